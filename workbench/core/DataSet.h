@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+namespace quorvex {
+
+// Highest unit index the data model can name: pairs files code unit 5*electrode+subunit,
+// multicolumn files use the column number; both are capped at this value.
+inline constexpr int kMaxUnits = 500;
+
+struct StimRecord {
+    double Time = 0.0; // seconds
+    double Code = 0.0; // 100/200 for pairs identifiers, 1000 or 100/200 for multicolumn
+};
+
+// The open data set. Tables are sized to the data: any number of spikes per unit and of
+// stimulus records. Unit u (1..kMaxUnits) lives in SpikeTimes[u]; index 0 is unused so the
+// unit index reads the same everywhere.
+struct DataSet {
+    DataSet() : SpikeTimes(kMaxUnits + 1) {}
+
+    std::vector<std::vector<double>> SpikeTimes;
+    std::vector<StimRecord> StimTable; // file order
+    int UnitCount = 0;
+    double RecordingTime = 0.0001;
+    int PopBinCount = 0;
+    bool MulticolumnMode = false;
+    bool TimeFirst = true;
+
+    int SpikeCount(int u) const { return static_cast<int>(SpikeTimes[u].size()); }
+    // Number of stimulus records + 1; 1 means the file held no stimulus information.
+    int StimNext() const { return static_cast<int>(StimTable.size()) + 1; }
+    // Records before the first one whose Time is 0: what readers of the table may use.
+    std::size_t UsableStimCount() const;
+    std::size_t TotalSpikes() const;
+    // Units 1..kMaxUnits whose first spike time is greater than 0.
+    int ActiveCells() const;
+};
+
+} // namespace quorvex

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "DataSet.h"
+
+#include <string>
+#include <vector>
+
+namespace quorvex {
+
+// The analysis parameters as last written to param.tvn, in file order.
+struct ParamRecord {
+    int grafx = 10;
+    int grafy = 10;
+    int elecx = 10;
+    int elecy = 10;
+    int clases = 4;
+    int spikad = 20;
+    double bin = 0.01;
+    double ton = 0.0;
+    double toff = 0.0;
+    int lag_max = 0;
+    double cols = 0.0; // 1 for a multicolumn data set, 0 for a pairs data set
+};
+
+// Appends the fixed 23-character real form: sign blank or '-', d.dddddddddddddd, 'E',
+// exponent sign and four digits; rounded to 15 significant digits; zero is
+// " 0.00000000000000E+0000".
+void AppendReal23(std::string& out, double value);
+std::string FormatReal23(double value);
+
+// Each writer creates or truncates its file, writes it whole and closes it. On failure it
+// returns false and puts the reason (naming the file) into *error.
+// columns is indexed by unit (index 0 unused); a column is listed when its sum is not 0.
+bool WriteSpikesFile(const std::string& path, const std::vector<std::vector<double>>& columns,
+                     std::string* error);
+bool WriteStimFile(const std::string& path, const std::vector<StimRecord>& stimTable,
+                   std::string* error);
+bool WriteParamFile(const std::string& path, const ParamRecord& params, std::string* error);
+bool WritePopSpikesFile(const std::string& path, const std::vector<int>& counts,
+                        std::string* error);
+
+} // namespace quorvex
