@@ -30,12 +30,14 @@ std::string FormatReal23(double value);
 
 // Each writer creates or truncates its file, writes it whole and closes it. On failure it
 // returns false and puts the reason (naming the file) into *error.
-// columns is indexed by unit (index 0 unused); a column is listed when its sum is not 0.
+// columns is indexed by unit (index 0 unused); a column is listed when its sum is not 0,
+// with its non-zero times in order (0 is what an empty cell holds).
 bool WriteSpikesFile(const std::string& path, const std::vector<std::vector<double>>& columns,
                      std::string* error);
 bool WriteStimFile(const std::string& path, const std::vector<StimRecord>& stimTable,
                    std::string* error);
 bool WriteParamFile(const std::string& path, const ParamRecord& params, std::string* error);
+// One line per 5-ms bin: counts[0] is bin 1.
 bool WritePopSpikesFile(const std::string& path, const std::vector<int>& counts,
                         std::string* error);
 

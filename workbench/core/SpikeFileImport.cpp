@@ -1,0 +1,460 @@
+#include "SpikeFileImport.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <unordered_map>
+#include <utility>
+
+namespace quorvex {
+
+namespace {
+
+constexpr double kPopBinWidth = 0.005;
+constexpr std::size_t kDroppedCodesListed = 10;
+
+// Any control character counts as a separator, as in a classic text-file number read.
+inline bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
+
+inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+ImportError MakeError(const std::string& path, int line, std::string_view text,
+                      std::string message) {
+    ImportError e;
+    e.file = path;
+    e.line = line;
+    e.text = std::string(text);
+    e.message = std::move(message);
+    return e;
+}
+
+// Reads the whole file in one go: both layouts are parsed from memory, never re-read.
+std::optional<ImportError> ReadWholeFile(const std::string& path, std::string& out) {
+    errno = 0;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        const int err = errno;
+        return MakeError(path, 0, {}, err == ENOENT ? "File not found" : std::strerror(err));
+    }
+    out.clear();
+    if (std::fseek(f, 0, SEEK_END) == 0) {
+        const long size = std::ftell(f);
+        if (size > 0)
+            out.resize(static_cast<std::size_t>(size));
+        std::rewind(f);
+    }
+    std::size_t got = out.empty() ? 0 : std::fread(out.data(), 1, out.size(), f);
+    out.resize(got);
+    // The size hint may be stale or missing (pipes, files still growing): read on to EOF.
+    char chunk[1 << 16];
+    while (!std::ferror(f) && !std::feof(f)) {
+        const std::size_t n = std::fread(chunk, 1, sizeof chunk, f);
+        out.append(chunk, n);
+        if (n == 0)
+            break;
+    }
+    const bool failed = std::ferror(f) != 0;
+    const int err = errno;
+    std::fclose(f);
+    if (failed)
+        return MakeError(path, 0, {}, err ? std::strerror(err) : "Read error");
+    return std::nullopt;
+}
+
+std::string_view StripBom(std::string_view text) {
+    if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        text.remove_prefix(3);
+    return text;
+}
+
+// A decimal number with an optional sign and exponent. from_chars alone would also take
+// "inf" and "nan" and refuses a leading '+', so both are settled here first.
+bool ParseDecimal(const char* first, const char* last, double& value) {
+    if (first != last && *first == '+') {
+        ++first;
+        if (first != last && (*first == '+' || *first == '-'))
+            return false;
+    }
+    const char* p = first;
+    if (p != last && *p == '-')
+        ++p;
+    if (p == last || !(IsDigit(*p) || *p == '.'))
+        return false;
+    const auto [end, ec] = std::from_chars(first, last, value);
+    return ec == std::errc() && end == last;
+}
+
+int BinCount(double quotient) {
+    if (!(quotient > 0.0))
+        return 0;
+    if (quotient >= static_cast<double>(INT_MAX))
+        return INT_MAX;
+    return static_cast<int>(quotient);
+}
+
+// Decides "GeneralNumberText(e) == identifier" without formatting every electrode code:
+// a code can only produce the identifier's text when it lies within 15-digit rounding of
+// the identifier's own value, and only a text the conversion itself produces can match.
+class IdentifierMatcher {
+public:
+    IdentifierMatcher(const std::string& identifier, char decimalPoint)
+        : identifier_(identifier), decimalPoint_(decimalPoint) {
+        std::string plain = identifier;
+        for (char& c : plain)
+            if (c == decimalPoint)
+                c = '.';
+        double v = 0.0;
+        if (!ParseDecimal(plain.data(), plain.data() + plain.size(), v))
+            return;
+        if (GeneralNumberText(v, decimalPoint) != identifier)
+            return;
+        possible_ = true;
+        value_ = v;
+        tolerance_ = std::fabs(v) * 1e-13;
+    }
+
+    bool Matches(double e) const {
+        if (!possible_ || std::fabs(e - value_) > tolerance_)
+            return false;
+        return GeneralNumberText(e, decimalPoint_) == identifier_;
+    }
+
+private:
+    std::string identifier_;
+    char decimalPoint_;
+    bool possible_ = false;
+    double value_ = 0.0;
+    double tolerance_ = 0.0;
+};
+
+// Counts the records whose electrode code names no unit 1..kMaxUnits, by code as written
+// in the file, so the summary points the user at the texts to renumber.
+class DropTally {
+public:
+    void Add(std::string_view code) {
+        ++total_;
+        auto [it, inserted] = index_.try_emplace(std::string(code), codes_.size());
+        if (inserted)
+            codes_.emplace_back(std::string(code), 0);
+        ++codes_[it->second].second;
+    }
+
+    std::optional<std::string> Summary() const {
+        if (total_ == 0)
+            return std::nullopt;
+        std::string s = "Dropped " + std::to_string(total_) +
+                         (total_ == 1 ? " spike record" : " spike records") +
+                         " whose unit index falls outside 1.." + std::to_string(kMaxUnits) +
+                         (codes_.size() == 1 ? " (electrode code " : " (electrode codes ");
+        const std::size_t listed = std::min(codes_.size(), kDroppedCodesListed);
+        for (std::size_t i = 0; i < listed; ++i) {
+            if (i > 0)
+                s += ", ";
+            s += codes_[i].first + " x" + std::to_string(codes_[i].second);
+        }
+        if (codes_.size() > listed)
+            s += ", and " + std::to_string(codes_.size() - listed) + " more";
+        s += "): renumber the electrodes so that 5 x electrode + sub-unit lies in 1.." +
+             std::to_string(kMaxUnits);
+        return s;
+    }
+
+private:
+    std::size_t total_ = 0;
+    std::vector<std::pair<std::string, std::size_t>> codes_;
+    std::unordered_map<std::string, std::size_t> index_;
+};
+
+ImportOutcome Failed(ImportError error) {
+    ImportOutcome out;
+    out.error = std::move(error);
+    return out;
+}
+
+bool IsWhitespaceOnly(std::string_view s) {
+    for (char c : s)
+        if (!IsBlank(c))
+            return false;
+    return true;
+}
+
+std::string_view TrimBlanks(std::string_view s) {
+    while (!s.empty() && IsBlank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && IsBlank(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+// A multicolumn cell: "." or "," as the decimal mark, blanks around the number allowed.
+bool ParseCell(std::string_view cell, double& value) {
+    const std::string_view s = TrimBlanks(cell);
+    if (s.find(',') == std::string_view::npos)
+        return ParseDecimal(s.data(), s.data() + s.size(), value);
+    char buf[128];
+    if (s.size() > sizeof buf)
+        return false;
+    for (std::size_t i = 0; i < s.size(); ++i)
+        buf[i] = s[i] == ',' ? '.' : s[i];
+    return ParseDecimal(buf, buf + s.size(), value);
+}
+
+std::vector<std::string_view> SplitLines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t nl = text.find('\n', pos);
+        if (nl == std::string_view::npos)
+            nl = text.size();
+        std::string_view line = text.substr(pos, nl - pos);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        lines.push_back(line);
+        pos = nl + 1;
+    }
+    return lines;
+}
+
+} // namespace
+
+std::string ImportError::describe() const {
+    std::string s = file;
+    if (line > 0)
+        s += ", line " + std::to_string(line);
+    s += ": " + message;
+    // Cell messages already quote their text; headers can be long, so show their start only.
+    if (!text.empty() && message.find(text) == std::string::npos) {
+        constexpr std::size_t kShown = 80;
+        s += ": \"" + (text.size() > kShown ? text.substr(0, kShown) + "..." : text) + "\"";
+    }
+    return s;
+}
+
+std::string GeneralNumberText(double value, char decimalPoint) {
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
+    std::string s(buf, r.ptr);
+    for (char& c : s)
+        if (c == '.')
+            c = decimalPoint;
+    return s;
+}
+
+std::string SplitField(std::string_view line, int n, int* fieldCount) {
+    std::string result;
+    int field = 1;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line[i] != '\t')
+            continue;
+        if (field == n) {
+            result.assign(line.substr(start, i - start));
+            for (char& c : result)
+                if (c == '.')
+                    c = ',';
+        }
+        ++field;
+        start = i + 1;
+    }
+    if (fieldCount)
+        *fieldCount = field - 1;
+    return result;
+}
+
+ImportOutcome ReadPairsFile(const std::string& path, const ImportOptions& options) {
+    std::string bytes;
+    if (auto err = ReadWholeFile(path, bytes))
+        return Failed(std::move(*err));
+    const std::string_view text = StripBom(bytes);
+
+    ImportOutcome out;
+    DataSet& d = out.data;
+    d.MulticolumnMode = false;
+    d.TimeFirst = options.timeFirst;
+    d.UnitCount = 0;
+
+    const IdentifierMatcher id1(options.identifier1, options.decimalPoint);
+    const IdentifierMatcher id2(options.identifier2, options.decimalPoint);
+    DropTally drops;
+
+    // A spike takes the latest non-zero time read, so a record with time 0 still lands
+    // somewhere sensible; the same value ends up as the recording time.
+    double lastTime = 0.0001;
+    bool pending = false;
+    double firstValue = 0.0;
+    std::string_view firstText;
+    int firstLine = 0;
+
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    int line = 1;
+    for (;;) {
+        while (p < end && IsBlank(*p)) {
+            if (*p == '\n')
+                ++line;
+            ++p;
+        }
+        if (p == end)
+            break;
+        const char* start = p;
+        while (p < end && !IsBlank(*p))
+            ++p;
+        const std::string_view token(start, static_cast<std::size_t>(p - start));
+        double value = 0.0;
+        if (!ParseDecimal(start, p, value))
+            return Failed(MakeError(path, line, token, "Invalid numeric input"));
+        if (!pending) {
+            pending = true;
+            firstValue = value;
+            firstText = token;
+            firstLine = line;
+            continue;
+        }
+        pending = false;
+        const double t = options.timeFirst ? firstValue : value;
+        const double e = options.timeFirst ? value : firstValue;
+        const std::string_view codeText = options.timeFirst ? token : firstText;
+
+        if (t != 0.0)
+            lastTime = t;
+        if (id1.Matches(e) || id2.Matches(e) || e / 900.0 > 1.0) {
+            d.StimTable.push_back({t, std::trunc(e / 10.0)});
+            continue;
+        }
+        if (e >= 900.0)
+            continue;
+        const double whole = std::trunc(e);
+        const double subUnit = std::nearbyint((e - whole) * 10.0); // halves go to even
+        if (subUnit >= 5.0)
+            continue;
+        const double unit = 5.0 * whole + subUnit;
+        if (!(unit >= 1.0 && unit <= kMaxUnits)) {
+            drops.Add(codeText);
+            continue;
+        }
+        const int u = static_cast<int>(unit);
+        d.SpikeTimes[u].push_back(lastTime);
+        if (u > d.UnitCount)
+            d.UnitCount = u;
+    }
+    if (pending) {
+        return Failed(MakeError(path, firstLine, firstText,
+                                options.timeFirst
+                                    ? "Incomplete record: a time without an electrode code"
+                                    : "Incomplete record: an electrode code without a time"));
+    }
+
+    d.RecordingTime = lastTime;
+    d.PopBinCount = BinCount(std::trunc(d.RecordingTime / kPopBinWidth));
+    if (auto note = drops.Summary())
+        out.notes.push_back(std::move(*note));
+    return out;
+}
+
+ImportOutcome ReadMulticolumnFile(const std::string& path, const ImportOptions& options) {
+    std::string bytes;
+    if (auto err = ReadWholeFile(path, bytes))
+        return Failed(std::move(*err));
+    const std::vector<std::string_view> lines = SplitLines(StripBom(bytes));
+    const std::string_view header = lines.empty() ? std::string_view() : lines.front();
+
+    // The column count is the TAB count of the last line; trailing blank lines would make
+    // it 0, so they do not count as the last line.
+    std::size_t last = lines.size();
+    while (last > 0 && IsWhitespaceOnly(lines[last - 1]))
+        --last;
+    if (last == 0)
+        return Failed(MakeError(path, 1, header, "The file holds no TAB-terminated cell"));
+    int columns = 0;
+    SplitField(lines[last - 1], 0, &columns);
+    if (columns == 0) {
+        return Failed(MakeError(path, static_cast<int>(last), lines[last - 1],
+                                "No TAB-terminated cell on the last line: the file has no "
+                                "columns"));
+    }
+    if (columns > kMaxUnits) {
+        return Failed(MakeError(path, 1, header,
+                                "The file has " + std::to_string(columns) +
+                                    " columns; at most " + std::to_string(kMaxUnits) +
+                                    " are supported"));
+    }
+
+    ImportOutcome out;
+    DataSet& d = out.data;
+    d.MulticolumnMode = true;
+
+    std::vector<char> isStimulus(static_cast<std::size_t>(columns) + 1, 0);
+    {
+        int f = 1;
+        std::size_t start = 0;
+        std::string field;
+        for (std::size_t i = 0; i < header.size() && f <= columns; ++i) {
+            if (header[i] != '\t')
+                continue;
+            // Header names are compared the way the cells are read: "." already turned
+            // into ",".
+            field.assign(header.substr(start, i - start));
+            for (char& c : field)
+                if (c == '.')
+                    c = ',';
+            isStimulus[f] = field == options.identifier1;
+            ++f;
+            start = i + 1;
+        }
+    }
+
+    std::vector<std::vector<double>> stimValues(static_cast<std::size_t>(columns) + 1);
+    for (std::size_t li = 1; li < lines.size(); ++li) {
+        const std::string_view row = lines[li];
+        std::size_t start = 0;
+        for (int f = 1; f <= columns; ++f) {
+            const std::size_t tab = row.find('\t', start);
+            if (tab == std::string_view::npos)
+                break; // missing cells of a short line are empty
+            const std::string_view cell = row.substr(start, tab - start);
+            start = tab + 1;
+            if (IsWhitespaceOnly(cell))
+                continue;
+            double value = 0.0;
+            if (!ParseCell(cell, value)) {
+                return Failed(MakeError(path, static_cast<int>(li + 1), cell,
+                                        "'" + std::string(cell) +
+                                            "' is not a valid floating point value"));
+            }
+            (isStimulus[f] ? stimValues[f] : d.SpikeTimes[f]).push_back(value);
+        }
+    }
+
+    // Stimulus records go column by column: a first-column stimulus is one record per
+    // cell, any later stimulus column yields the pair 100/200 that pairs files produce.
+    for (int f = 1; f <= columns; ++f) {
+        for (double v : stimValues[f]) {
+            if (f == 1) {
+                d.StimTable.push_back({v, 1000.0});
+            } else {
+                d.StimTable.push_back({v, 100.0});
+                d.StimTable.push_back({v, 200.0});
+            }
+        }
+    }
+
+    double largestLast = 0.0;
+    for (int f = 1; f <= columns; ++f) {
+        if (d.SpikeTimes[f].empty())
+            continue;
+        const double lastSpike = d.SpikeTimes[f].back();
+        if (lastSpike > d.RecordingTime)
+            d.RecordingTime = lastSpike;
+        if (lastSpike > largestLast)
+            largestLast = lastSpike;
+    }
+    d.PopBinCount = BinCount(std::ceil(largestLast / kPopBinWidth));
+    d.UnitCount = columns;
+    return out;
+}
+
+} // namespace quorvex
