@@ -1,0 +1,101 @@
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace quorvex {
+
+// The three files a classification program hands back to the results browser: the dimension
+// file param.data, a result matrix file (<x>m.data) and a class file (Classes/<x>.txt).
+// Writers put LF line ends; readers take LF and CR LF alike and parse with "." as decimal
+// mark whatever the process locale is.
+
+struct ResultFileError {
+    std::string file;
+    int line = 0;        // 1-based line where reading stopped; 0 when the file itself failed
+    std::string message; // "File not found", "Invalid numeric input: '1,5'", ...
+    std::string describe() const;
+};
+
+// --- Writers. Each creates or truncates its file, writes it whole and closes it; on failure
+// it returns false and puts the reason, naming the file, into *error (when not null).
+
+// One line per row: the columns' values as "%7.4f" separated by one blank. values is
+// column-major rows x columns (one column per unit, each unit's curve contiguous).
+bool WriteResultMatrixFile(const std::string& path, std::span<const double> values, int rows,
+                           int columns, std::string* error);
+
+// "%d %d\n" with rows + 1 and the number of codes, then one code per line. The extra row
+// makes room for the all-zero row that the reader takes after the matrix file's final line end.
+bool WriteDimensionFile(const std::string& path, int rows, std::span<const int> codes,
+                        std::string* error);
+
+// Title line, the class numbers 1..classes tab-separated (empty for one class), an empty
+// line, then the class table: line m holds the m-th member of every class as "%4.1f",
+// tab-separated, 0.0 where a class has fewer members. clusters gives each unit's class
+// (1..classes) and labels its label, both in column order of the matrix file.
+bool WriteClassFile(const std::string& path, const std::string& title, int classes,
+                    std::span<const int> clusters, std::span<const double> labels,
+                    std::string* error);
+
+// --- Readers. Numbers are read as tokens: blanks and line ends before them are skipped, and
+// at the end of the file a number reads as 0. On an error the data read so far are kept.
+
+struct DimensionFile {
+    int rows1 = 0;           // R1: result rows + 1
+    int columns = 0;         // N
+    std::vector<int> codes;  // N codes, 0 where the file gave fewer
+    int codesRead = 0;
+};
+
+struct DimensionFileRead {
+    DimensionFile data;
+    std::optional<ResultFileError> error;
+    bool ok() const { return !error.has_value(); }
+};
+
+// Line 1 gives R1 and N (rest of the line skipped); then one code per line until the end of
+// the file. A blank line at the end yields one more code 0; more codes than N is an error.
+DimensionFileRead ReadDimensionFile(const std::string& path);
+
+struct ResultMatrix {
+    int rows = 0;     // R1 as allocated
+    int columns = 0;  // N
+    int rowsRead = 0; // rows the reader took, the extra all-zero one included
+    std::vector<double> values; // row-major rows x columns, zero-filled
+
+    // 1-based (row, column).
+    double at(int row, int column) const {
+        return values[static_cast<std::size_t>(row - 1) * columns + (column - 1)];
+    }
+};
+
+struct ResultMatrixRead {
+    ResultMatrix data;
+    std::optional<ResultFileError> error;
+    bool ok() const { return !error.has_value(); }
+};
+
+// rows1 x columns, filled row after row: a row is read (N numbers, line breaks ignored)
+// whenever the file has not ended at its start, so a final line end adds one all-zero row.
+// More rows than rows1 is an error.
+ResultMatrixRead ReadResultMatrixFile(const std::string& path, int rows1, int columns);
+
+struct ClassTable {
+    int classes = 0;
+    std::vector<std::vector<double>> lines; // each line holds `classes` values
+};
+
+struct ClassTableRead {
+    ClassTable data;
+    std::optional<ResultFileError> error;
+    bool ok() const { return !error.has_value(); }
+};
+
+// Skips lines 1 and 2, then until the end of the file reads `classes` numbers (line breaks
+// skipped, so a short line borrows from the next) and skips the rest of the line.
+ClassTableRead ReadClassFile(const std::string& path, int classes);
+
+} // namespace quorvex
