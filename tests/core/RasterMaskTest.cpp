@@ -1,0 +1,20 @@
+#include "RasterMask.h"
+
+#include <gtest/gtest.h>
+
+using namespace quorvex;
+
+TEST(RasterMask, DotsLightTheirPixelOnlyAndClearTheRest) {
+    const int w = 10, h = 4;
+    std::vector<std::uint32_t> pixels(w * h, 0xdeadbeef);
+    // x: pixel = 2 * t; y: pixel = 3 - y (rows count downwards).
+    const PixelMapping xMap{0.0, 0.0, 2.0};
+    const PixelMapping yMap{0.0, 3.0, -1.0};
+    const std::vector<RasterRow> rows = {{1.0, {0.0, 0.49, 4.99, 5.0, -0.1}}, {5.0, {1.0}}};
+    RasterizeRows(rows, xMap, yMap, w, h, MarkerStyle::Dot, 7u, pixels.data(), w);
+    std::vector<std::uint32_t> expected(w * h, 0u);
+    const int y = 2; // row of y = 1
+    expected[y * w + 0] = 7u; // t = 0 and 0.49 share pixel 0
+    expected[y * w + 9] = 7u; // t = 4.99
+    EXPECT_EQ(pixels, expected); // t = 5.0, -0.1 and the row y = 5 fall outside
+}

@@ -1,0 +1,128 @@
+#include "MainChart.h"
+
+#include <QtTest>
+#include <random>
+#include <set>
+
+using namespace quorvex;
+
+// The raster must light exactly the pixels that hold a spike: none dropped by sampling,
+// none invented.
+class RasterPixelTest : public QObject {
+    Q_OBJECT
+
+    static DataSet randomDataSet(int units, int spikesPerUnit, unsigned seed) {
+        DataSet d;
+        std::mt19937 rng(seed);
+        std::uniform_real_distribution<double> time(0.1, 30.0);
+        for (int u = 1; u <= units; ++u) {
+            if (u % 7 == 0)
+                continue; // some silent units
+            for (int k = 0; k < spikesPerUnit; ++k)
+                d.SpikeTimes[u].push_back(time(rng));
+            std::sort(d.SpikeTimes[u].begin(), d.SpikeTimes[u].end());
+        }
+        d.UnitCount = units;
+        return d;
+    }
+
+    static bool isRasterGreen(QRgb c) {
+        return qRed(c) == 0 && qGreen(c) == 128 && qBlue(c) == 0;
+    }
+
+    // The axis lines are drawn over the plot area's border pixels, so only the inside of the
+    // area can show every spike.
+    static QRect innerArea(const MainChart& chart) {
+        return chart.axisRect()->rect().adjusted(1, 1, -1, -1);
+    }
+
+    // Pixels the chart should light, in widget coordinates, from its own axes.
+    static std::set<std::pair<int, int>> expectedPixels(const MainChart& chart, const DataSet& d) {
+        std::set<std::pair<int, int>> expected;
+        for (int u = 1; u <= d.UnitCount; ++u)
+            for (double t : d.SpikeTimes[u]) {
+                const int x = int(std::floor(chart.xAxis->coordToPixel(t)));
+                const int y = int(std::floor(chart.yAxis->coordToPixel(u)));
+                if (innerArea(chart).contains(x, y))
+                    expected.insert({x, y});
+            }
+        return expected;
+    }
+
+    static void checkRendering(MainChart& chart, const DataSet& d) {
+        const QImage image = chart.toPixmap(0, 0, 1.0).toImage();
+        const auto expected = expectedPixels(chart, d);
+        QVERIFY(!expected.empty());
+        for (const auto& [x, y] : expected)
+            QVERIFY2(isRasterGreen(image.pixel(x, y)),
+                     qPrintable(QString("spike pixel %1,%2 not drawn: %3 area %4,%5").arg(x).arg(y).arg(image.pixel(x, y), 0, 16).arg(innerArea(chart).left()).arg(innerArea(chart).top())));
+        int green = 0;
+        const QRect inner = innerArea(chart);
+        for (int y = inner.top(); y <= inner.bottom(); ++y)
+            for (int x = inner.left(); x <= inner.right(); ++x)
+                green += isRasterGreen(image.pixel(x, y));
+        QCOMPARE(green, int(expected.size()));
+    }
+
+private slots:
+    void everySpikePixelIsLitAndNoOther() {
+        const DataSet d = randomDataSet(40, 400, 7);
+        MainChart chart;
+        chart.resize(500, 360);
+        chart.drawStimulusTrace(d.UnitCount, {}, false);
+        chart.drawRaster(d);
+        checkRendering(chart, d);
+    }
+
+    void zoomedViewStillExact() {
+        const DataSet d = randomDataSet(40, 400, 11);
+        MainChart chart;
+        chart.resize(420, 300);
+        chart.drawRaster(d);
+        chart.xAxis->setRange(5.0, 9.5);
+        chart.yAxis->setRange(10.5, 30.5);
+        checkRendering(chart, d);
+        chart.showFullView();
+        checkRendering(chart, d);
+    }
+
+    void unitRasterUsesCirclesAndKeepsTheRaster() {
+        DataSet d;
+        d.SpikeTimes[2] = {1.0, 2.0};
+        d.SpikeTimes[3] = {1.5};
+        d.UnitCount = 3;
+        MainChart chart;
+        chart.resize(300, 200);
+        chart.drawRaster(d);
+        chart.drawStimulusTrace(3, {}, true);
+        chart.drawUnitRaster(d, 3);
+        QCOMPARE(chart.Series2()->pointCount(), std::size_t(4));
+        QCOMPARE(chart.Series2()->markerStyle(), MarkerStyle::Circle);
+        // A circle leaves its centre unlit and lights a ring around it.
+        const QImage image = chart.toPixmap(0, 0, 1.0).toImage();
+        const int x = int(std::floor(chart.xAxis->coordToPixel(1.5)));
+        const int y = int(std::floor(chart.yAxis->coordToPixel(3)));
+        QVERIFY(!isRasterGreen(image.pixel(x, y)));
+        QVERIFY(isRasterGreen(image.pixel(x + 2, y)));
+        QVERIFY(isRasterGreen(image.pixel(x, y - 2)));
+    }
+
+    void stimulusTraceFollowsTheTable() {
+        MainChart chart;
+        chart.drawStimulusTrace(63, {{1.0, 100}, {1.25, 200}}, false);
+        // Ordered by x as the chart keeps them: the three points at x = 0 first.
+        const double expected[][2] = {{0, 63},       {0, 66.15},    {0, 63},      {0, 69.3},
+                                      {1.0, 66.15},  {1.0, 63},     {1.0, 66.15}, {1.0, 69.3},
+                                      {1.25, 69.3},  {1.25, 66.15}, {1.25, 69.3}, {1.25, 63}};
+        QCOMPARE(chart.Series1()->dataCount(), 12);
+        auto it = chart.Series1()->data()->constBegin();
+        for (const auto& p : expected) {
+            QCOMPARE(it->key, p[0]);
+            QVERIFY2(std::abs(it->value - p[1]) < 1e-9, qPrintable(QString::number(it->value)));
+            ++it;
+        }
+    }
+};
+
+QTEST_MAIN(RasterPixelTest)
+#include "RasterPixelTest.moc"

@@ -1,0 +1,232 @@
+#include "ScriptedDialogs.h"
+#include "TForm1.h"
+#include "TestFiles.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace quorvex;
+using quorvex::testing::readFile;
+using quorvex::testing::ScriptedDialogs;
+using quorvex::testing::writeFile;
+
+class WorkbenchWindowTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir exchange_;
+    QTemporaryDir inputs_;
+
+    QString exchangeFile(const QString& name) const { return exchange_.filePath(name); }
+    QString input(const QString& name, const QByteArray& bytes) {
+        const QString path = inputs_.filePath(name);
+        writeFile(path, bytes);
+        return path;
+    }
+    static QString native(const QString& path) { return QDir::toNativeSeparators(path); }
+
+private slots:
+    void initTestCase() {
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        QVERIFY(exchange_.isValid());
+        qputenv("QUORVEX_EXCHANGE_DIR", exchange_.path().toLocal8Bit());
+    }
+
+    void init() {
+        for (const char* name : {"spikes.tvn", "stim.tvn", "param.tvn", "popspikes.tvn",
+                                 "cspikes.tvn"})
+            QFile::remove(exchangeFile(QString::fromLatin1(name)));
+    }
+
+    void startsEmptyWithDefaults() {
+        ScriptedDialogs dialogs;
+        TForm1 form(&dialogs);
+        const QStringList expected = {"10", "10", "10", "10", "4", "20", "0,01", "0,00",
+                                      "0,00", "0", "1000", "2000"};
+        for (int i = 1; i <= 12; ++i)
+            QCOMPARE(form.settingsEdit(i)->text(), expected[i - 1]);
+        for (const char* title : {"Visualization", "Classification", "Conditioned Spikes"})
+            QVERIFY2(!form.menu(QString::fromLatin1(title))->isEnabled(), title);
+        QVERIFY(form.menu("&File")->isEnabled());
+        QVERIFY(!form.findChild<QToolButton*>("SpeedButton1")->isVisibleTo(&form));
+        QVERIFY(!form.findChild<QTabWidget*>("PageControl1")->isTabEnabled(1));
+        QVERIFY(!form.action("FrequencyHistograms1")->isVisible());
+        QCOMPARE(form.windowTitle(), QString("Quorvex"));
+    }
+
+    void opensPairsFileLogsDrawsAndWritesExchangeFiles() {
+        ScriptedDialogs dialogs;
+        TForm1 form(&dialogs);
+        const QString path = input("pairs.txt", "0.5 12.3\r\n0.75 12.3\r\n1.0 1000\r\n1.25 2000\r\n");
+        dialogs.openAnswers.enqueue(path);
+        form.action("TimeElectrode1")->trigger();
+
+        QCOMPARE(dialogs.total(), 0);
+        QCOMPARE(form.loggerLines(),
+                 QStringList({native(path) + "  opened", "Plotting Raster Plot...",
+                              "Recording time: 1,25 seconds", "1 active cells"}));
+        const DataSet& d = form.state().data;
+        QCOMPARE(d.UnitCount, 63);
+        QCOMPARE(d.PopBinCount, 250);
+        QVERIFY(!d.MulticolumnMode);
+        for (const char* title : {"Visualization", "Classification", "Conditioned Spikes"})
+            QVERIFY2(form.menu(QString::fromLatin1(title))->isEnabled(), title);
+        QVERIFY(form.findChild<QToolButton*>("SpeedButton1")->isVisibleTo(&form));
+        QVERIFY(form.findChild<QToolButton*>("SpeedButton2")->isVisibleTo(&form));
+
+        QCOMPARE(readFile(exchangeFile("spikes.tvn")),
+                 QByteArray("1\r\n63 2  5.00000000000000E-0001  7.50000000000000E-0001 "));
+        QCOMPARE(readFile(exchangeFile("stim.tvn")),
+                 QByteArray(" 1.00000000000000E+0000  1.00000000000000E+0003\r\n"
+                            " 1.25000000000000E+0000  2.00000000000000E+0003\r\n"));
+
+        // The trace steps above the raster: twelve points, ordered by x as the chart holds
+        // them, and the raster holds the two spikes of unit 63.
+        QCOMPARE(form.chart()->Series1()->dataCount(), 12);
+        QCOMPARE(form.chart()->Series2()->pointCount(), std::size_t(2));
+        QCOMPARE(form.chart()->Series2()->rows().front().y, 63.0);
+    }
+
+    void cancelledOrFailedOpenKeepsTheOpenDataSet() {
+        ScriptedDialogs dialogs;
+        TForm1 form(&dialogs);
+        dialogs.openAnswers.enqueue(input("good.txt", "0.5 12.3\n0.75 12.3\n1.0 1000\n"));
+        form.action("TimeElectrode1")->trigger();
+        const QByteArray spikesBefore = readFile(exchangeFile("spikes.tvn"));
+        const QByteArray stimBefore = readFile(exchangeFile("stim.tvn"));
+        const QStringList logBefore = form.loggerLines();
+        const std::size_t pointsBefore = form.chart()->Series2()->pointCount();
+
+        form.action("ElectrodeTime1")->trigger(); // the dialog answers "cancel"
+        const QString bad = input("bad.txt", "0.5 12.3\n0.7x5 12.3\n");
+        dialogs.openAnswers.enqueue(bad);
+        form.action("TimeElectrode1")->trigger();
+
+        QCOMPARE(dialogs.errors.size(), 1);
+        QVERIFY2(dialogs.errors[0].contains("bad.txt"), qPrintable(dialogs.errors[0]));
+        QVERIFY2(dialogs.errors[0].contains("line 2"), qPrintable(dialogs.errors[0]));
+        QVERIFY2(dialogs.errors[0].contains("0.7x5"), qPrintable(dialogs.errors[0]));
+        QCOMPARE(form.state().data.UnitCount, 63);
+        QCOMPARE(form.state().data.SpikeCount(63), 2);
+        QCOMPARE(form.loggerLines(), logBefore);
+        QCOMPARE(form.chart()->Series2()->pointCount(), pointsBefore);
+        QCOMPARE(readFile(exchangeFile("spikes.tvn")), spikesBefore);
+        QCOMPARE(readFile(exchangeFile("stim.tvn")), stimBefore);
+        QVERIFY(form.menu("Visualization")->isEnabled());
+    }
+
+    void multicolumnWithoutStimulusWarnsAndLogs() {
+        ScriptedDialogs dialogs;
+        TForm1 form(&dialogs);
+        const QString path = input("multi.txt", "u1\tu2\t\r\n0.5\t1,5\t\r\n0.75\t\t\r\n");
+        dialogs.openAnswers.enqueue(path);
+        form.action("Multicolumn1")->trigger();
+
+        QCOMPARE(dialogs.messages,
+                 QStringList({"No stimulus information found, please verify the User "
+                              "Identifiers in the General Settings panel"}));
+        QCOMPARE(form.loggerLines(),
+                 QStringList({native(path) + "  opened", "Plotting Raster Plot...",
+                              "No stimulus information found...",
+                              "Please, verify the User Identifiers on the General Settings Panel",
+                              "and reload the file if processes to run will require stimulus "
+                              "info..."}));
+        QVERIFY(form.state().data.MulticolumnMode);
+        QCOMPARE(form.state().data.UnitCount, 2);
+        QCOMPARE(readFile(exchangeFile("stim.tvn")), QByteArray());
+    }
+
+    void saveChangesWritesParamFileOrRefuses() {
+        ScriptedDialogs dialogs;
+        TForm1 form(&dialogs);
+        QTest::mouseClick(form.findChild<QPushButton*>("BitBtn1"), Qt::LeftButton);
+        QCOMPARE(readFile(exchangeFile("param.tvn")),
+                 QByteArray("10\r\n10\r\n10\r\n10\r\n4\r\n20\r\n"
+                            " 1.00000000000000E-0002\r\n 0.00000000000000E+0000\r\n"
+                            " 0.00000000000000E+0000\r\n0\r\n 0.00000000000000E+0000\r\n2\r\n"));
+        QCOMPARE(form.loggerLines(),
+                 QStringList({"Parameters saved at " + native(exchangeFile("param.tvn"))}));
+        const QByteArray written = readFile(exchangeFile("param.tvn"));
+
+        struct Case {
+            int edit;
+            QString text;
+            QString info, error;
+        };
+        const Case cases[] = {
+            {7, "0", "Bin \"0.0\" is not allowed", {}},
+            {7, "0,00", "Bin \"0.0\" is not allowed", {}},
+            {1, "abc", {}, "'abc' is not a valid integer value"},
+            {8, "0.5", {}, "'0.5' is not a valid floating point value"},
+        };
+        for (const Case& c : cases) {
+            dialogs.informations.clear();
+            dialogs.errors.clear();
+            const QString old = form.settingsEdit(c.edit)->text();
+            form.settingsEdit(c.edit)->setText(c.text);
+            form.findChild<QPushButton*>("BitBtn1")->click();
+            form.settingsEdit(c.edit)->setText(old);
+            QCOMPARE(dialogs.informations, c.info.isEmpty() ? QStringList() : QStringList{c.info});
+            QCOMPARE(dialogs.errors, c.error.isEmpty() ? QStringList() : QStringList{c.error});
+            QCOMPARE(readFile(exchangeFile("param.tvn")), written);
+            QCOMPARE(form.loggerLines().size(), 1);
+        }
+    }
+
+    void saveBeforeAnyImportWritesEmptyFiles() {
+        ScriptedDialogs dialogs;
+        TForm1 form(&dialogs);
+        form.action("Save1")->trigger();
+        QCOMPARE(readFile(exchangeFile("stim.tvn")), QByteArray());
+        QCOMPARE(readFile(exchangeFile("spikes.tvn")), QByteArray("0\r\n"));
+        QCOMPARE(readFile(exchangeFile("cspikes.tvn")), QByteArray("0\r\n"));
+        QVERIFY(!QFile::exists(exchangeFile("popspikes.tvn")));
+        QCOMPARE(form.loggerLines(),
+                 QStringList({"Saving stimulus information at " + native(exchangeFile("stim.tvn")),
+                              "Saving spikes matrix at " + native(exchangeFile("spikes.tvn")),
+                              "Saving population response at " +
+                                  native(exchangeFile("popspikes.tvn")),
+                              "Saving conditioned spikes at cspikes.tvn"}));
+    }
+
+    void clearGraphKeepsDataAndRastersRedraws() {
+        ScriptedDialogs dialogs;
+        TForm1 form(&dialogs);
+        dialogs.openAnswers.enqueue(input("p.txt", "0.5 1.0\n0.6 3.0\n0.7 3.0\n2.0 1000\n"));
+        form.action("TimeElectrode1")->trigger();
+        QCOMPARE(form.chart()->Series2()->pointCount(), std::size_t(3));
+        form.action("ClearGraph1")->trigger();
+        QCOMPARE(form.chart()->Series1()->dataCount(), 0);
+        QCOMPARE(form.chart()->Series2()->pointCount(), std::size_t(0));
+        QCOMPARE(form.state().data.SpikeCount(15), 2);
+        form.action("Rasters1")->trigger();
+        QCOMPARE(form.chart()->Series2()->pointCount(), std::size_t(3));
+        QCOMPARE(form.chart()->Series1()->dataCount(), 8);
+        form.findChild<QToolButton*>("SpeedButton2")->click();
+        QCOMPARE(form.chart()->Series2()->pointCount(), std::size_t(0));
+        form.findChild<QToolButton*>("SpeedButton1")->click();
+        QCOMPARE(form.chart()->Series2()->pointCount(), std::size_t(3));
+    }
+
+    void secondImportShowsOnlyTheNewDataSet() {
+        ScriptedDialogs dialogs;
+        TForm1 form(&dialogs);
+        dialogs.openAnswers.enqueue(input("long.txt", "0.5 12.3\n9.0 12.3\n10.0 1000\n"));
+        form.action("TimeElectrode1")->trigger();
+        dialogs.openAnswers.enqueue(input("short.txt", "0.2 2.1\n0.4 1000\n"));
+        form.action("TimeElectrode1")->trigger();
+        const DataSet& d = form.state().data;
+        QCOMPARE(d.UnitCount, 11);
+        QCOMPARE(d.RecordingTime, 0.4);
+        QCOMPARE(d.PopBinCount, 80);
+        QCOMPARE(d.SpikeCount(63), 0);
+        QCOMPARE(form.chart()->Series2()->pointCount(), std::size_t(1));
+        QVERIFY(form.menu("Classification")->isEnabled());
+    }
+};
+
+QTEST_MAIN(WorkbenchWindowTest)
+#include "WorkbenchWindowTest.moc"

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+namespace quorvex {
+
+// The one directory the workbench and the analysis programs meet in: $QUORVEX_EXCHANGE_DIR
+// when set, else c:\trelvane on Windows and $HOME/trelvane elsewhere.
+QString ExchangeDirectory();
+// Absolute path of a file inside the exchange directory, e.g. "param.tvn" or
+// "Classes/psthist.txt".
+QString ExchangePath(const QString& relative);
+// The path as the user should read it in log lines and messages.
+QString DisplayPath(const QString& path);
+// The path of an analysis program in the exchange directory (".exe" appended on Windows).
+QString ProgramPath(const QString& name);
+
+} // namespace quorvex

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace quorvex {
+
+// One raster row: the spike times drawn at height y.
+struct RasterRow {
+    double y = 0.0;
+    std::vector<double> x;
+};
+
+// Maps plot coordinates to device pixels the way the chart's axes do: pixel = offset +
+// (value - lower) * scale, and a point lights the pixel its coordinate falls into.
+struct PixelMapping {
+    double lower = 0.0;
+    double offset = 0.0;
+    double scale = 1.0;
+    int pixel(double value) const;
+};
+
+enum class MarkerStyle { Dot, Circle };
+
+// Lights every pixel of a width x height ARGB32 image that holds a raster point: the image
+// is cleared to transparent first, then each point lights its pixel (Dot) or a small ring
+// around it (Circle). Cost is one multiply-add per spike and no allocation, so a full data
+// set redraws at interactive rates without sampling points away.
+void RasterizeRows(const std::vector<RasterRow>& rows, const PixelMapping& xMap,
+                   const PixelMapping& yMap, int width, int height, MarkerStyle style,
+                   std::uint32_t argb, std::uint32_t* pixels, int stridePixels);
+
+} // namespace quorvex

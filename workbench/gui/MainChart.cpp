@@ -1,0 +1,133 @@
+#include "MainChart.h"
+
+#include <QApplication>
+
+namespace quorvex {
+
+namespace {
+
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+QCPGraph* makeLine(QCustomPlot* plot, const QColor& colour) {
+    QCPGraph* graph = plot->addGraph();
+    graph->setPen(QPen(colour));
+    graph->setAdaptiveSampling(true); // lines only: sampling keeps their envelope
+    return graph;
+}
+
+} // namespace
+
+MainChart::MainChart(QWidget* parent) : QCustomPlot(parent) {
+    setObjectName(QStringLiteral("Chart1"));
+    setToolTip(QStringLiteral("Chart Graph\nDrag to pan, wheel to zoom, double-click for the "
+                              "full view"));
+    setBackground(Qt::white);
+    QLinearGradient gradient(0, 0, 0, 1);
+    gradient.setCoordinateMode(QGradient::ObjectMode);
+    gradient.setColorAt(0.0, QColor(255, 255, 240));
+    gradient.setColorAt(1.0, QColor(249, 255, 166));
+    axisRect()->setBackground(QBrush(gradient));
+    legend->setVisible(false);
+    // Ticks point outwards so they never cover a spike.
+    for (QCPAxis* axis : {xAxis, yAxis}) {
+        axis->setTickLength(0, 5);
+        axis->setSubTickLength(0, 3);
+    }
+
+    series1_ = makeLine(this, Qt::red);
+    series2_ = new RasterPlottable(xAxis, yAxis);
+    series2_->setPen(QPen(QColor(0, 128, 0)));
+    series3_ = makeLine(this, QColor(111, 111, 111));
+    series4_ = makeLine(this, Qt::blue);
+
+    setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
+    setNoAntialiasingOnDrag(true);
+}
+
+void MainChart::drawStimulusTrace(int baseline, const std::vector<StimRecord>& table,
+                                  bool keepRaster) {
+    series1_->data()->clear();
+    if (!keepRaster) {
+        series2_->clear();
+        series3_->data()->clear();
+        series4_->data()->clear();
+    }
+    const auto points = SortedByX(StimulusTracePoints(baseline, table));
+    QVector<double> keys, values;
+    keys.reserve(static_cast<qsizetype>(points.size()));
+    values.reserve(static_cast<qsizetype>(points.size()));
+    for (const ChartPoint& p : points) {
+        keys.push_back(p.x);
+        values.push_back(p.y);
+    }
+    // Already ordered, stably: QCustomPlot's own sort could swap points of equal x and
+    // break the steps.
+    series1_->setData(keys, values, true);
+    refresh();
+}
+
+void MainChart::drawRaster(const DataSet& data) {
+    WaitCursor wait;
+    series2_->setMarkerStyle(MarkerStyle::Dot);
+    for (int u = 1; u <= data.UnitCount && u <= kMaxUnits; ++u)
+        series2_->addRow(u, data.SpikeTimes[u]);
+    refresh();
+}
+
+void MainChart::drawUnitRaster(const DataSet& data, int u) {
+    series2_->setMarkerStyle(MarkerStyle::Circle);
+    if (u >= 1 && u <= kMaxUnits)
+        series2_->addRow(u, data.SpikeTimes[u]);
+    refresh();
+}
+
+void MainChart::drawConditionedRaster(const std::vector<std::vector<double>>& columns) {
+    WaitCursor wait;
+    series2_->setMarkerStyle(MarkerStyle::Circle);
+    for (std::size_t k = 1; k < columns.size(); ++k)
+        series2_->addRow(static_cast<double>(k), columns[k]);
+    refresh();
+}
+
+void MainChart::drawPopulationResponse(const std::vector<int>& counts) {
+    WaitCursor wait;
+    QVector<double> keys, values;
+    for (std::size_t i = 0; i < counts.size(); ++i) {
+        keys.push_back(static_cast<double>(i) * 0.005);
+        values.push_back(counts[i]);
+    }
+    series3_->addData(keys, values, true);
+    refresh();
+}
+
+void MainChart::clearAll() {
+    series1_->data()->clear();
+    series2_->clear();
+    series3_->data()->clear();
+    series4_->data()->clear();
+    replot();
+}
+
+void MainChart::showFullView() {
+    rescaleAxes();
+    // A little room so the outermost dots do not sit on the axes.
+    for (QCPAxis* axis : {xAxis, yAxis}) {
+        const QCPRange r = axis->range();
+        const double pad = r.size() > 0 ? r.size() * 0.02 : 1.0;
+        axis->setRange(r.lower - pad, r.upper + pad);
+    }
+    replot();
+}
+
+void MainChart::refresh() { showFullView(); }
+
+void MainChart::mouseDoubleClickEvent(QMouseEvent* event) {
+    QCustomPlot::mouseDoubleClickEvent(event);
+    showFullView();
+}
+
+} // namespace quorvex

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "DataSet.h"
+#include "RasterPlottable.h"
+#include "StimulusTrace.h"
+
+#include <qcustomplot.h>
+
+#include <vector>
+
+namespace quorvex {
+
+// The main chart: the stimulus trace (Series1), the raster (Series2), the population
+// response (Series3) and a spare line (Series4). Its operations only clear series and add
+// points; the axes follow the data, and the user can zoom and pan with the mouse and get
+// the full view back with a double click.
+class MainChart : public QCustomPlot {
+    Q_OBJECT
+public:
+    explicit MainChart(QWidget* parent = nullptr);
+
+    QCPGraph* Series1() const { return series1_; }
+    RasterPlottable* Series2() const { return series2_; }
+    QCPGraph* Series3() const { return series3_; }
+    QCPGraph* Series4() const { return series4_; }
+
+    // Empties the stimulus series, or every series unless keepRaster is set, then adds the
+    // stimulus trace above a raster whose top row is baseline.
+    void drawStimulusTrace(int baseline, const std::vector<StimRecord>& table, bool keepRaster);
+    // Adds one row of dots per unit 1..unitCount.
+    void drawRaster(const DataSet& data);
+    // Restyles the raster as circles and adds unit u's spikes.
+    void drawUnitRaster(const DataSet& data, int u);
+    // Circles at the conditioned spikes; the row is the column number (index 0 unused).
+    void drawConditionedRaster(const std::vector<std::vector<double>>& columns);
+    // The population line: count of bin i at (i - 1) * 0.005 s.
+    void drawPopulationResponse(const std::vector<int>& counts);
+    void clearAll();
+
+    // Back to the whole data: what a double click does.
+    void showFullView();
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    void refresh();
+
+    QCPGraph* series1_;
+    RasterPlottable* series2_;
+    QCPGraph* series3_;
+    QCPGraph* series4_;
+};
+
+} // namespace quorvex

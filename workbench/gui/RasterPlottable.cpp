@@ -1,0 +1,103 @@
+#include "RasterPlottable.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace quorvex {
+
+RasterPlottable::RasterPlottable(QCPAxis* keyAxis, QCPAxis* valueAxis)
+    : QCPAbstractPlottable(keyAxis, valueAxis) {
+    setAntialiased(false);
+}
+
+void RasterPlottable::clear() {
+    rows_.clear();
+    pointCount_ = 0;
+    minX_ = maxX_ = 0.0;
+}
+
+void RasterPlottable::addRow(double y, std::vector<double> xs) {
+    if (xs.empty())
+        return;
+    const auto [lo, hi] = std::minmax_element(xs.begin(), xs.end());
+    if (pointCount_ == 0) {
+        minX_ = *lo;
+        maxX_ = *hi;
+    } else {
+        minX_ = std::min(minX_, *lo);
+        maxX_ = std::max(maxX_, *hi);
+    }
+    pointCount_ += xs.size();
+    rows_.push_back({y, std::move(xs)});
+}
+
+double RasterPlottable::selectTest(const QPointF&, bool, QVariant*) const { return -1; }
+
+QCPRange RasterPlottable::getKeyRange(bool& foundRange, QCP::SignDomain inSignDomain) const {
+    foundRange = pointCount_ > 0;
+    if (!foundRange)
+        return {};
+    QCPRange range(minX_, maxX_);
+    if (inSignDomain == QCP::sdPositive && range.lower <= 0)
+        range.lower = std::numeric_limits<double>::min();
+    if (inSignDomain == QCP::sdNegative && range.upper >= 0)
+        range.upper = -std::numeric_limits<double>::min();
+    foundRange = range.lower <= range.upper;
+    return range;
+}
+
+QCPRange RasterPlottable::getValueRange(bool& foundRange, QCP::SignDomain inSignDomain,
+                                        const QCPRange&) const {
+    foundRange = false;
+    QCPRange range;
+    for (const RasterRow& row : rows_) {
+        if (row.x.empty())
+            continue;
+        if ((inSignDomain == QCP::sdPositive && row.y <= 0) ||
+            (inSignDomain == QCP::sdNegative && row.y >= 0))
+            continue;
+        if (!foundRange) {
+            range = QCPRange(row.y, row.y);
+            foundRange = true;
+        } else {
+            range.expand(row.y);
+        }
+    }
+    return range;
+}
+
+void RasterPlottable::draw(QCPPainter* painter) {
+    QCPAxis* keyAxis = mKeyAxis.data();
+    QCPAxis* valueAxis = mValueAxis.data();
+    if (!keyAxis || !valueAxis || rows_.empty())
+        return;
+    const QRect area = clipRect();
+    if (area.width() <= 0 || area.height() <= 0)
+        return;
+    if (image_.size() != area.size())
+        image_ = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
+
+    // The axes map linearly, so two probes give the whole mapping in image coordinates.
+    PixelMapping xMap, yMap;
+    const double x0 = keyAxis->coordToPixel(0.0), x1 = keyAxis->coordToPixel(1.0);
+    xMap.offset = x0 - area.left();
+    xMap.scale = x1 - x0;
+    const double y0 = valueAxis->coordToPixel(0.0), y1 = valueAxis->coordToPixel(1.0);
+    yMap.offset = y0 - area.top();
+    yMap.scale = y1 - y0;
+
+    const QColor c = mPen.color();
+    RasterizeRows(rows_, xMap, yMap, image_.width(), image_.height(), style_,
+                  qRgba(c.red(), c.green(), c.blue(), 255),
+                  reinterpret_cast<std::uint32_t*>(image_.bits()),
+                  static_cast<int>(image_.bytesPerLine() / 4));
+    painter->drawImage(area.topLeft(), image_);
+}
+
+void RasterPlottable::drawLegendIcon(QCPPainter* painter, const QRectF& rect) const {
+    painter->setPen(mPen);
+    painter->drawPoint(rect.center());
+}
+
+} // namespace quorvex

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "RasterMask.h"
+
+#include <qcustomplot.h>
+
+#include <QImage>
+#include <vector>
+
+namespace quorvex {
+
+// A point series for rasters. QCustomPlot's scatter graph either draws every point (too
+// slow for millions of spikes) or samples them away (wrong: most spikes vanish), so this
+// plottable lights exactly the pixels that hold a spike, in one pass per replot.
+class RasterPlottable : public QCPAbstractPlottable {
+    Q_OBJECT
+public:
+    RasterPlottable(QCPAxis* keyAxis, QCPAxis* valueAxis);
+
+    void clear();
+    // Adds the points (t, y) for every t of xs.
+    void addRow(double y, std::vector<double> xs);
+    void setMarkerStyle(MarkerStyle style) { style_ = style; }
+    MarkerStyle markerStyle() const { return style_; }
+    const std::vector<RasterRow>& rows() const { return rows_; }
+    std::size_t pointCount() const { return pointCount_; }
+
+    double selectTest(const QPointF& pos, bool onlySelectable,
+                      QVariant* details = nullptr) const override;
+    QCPRange getKeyRange(bool& foundRange, QCP::SignDomain inSignDomain = QCP::sdBoth) const override;
+    QCPRange getValueRange(bool& foundRange, QCP::SignDomain inSignDomain = QCP::sdBoth,
+                           const QCPRange& inKeyRange = QCPRange()) const override;
+
+protected:
+    void draw(QCPPainter* painter) override;
+    void drawLegendIcon(QCPPainter* painter, const QRectF& rect) const override;
+
+private:
+    std::vector<RasterRow> rows_;
+    std::size_t pointCount_ = 0;
+    MarkerStyle style_ = MarkerStyle::Dot;
+    // Key range of all points, kept up to date on add so auto-scaling needs no scan.
+    double minX_ = 0.0, maxX_ = 0.0;
+    QImage image_;
+};
+
+} // namespace quorvex

@@ -1,0 +1,457 @@
+#include "TForm1.h"
+
+#include "ExchangeDirectory.h"
+#include "ExchangeFiles.h"
+#include "SpikeFileImport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStyle>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace quorvex {
+
+namespace {
+
+struct SettingField {
+    const char* caption;
+    const char* hint;
+};
+
+constexpr SettingField kSettingFields[12] = {
+    {"Matlab Figures_X", "Rows of histogram plots per figure page"},
+    {"Matlab Figures_Y", "Columns of histogram plots per figure page"},
+    {"Electrodes_X", "Electrode grid width"},
+    {"Electrodes_Y", "Electrode grid height"},
+    {"K-Means Classes", "Number of classes of the k-means classification"},
+    {"Min spks/channel", "Units with fewer spikes are left out of the classification"},
+    {"Bin size", "Histogram bin width in seconds"},
+    {"Start Time", "Start of the analysis window in seconds"},
+    {"Stop Time", "End of the analysis window in seconds"},
+    {"Maximum Lag", "Maximum lag of the correlation analyses, in bins"},
+    {"User Identifier 1", "Value that marks a stimulus event in a spike file"},
+    {"User Identifier 2", "Second stimulus mark (pairs files only)"},
+};
+
+QString fromStd(const std::string& s) { return QString::fromStdString(s); }
+
+} // namespace
+
+TForm1::TForm1(UserDialogs* dialogs, QWidget* parent) : QMainWindow(parent) {
+    if (!dialogs) {
+        ownDialogs_ = std::make_unique<QtUserDialogs>();
+        dialogs = ownDialogs_.get();
+    }
+    dialogs_ = dialogs;
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Quorvex"));
+
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    TabSheet1 = buildGeneralTab();
+    TabSheet2 = buildEditPlotTab();
+    PageControl1->addTab(TabSheet1, QStringLiteral("General"));
+    PageControl1->addTab(TabSheet2, QStringLiteral("Edit Plot Mode"));
+    PageControl1->setTabEnabled(1, false);
+    auto* version = new QLabel(QStringLiteral("Quorvex v2.0"), PageControl1);
+    QFont bold = version->font();
+    bold.setBold(true);
+    version->setFont(bold);
+    version->setContentsMargins(0, 0, 8, 0);
+    PageControl1->setCornerWidget(version, Qt::TopRightCorner);
+    PageControl1->setCurrentIndex(0);
+    setCentralWidget(PageControl1);
+
+    buildMenus();
+    resize(1100, 760);
+}
+
+TForm1::~TForm1() = default;
+
+QWidget* TForm1::buildGeneralTab() {
+    auto* tab = new QWidget;
+    tab->setObjectName(QStringLiteral("TabSheet1"));
+
+    GroupBox1 = new QGroupBox(QStringLiteral("General Settings"));
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    GroupBox1->setToolTip(QStringLiteral("General Settings Pane"));
+    auto* grid = new QGridLayout(GroupBox1);
+    grid->setVerticalSpacing(4);
+
+    BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogSaveButton),
+                              QStringLiteral("Save Changes"));
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn1->setToolTip(QStringLiteral("Save Parameters list"));
+    QFont bold = BitBtn1->font();
+    bold.setBold(true);
+    BitBtn1->setFont(bold);
+    connect(BitBtn1, &QPushButton::clicked, this, &TForm1::BitBtn1Click);
+
+    SpeedButton1 = new QToolButton;
+    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    SpeedButton1->setToolTip(QStringLiteral("Plot Raster"));
+    SpeedButton1->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    SpeedButton1->setVisible(false);
+    connect(SpeedButton1, &QToolButton::clicked, this, &TForm1::SpeedButton1Click);
+    SpeedButton2 = new QToolButton;
+    SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
+    SpeedButton2->setToolTip(QStringLiteral("Clear Chart"));
+    SpeedButton2->setIcon(style()->standardIcon(QStyle::SP_DialogResetButton));
+    SpeedButton2->setVisible(false);
+    connect(SpeedButton2, &QToolButton::clicked, this, &TForm1::SpeedButton2Click);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(BitBtn1, 1);
+    buttons->addWidget(SpeedButton1);
+    buttons->addWidget(SpeedButton2);
+    grid->addLayout(buttons, 0, 0, 1, 2);
+
+    const SettingsTexts defaults = SettingsTexts::Defaults(locale());
+    const QString defaultTexts[12] = {defaults.grafx,  defaults.grafy,  defaults.elecx,
+                                      defaults.elecy,  defaults.clases, defaults.spikad,
+                                      defaults.bin,    defaults.ton,    defaults.toff,
+                                      defaults.lagMax, defaults.identifier1,
+                                      defaults.identifier2};
+    for (int i = 0; i < 12; ++i) {
+        auto* caption = new QLabel(QString::fromLatin1(kSettingFields[i].caption));
+        caption->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        caption->setMargin(2);
+        auto* edit = new QLineEdit(defaultTexts[i]);
+        edit->setObjectName(QStringLiteral("Edit%1").arg(i + 1));
+        edit->setToolTip(QString::fromLatin1(kSettingFields[i].hint));
+        edit->setMaximumWidth(80);
+        caption->setBuddy(edit);
+        Edits[i] = edit;
+        grid->addWidget(caption, i + 1, 0);
+        grid->addWidget(edit, i + 1, 1);
+    }
+    grid->setRowStretch(13, 1);
+    GroupBox1->setFixedWidth(GroupBox1->sizeHint().width() + 10);
+
+    Chart1 = new MainChart;
+    Chart1->setMinimumSize(393, 330);
+
+    Memo1 = new QPlainTextEdit;
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setReadOnly(true);
+    Memo1->setToolTip(QStringLiteral("Event Logger"));
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+
+    auto* top = new QWidget;
+    auto* topLayout = new QHBoxLayout(top);
+    topLayout->setContentsMargins(0, 0, 0, 0);
+    topLayout->addWidget(GroupBox1);
+    topLayout->addWidget(Chart1, 1);
+
+    auto* splitter = new QSplitter(Qt::Vertical);
+    splitter->addWidget(top);
+    splitter->addWidget(Memo1);
+    splitter->setStretchFactor(0, 4);
+    splitter->setStretchFactor(1, 1);
+    splitter->setChildrenCollapsible(false);
+
+    auto* layout = new QVBoxLayout(tab);
+    layout->addWidget(splitter);
+    return tab;
+}
+
+QWidget* TForm1::buildEditPlotTab() {
+    auto* tab = new QWidget;
+    tab->setObjectName(QStringLiteral("TabSheet2"));
+    Memo3 = new QPlainTextEdit;
+    Memo3->setObjectName(QStringLiteral("Memo3"));
+    Memo3->setReadOnly(true);
+    Memo3->setToolTip(QStringLiteral("Process list"));
+    Memo3->setMaximumWidth(260);
+    auto* layout = new QHBoxLayout(tab);
+    layout->addStretch(1);
+    layout->addWidget(Memo3);
+    return tab;
+}
+
+QAction* TForm1::addMenuAction(QMenu* menu, const QString& caption, const QString& objectName) {
+    QAction* action = menu->addAction(caption);
+    action->setObjectName(objectName);
+    return action;
+}
+
+void TForm1::buildMenus() {
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("File1"));
+    QMenu* open = file->addMenu(QStringLiteral("&Open"));
+    open->setObjectName(QStringLiteral("Open1"));
+    connect(addMenuAction(open, QStringLiteral("&Multicolumn"), QStringLiteral("Multicolumn1")),
+            &QAction::triggered, this, &TForm1::Multicolumn1Click);
+    QMenu* pairs = open->addMenu(QStringLiteral("Pairs"));
+    pairs->setObjectName(QStringLiteral("Pairs1"));
+    connect(addMenuAction(pairs, QStringLiteral("Time,Electrode"), QStringLiteral("TimeElectrode1")),
+            &QAction::triggered, this, &TForm1::TimeElectrode1Click);
+    connect(addMenuAction(pairs, QStringLiteral("Electrode,Time"), QStringLiteral("ElectrodeTime1")),
+            &QAction::triggered, this, &TForm1::ElectrodeTime1Click);
+    connect(addMenuAction(file, QStringLiteral("Save  "), QStringLiteral("Save1")),
+            &QAction::triggered, this, &TForm1::Save1Click);
+    connect(addMenuAction(file, QStringLiteral("Export to CSV"), QStringLiteral("ExporttoCSV1")),
+            &QAction::triggered, this, &TForm1::ExporttoCSV1Click);
+    QAction* printLogger =
+        addMenuAction(file, QStringLiteral("Print Event Logger"), QStringLiteral("PrintEventLogger1"));
+    printLogger->setEnabled(false); // printing arrives with its own change
+    file->addSeparator();
+    connect(addMenuAction(file, QStringLiteral("Exit"), QStringLiteral("Exit1")),
+            &QAction::triggered, this, &TForm1::Exit1Click);
+
+    Visualization1 = menuBar()->addMenu(QStringLiteral("Visualization"));
+    Visualization1->setObjectName(QStringLiteral("Visualization1"));
+    connect(addMenuAction(Visualization1, QStringLiteral("Print Graph"), QStringLiteral("PrintGraph1")),
+            &QAction::triggered, this, &TForm1::PrintGraph1Click);
+    connect(addMenuAction(Visualization1, QStringLiteral("Clear Graph"), QStringLiteral("ClearGraph1")),
+            &QAction::triggered, this, &TForm1::ClearGraph1Click);
+    for (const auto& [caption, name] : {std::pair{"Frames", "Frames1"}, {"Columns", "Columns1"},
+                                        {"Rows", "Rows1"}})
+        addMenuAction(Visualization1, QString::fromLatin1(caption), QString::fromLatin1(name))
+            ->setEnabled(false);
+    connect(addMenuAction(Visualization1, QStringLiteral("Rasters"), QStringLiteral("Rasters1")),
+            &QAction::triggered, this, &TForm1::Rasters1Click);
+    addMenuAction(Visualization1, QStringLiteral("Population Response"),
+                  QStringLiteral("PopulationResponse1"))
+        ->setEnabled(false);
+    addMenuAction(Visualization1, QStringLiteral("CS Population Response"),
+                  QStringLiteral("CSPopulationResponse1"))
+        ->setEnabled(false);
+    Visualization1->setEnabled(false);
+
+    Classification1 = menuBar()->addMenu(QStringLiteral("Classification"));
+    Classification1->setObjectName(QStringLiteral("Classification1"));
+    const std::pair<const char*, const char*> classification[] = {
+        {"PSTH", "PSTH1"},
+        {"Autocorrelation", "Autocorrelation1"},
+        {"Crosscorrelation ", "Crosscorrelationwithstimulus1"},
+        {"ISI Histograms", "ISIHistogram1"},
+        {"Rate Histograms", "FrequencyHistograms1"},
+        {"Frequency Histograms", "FrequencyHistogram1"},
+        {"Rate vs Time Curves", "FrequencyvsTime1"}};
+    for (const auto& [caption, name] : classification)
+        addMenuAction(Classification1, QString::fromLatin1(caption), QString::fromLatin1(name))
+            ->setEnabled(false);
+    action(QStringLiteral("FrequencyHistograms1"))->setVisible(false);
+    Classification1->setEnabled(false);
+
+    ConditionedSpikes1 = menuBar()->addMenu(QStringLiteral("Conditioned Spikes"));
+    ConditionedSpikes1->setObjectName(QStringLiteral("ConditionedSpikes1"));
+    addMenuAction(ConditionedSpikes1, QStringLiteral("Sweep Windows"), QStringLiteral("SweepWindows1"))
+        ->setEnabled(false);
+    addMenuAction(ConditionedSpikes1, QStringLiteral("One Window"), QStringLiteral("OneWindow1"))
+        ->setEnabled(false);
+    ConditionedSpikes1->setEnabled(false);
+
+    QMenu* help = menuBar()->addMenu(QStringLiteral("Help"));
+    help->setObjectName(QStringLiteral("Help1"));
+    addMenuAction(help, QStringLiteral("Help Topics"), QStringLiteral("HelpTopics1"))
+        ->setEnabled(false);
+    connect(addMenuAction(help, QStringLiteral("About"), QStringLiteral("About1")),
+            &QAction::triggered, this, &TForm1::About1Click);
+}
+
+QStringList TForm1::loggerLines() const {
+    QString text = Memo1->toPlainText();
+    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+}
+
+QStringList TForm1::processListLines() const {
+    const QString text = Memo3->toPlainText();
+    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+}
+
+QLineEdit* TForm1::settingsEdit(int n) const { return (n >= 1 && n <= 12) ? Edits[n - 1] : nullptr; }
+
+SettingsTexts TForm1::settingsTexts() const {
+    SettingsTexts t;
+    QString* fields[12] = {&t.grafx, &t.grafy, &t.elecx, &t.elecy, &t.clases, &t.spikad,
+                           &t.bin,   &t.ton,   &t.toff,  &t.lagMax, &t.identifier1,
+                           &t.identifier2};
+    for (int i = 0; i < 12; ++i)
+        *fields[i] = Edits[i]->text();
+    return t;
+}
+
+QMenu* TForm1::menu(const QString& title) const {
+    for (QAction* a : menuBar()->actions())
+        if (a->menu() && a->menu()->title() == title)
+            return a->menu();
+    return nullptr;
+}
+
+QAction* TForm1::action(const QString& objectName) const {
+    return findChild<QAction*>(objectName);
+}
+
+void TForm1::Log(const QString& line) { Memo1->appendPlainText(line); }
+
+void TForm1::reportWriteFailure(const std::string& error) {
+    dialogs_->error(this, fromStd(error));
+}
+
+void TForm1::OpenSpikeFile(bool multicolumn, bool timeFirst) {
+    // The file is chosen and read before anything of the open data set is touched, so a
+    // cancelled dialog or a bad file leaves the user's work as it was.
+    const QString path = dialogs_->openFileName(this, QStringLiteral("Open spike file"));
+    if (path.isEmpty())
+        return;
+    const SettingsTexts texts = settingsTexts();
+    ImportOptions options;
+    options.identifier1 = texts.identifier1.toStdString();
+    options.identifier2 = texts.identifier2.toStdString();
+    options.decimalPoint = locale().decimalPoint().at(0).toLatin1();
+    options.timeFirst = timeFirst;
+
+    ImportOutcome outcome;
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        outcome = multicolumn ? ReadMulticolumnFile(path.toStdString(), options)
+                              : ReadPairsFile(path.toStdString(), options);
+        QApplication::restoreOverrideCursor();
+    }
+    if (!outcome.ok()) {
+        dialogs_->error(this, fromStd(outcome.error->describe()));
+        return;
+    }
+
+    state_.data = std::move(outcome.data);
+    state_.data.MulticolumnMode = multicolumn;
+    state_.data.TimeFirst = timeFirst;
+    state_.KeepRaster = false;
+    const DataSet& data = state_.data;
+
+    Log(QDir::toNativeSeparators(path) + QStringLiteral("  opened"));
+    Log(QStringLiteral("Plotting Raster Plot..."));
+    for (const std::string& note : outcome.notes)
+        Log(fromStd(note));
+
+    std::string error;
+    if (!WriteSpikesFile(ExchangePath(QStringLiteral("spikes.tvn")).toStdString(), data.SpikeTimes,
+                         &error) ||
+        !WriteStimFile(ExchangePath(QStringLiteral("stim.tvn")).toStdString(), data.StimTable,
+                       &error)) {
+        reportWriteFailure(error);
+        Log(fromStd(error));
+    }
+    SpeedButton1->setVisible(true);
+    SpeedButton2->setVisible(true);
+
+    const char decimalPoint = options.decimalPoint;
+    if (!multicolumn) {
+        Log(QStringLiteral("Recording time: ") +
+            fromStd(GeneralNumberText(data.RecordingTime, decimalPoint)) +
+            QStringLiteral(" seconds"));
+        Log(QStringLiteral("%1 active cells").arg(data.ActiveCells()));
+    }
+    if (data.StimNext() == 1) {
+        dialogs_->message(this, QStringLiteral("No stimulus information found, please verify the "
+                                               "User Identifiers in the General Settings panel"));
+        Log(multicolumn ? QStringLiteral("No stimulus information found...")
+                        : QStringLiteral("No stimulus information found "));
+        Log(QStringLiteral("Please, verify the User Identifiers on the General Settings Panel"));
+        Log(QStringLiteral(
+            "and reload the file if processes to run will require stimulus info..."));
+    }
+
+    DrawStimulusTrace(data.UnitCount);
+    DrawRaster();
+    Visualization1->setEnabled(true);
+    Classification1->setEnabled(true);
+    ConditionedSpikes1->setEnabled(true);
+}
+
+void TForm1::DrawStimulusTrace(int baseline) {
+    Chart1->drawStimulusTrace(baseline, state_.data.StimTable, state_.KeepRaster);
+    state_.KeepRaster = false;
+}
+
+void TForm1::DrawRaster() { Chart1->drawRaster(state_.data); }
+
+void TForm1::SaveAll() {
+    std::string error;
+    const DataSet& data = state_.data;
+    const QString stim = ExchangePath(QStringLiteral("stim.tvn"));
+    if (!WriteStimFile(stim.toStdString(), data.StimTable, &error))
+        return reportWriteFailure(error);
+    Log(QStringLiteral("Saving stimulus information at ") + DisplayPath(stim));
+    const QString spikes = ExchangePath(QStringLiteral("spikes.tvn"));
+    if (!WriteSpikesFile(spikes.toStdString(), data.SpikeTimes, &error))
+        return reportWriteFailure(error);
+    Log(QStringLiteral("Saving spikes matrix at ") + DisplayPath(spikes));
+    const QString pop = ExchangePath(QStringLiteral("popspikes.tvn"));
+    if (state_.PopulationCounts &&
+        !WritePopSpikesFile(pop.toStdString(), *state_.PopulationCounts, &error))
+        return reportWriteFailure(error);
+    Log(QStringLiteral("Saving population response at ") + DisplayPath(pop));
+    if (!WriteSpikesFile(ExchangePath(QStringLiteral("cspikes.tvn")).toStdString(),
+                         state_.ConditionedTimes, &error))
+        return reportWriteFailure(error);
+    Log(QStringLiteral("Saving conditioned spikes at cspikes.tvn"));
+}
+
+bool TForm1::WriteParamFile() {
+    const SettingsConversion converted =
+        ConvertSettings(settingsTexts(), state_.data.MulticolumnMode, locale());
+    switch (converted.status) {
+    case SettingsConversion::Status::ZeroBin:
+        dialogs_->information(this, QStringLiteral("Bin \"0.0\" is not allowed"));
+        return false;
+    case SettingsConversion::Status::InvalidNumber:
+        dialogs_->error(this, converted.message);
+        return false;
+    case SettingsConversion::Status::Ok:
+        break;
+    }
+    const QString path = ExchangePath(QStringLiteral("param.tvn"));
+    std::string error;
+    if (!quorvex::WriteParamFile(path.toStdString(), converted.params, &error)) {
+        reportWriteFailure(error);
+        return false;
+    }
+    state_.Params = converted.params;
+    Log(QStringLiteral("Parameters saved at ") + DisplayPath(path));
+    return true;
+}
+
+void TForm1::Multicolumn1Click() { OpenSpikeFile(true, state_.data.TimeFirst); }
+void TForm1::TimeElectrode1Click() { OpenSpikeFile(false, true); }
+void TForm1::ElectrodeTime1Click() { OpenSpikeFile(false, false); }
+void TForm1::Save1Click() { SaveAll(); }
+void TForm1::ExporttoCSV1Click() {}
+void TForm1::PrintGraph1Click() {}
+void TForm1::Exit1Click() { close(); }
+
+void TForm1::ClearGraph1Click() { Chart1->clearAll(); }
+
+void TForm1::Rasters1Click() {
+    DrawStimulusTrace(state_.data.UnitCount);
+    DrawRaster();
+}
+
+void TForm1::BitBtn1Click() { WriteParamFile(); }
+void TForm1::SpeedButton1Click() { Rasters1Click(); }
+void TForm1::SpeedButton2Click() { ClearGraph1Click(); }
+
+void TForm1::About1Click() {
+    dialogs_->message(this, QStringLiteral("Quorvex v2.0\nSpike train analysis for "
+                                           "multi-electrode array recordings."));
+}
+
+} // namespace quorvex

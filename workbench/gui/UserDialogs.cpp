@@ -1,0 +1,36 @@
+#include "UserDialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+
+namespace quorvex {
+
+QString QtUserDialogs::openFileName(QWidget* parent, const QString& caption) {
+    const QString path = QFileDialog::getOpenFileName(parent, caption, lastDirectory_);
+    if (!path.isEmpty())
+        lastDirectory_ = QFileInfo(path).absolutePath();
+    return path;
+}
+
+QString QtUserDialogs::saveFileName(QWidget* parent, const QString& caption) {
+    const QString path = QFileDialog::getSaveFileName(parent, caption, lastDirectory_);
+    if (!path.isEmpty())
+        lastDirectory_ = QFileInfo(path).absolutePath();
+    return path;
+}
+
+void QtUserDialogs::message(QWidget* parent, const QString& text) {
+    QMessageBox::information(parent, QApplication::applicationDisplayName(), text);
+}
+
+void QtUserDialogs::information(QWidget* parent, const QString& text) {
+    QMessageBox::information(parent, QStringLiteral("Information"), text);
+}
+
+void QtUserDialogs::error(QWidget* parent, const QString& text) {
+    QMessageBox::critical(parent, QStringLiteral("Error"), text);
+}
+
+} // namespace quorvex

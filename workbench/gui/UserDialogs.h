@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace quorvex {
+
+// Every modal question and message of the workbench goes through this interface, so tests
+// can script the answers and read what the user would have been told.
+class UserDialogs {
+public:
+    virtual ~UserDialogs() = default;
+    // The file to open, or an empty string when the user cancels.
+    virtual QString openFileName(QWidget* parent, const QString& caption) = 0;
+    // The file to save to, or an empty string when the user cancels.
+    virtual QString saveFileName(QWidget* parent, const QString& caption) = 0;
+    // A plain message box with one OK button.
+    virtual void message(QWidget* parent, const QString& text) = 0;
+    // An information box with one OK button.
+    virtual void information(QWidget* parent, const QString& text) = 0;
+    // The standard error box.
+    virtual void error(QWidget* parent, const QString& text) = 0;
+};
+
+// The real dialogs, on QFileDialog and QMessageBox.
+class QtUserDialogs : public UserDialogs {
+public:
+    QString openFileName(QWidget* parent, const QString& caption) override;
+    QString saveFileName(QWidget* parent, const QString& caption) override;
+    void message(QWidget* parent, const QString& text) override;
+    void information(QWidget* parent, const QString& text) override;
+    void error(QWidget* parent, const QString& text) override;
+
+private:
+    QString lastDirectory_;
+};
+
+} // namespace quorvex
