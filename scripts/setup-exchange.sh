@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Creates the exchange directory with Classes/ and "help files/", copies the help texts
+# and installs the analysis programs that have been built.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+dir="${QUORVEX_EXCHANGE_DIR:-$HOME/trelvane}"
+mkdir -p "$dir/Classes" "$dir/help files"
+cp "$root"/data/help/*.txt "$dir/help files/" 2>/dev/null || true
+for program in unitclust colactivity rowactivity frameactivity; do
+  for built in "$root/build/unitclust/$program" "$root/build/activity/$program"; do
+    if [ -x "$built" ]; then
+      install -m 755 "$built" "$dir/$program"
+    fi
+  done
+done
+echo "Exchange directory: $dir"
