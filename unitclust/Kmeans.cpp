@@ -48,20 +48,70 @@ std::vector<double> RowNorms(const double* rows, int count, int dim) {
     return norms;
 }
 
+// Centres regrouped four at a time, dimension by dimension: block b holds centres 4b .. 4b+3
+// as dim groups of four values (zero-padded), so one sweep over a data row feeds four dot
+// products with independent running sums. This is where the batch method spends its time.
+std::vector<double> BlockCentres(const std::vector<double>& centres, int k, int dim) {
+    const int blocks = (k + 3) / 4;
+    std::vector<double> blocked(static_cast<std::size_t>(blocks) * dim * 4, 0.0);
+    for (int c = 0; c < k; ++c) {
+        double* block = blocked.data() + static_cast<std::size_t>(c / 4) * dim * 4 + c % 4;
+        const double* centre = centres.data() + static_cast<std::size_t>(c) * dim;
+        for (int d = 0; d < dim; ++d)
+            block[static_cast<std::size_t>(d) * 4] = centre[d];
+    }
+    return blocked;
+}
+
+void DotsWithBlock(const double* row, const double* block, int dim, double* dots) {
+    double a0 = 0.0, a1 = 0.0, a2 = 0.0, a3 = 0.0;
+    double b0 = 0.0, b1 = 0.0, b2 = 0.0, b3 = 0.0;
+    int d = 0;
+    for (; d + 2 <= dim; d += 2) {
+        const double x0 = row[d];
+        const double x1 = row[d + 1];
+        const double* p = block + static_cast<std::size_t>(d) * 4;
+        a0 += x0 * p[0];
+        a1 += x0 * p[1];
+        a2 += x0 * p[2];
+        a3 += x0 * p[3];
+        b0 += x1 * p[4];
+        b1 += x1 * p[5];
+        b2 += x1 * p[6];
+        b3 += x1 * p[7];
+    }
+    if (d < dim) {
+        const double x0 = row[d];
+        const double* p = block + static_cast<std::size_t>(d) * 4;
+        a0 += x0 * p[0];
+        a1 += x0 * p[1];
+        a2 += x0 * p[2];
+        a3 += x0 * p[3];
+    }
+    dots[0] = a0 + b0;
+    dots[1] = a1 + b1;
+    dots[2] = a2 + b2;
+    dots[3] = a3 + b3;
+}
+
 // Nearest centre of every row by the expanded form |x|^2 + |c|^2 - 2 x.c. NaN distances are
 // passed over; ties and all-NaN rows go to the lowest index.
 void Assign(const double* data, int l, int dim, const std::vector<double>& dataNorms,
             const std::vector<double>& centres, int k, std::vector<int>& clusters) {
     const std::vector<double> centreNorms = RowNorms(centres.data(), k, dim);
+    const std::vector<double> blocked = BlockCentres(centres, k, dim);
+    const int blocks = (k + 3) / 4;
+    std::vector<double> dots(static_cast<std::size_t>(blocks) * 4);
     clusters.resize(l);
     for (int i = 0; i < l; ++i) {
         const double* row = data + static_cast<std::size_t>(i) * dim;
+        for (int b = 0; b < blocks; ++b)
+            DotsWithBlock(row, blocked.data() + static_cast<std::size_t>(b) * dim * 4, dim,
+                          dots.data() + static_cast<std::size_t>(b) * 4);
         int best = 0;
         double bestValue = std::numeric_limits<double>::quiet_NaN();
         for (int c = 0; c < k; ++c) {
-            const double d =
-                dataNorms[i] + centreNorms[c] -
-                2.0 * Dot(row, centres.data() + static_cast<std::size_t>(c) * dim, dim);
+            const double d = dataNorms[i] + centreNorms[c] - 2.0 * dots[c];
             if (!std::isnan(d) && (std::isnan(bestValue) || d < bestValue)) {
                 best = c;
                 bestValue = d;

@@ -27,6 +27,7 @@ public:
             step_ = centres[1] - centres[0];
             origin_ = centres[0];
             even_ = step_ > 0.0;
+            inverseStep_ = 1.0 / step_;
             for (int i = 2; even_ && i < count_; ++i)
                 even_ = std::abs((centres[i] - centres[i - 1]) - step_) <= 1e-9 * step_;
         }
@@ -37,8 +38,9 @@ public:
             return 0;
         if (!even_)
             return Search(v);
-        const double guess = std::floor((v - origin_) / step_ + 0.5);
-        int b = guess < 0.0 ? 0 : guess > count_ - 1 ? count_ - 1 : static_cast<int>(guess);
+        // Truncation rounds down here because the guess is clamped to be positive first.
+        const double guess = (v - origin_) * inverseStep_ + 0.5;
+        int b = !(guess >= 1.0) ? 0 : guess >= count_ - 1 ? count_ - 1 : static_cast<int>(guess);
         for (int tries = 0; tries < 2; ++tries) {
             if (b > 0 && v < mid_[b - 1])
                 --b;
@@ -58,15 +60,50 @@ private:
     std::vector<double> mid_;
     int count_ = 0;
     double step_ = 0.0;
+    double inverseStep_ = 0.0;
     double origin_ = 0.0;
     bool even_ = false;
 };
 
+// Boundary of a partitioned range found from a position at or before it: steps of doubling
+// length, then a binary search in the last step. Successive stimuli move the window a few
+// spikes on, so this costs a handful of comparisons where a search of the whole train costs
+// a dozen.
+template <typename It, typename Before>
+It Gallop(It from, It end, Before before) {
+    It lo = from;
+    std::ptrdiff_t step = 1;
+    while (end - lo > step && before(lo[step])) {
+        lo += step;
+        step *= 2;
+    }
+    const It hi = end - lo > step ? lo + step : end;
+    return std::partition_point(lo, hi, before);
+}
+
+// Ascending finite alignment times let each window continue from where the previous one was
+// found; anything else searches the whole spike train per stimulus.
+bool Ascending(std::span<const double> st1) {
+    for (std::size_t i = 0; i < st1.size(); ++i)
+        if (!std::isfinite(st1[i]) || (i > 0 && st1[i] < st1[i - 1]))
+            return false;
+    return true;
+}
+
 void CountInto(std::span<const double> spikes, std::span<const double> st1, double ton,
-               double toff, const BinLocator& locate, double* counts) {
+               double toff, bool ascending, const BinLocator& locate, double* counts) {
+    auto first = spikes.begin();
+    auto last = spikes.begin();
     for (const double s : st1) {
-        const auto first = std::upper_bound(spikes.begin(), spikes.end(), s + ton);
-        const auto last = std::lower_bound(first, spikes.end(), s + toff);
+        const double lo = s + ton;
+        const double hi = s + toff;
+        if (ascending && std::isfinite(lo) && std::isfinite(hi)) {
+            first = Gallop(first, spikes.end(), [lo](double x) { return !(lo < x); });
+            last = Gallop(last, spikes.end(), [hi](double x) { return x < hi; });
+        } else {
+            first = std::upper_bound(spikes.begin(), spikes.end(), lo);
+            last = std::lower_bound(first, spikes.end(), hi);
+        }
         for (auto it = first; it < last; ++it)
             counts[locate((*it - s) - ton)] += 1.0;
     }
@@ -109,7 +146,8 @@ std::vector<double> SpikeCounts(std::span<const double> sortedSpikes, std::span<
                                 double ton, double toff, std::span<const double> centres) {
     std::vector<double> counts(centres.size(), 0.0);
     if (!centres.empty())
-        CountInto(sortedSpikes, st1, ton, toff, BinLocator(centres), counts.data());
+        CountInto(sortedSpikes, st1, ton, toff, Ascending(st1), BinLocator(centres),
+                  counts.data());
     return counts;
 }
 
@@ -123,12 +161,13 @@ PsthMatrix BuildPsthMatrix(const std::vector<std::vector<double>>& units,
     m.n.resize(units.size());
     m.pst.assign(static_cast<std::size_t>(m.r) * units.size(), 0.0);
     const BinLocator locate(m.t);
+    const bool ascending = Ascending(st1);
     std::vector<double> scratch;
     for (std::size_t k = 0; k < units.size(); ++k) {
         const std::span<const double> spikes = SortedView(units[k], scratch);
         double* column = m.pst.data() + k * m.r;
         if (m.r > 0)
-            CountInto(spikes, st1, settings.ton, settings.toff, locate, column);
+            CountInto(spikes, st1, settings.ton, settings.toff, ascending, locate, column);
         const double largest = spikes.empty() ? 0.0 : spikes.back();
         m.n[k] = largest / ventana;
         const double scale = settings.bin * m.n[k];
