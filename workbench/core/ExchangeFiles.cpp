@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -15,11 +16,57 @@ namespace {
 constexpr std::size_t kReal23 = 23;
 constexpr std::size_t kMaxIntChars = 20; // any long long, sign included
 
-// Writes the 23 characters at dst. For a normal double, shortest round-trip digits are
-// exact whenever they number 15 or fewer: the double then lies closer to them than half a
-// step of the 15-digit grid, so padding them with zeros is the correct 15-digit rounding.
-// Subnormals are spaced wider than that grid, and values that need 16 or 17 digits, pay
-// for a rounded conversion.
+constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                             1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                             1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The 15 significant digits m (10^14 <= m < 10^15) and decimal exponent of a value whose
+// 15-digit rounding can be proven cheaply: scale by a power of ten, round, and check that
+// m / 10^j (exact operands, one rounding) gives the value back. Then the decimal m * 10^-j
+// lies within half an ulp of the value, closer than half a step of the 15-digit grid, so
+// it is the correctly rounded one. Times with a few decimals always pass.
+inline bool FifteenDigits(double magnitude, std::uint64_t& m, int& exponent10) {
+    if (!(magnitude >= 1e-8 && magnitude < 1e15))
+        return false;
+    std::uint64_t bits;
+    std::memcpy(&bits, &magnitude, sizeof bits);
+    const int e2 = static_cast<int>((bits >> 52) & 0x7FF) - 1023;
+    int j = 14 - ((e2 * 1233) >> 12); // 1233 / 4096 ~ log10(2): within one of the truth
+    if (j < 0 || j > 22)
+        return false;
+    double scaled = magnitude * kPow10[j];
+    if (scaled < 1e14 && j < 22)
+        scaled = magnitude * kPow10[++j];
+    else if (scaled >= 1e15 && j > 0)
+        scaled = magnitude * kPow10[--j];
+    m = static_cast<std::uint64_t>(scaled + 0.5);
+    if (m < 100000000000000ULL || m >= 1000000000000000ULL)
+        return false;
+    if (static_cast<double>(m) / kPow10[j] != magnitude)
+        return false;
+    exponent10 = 14 - j;
+    return true;
+}
+
+constexpr char kDigitPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233"
+                               "34353637383940414243444546474849505152535455565758596061626364656667"
+                               "6869707172737475767778798081828384858687888990919293949596979899";
+
+char* PutExponent(char* dst, int exponent) {
+    dst[0] = 'E';
+    dst[1] = exponent < 0 ? '-' : '+';
+    int e = exponent < 0 ? -exponent : exponent;
+    for (int i = 5; i >= 2; --i) {
+        dst[i] = static_cast<char>('0' + e % 10);
+        e /= 10;
+    }
+    return dst + 6;
+}
+
+// Writes the 23 characters at dst. Values the fast route above cannot prove go through
+// shortest round-trip digits, which for a normal double are exact whenever they number 15
+// or fewer (same argument), padded with zeros; subnormals, spaced wider than the 15-digit
+// grid, and values that need 16 or 17 digits pay for a rounded conversion.
 char* PutReal23(char* dst, double value) {
     if (!std::isfinite(value)) {
         const std::string_view word = std::isnan(value) ? "NAN" : (value < 0 ? "-INF" : "INF");
@@ -31,6 +78,27 @@ char* PutReal23(char* dst, double value) {
     const double magnitude = std::fabs(value);
     if (magnitude == 0.0) {
         std::memcpy(dst + 1, "0.00000000000000E+0000", kReal23 - 1);
+        return dst + kReal23;
+    }
+
+    std::uint64_t m = 0;
+    int exponent10 = 0;
+    if (FifteenDigits(magnitude, m, exponent10)) {
+        // Two independent 32-bit halves, two digits a step: a chain of fifteen 64-bit
+        // divisions would cost more than everything else here.
+        std::uint32_t high = static_cast<std::uint32_t>(m / 100000000); // 7 digits
+        std::uint32_t low = static_cast<std::uint32_t>(m % 100000000);  // 8 digits
+        for (int i = 15; i >= 9; i -= 2) {
+            std::memcpy(dst + i, kDigitPairs + 2 * (low % 100), 2);
+            low /= 100;
+        }
+        for (int i = 7; i >= 3; i -= 2) {
+            std::memcpy(dst + i, kDigitPairs + 2 * (high % 100), 2);
+            high /= 100;
+        }
+        dst[1] = static_cast<char>('0' + high);
+        dst[2] = '.';
+        PutExponent(dst + 17, exponent10);
         return dst + kReal23;
     }
 
@@ -57,13 +125,7 @@ char* PutReal23(char* dst, double value) {
     dst[2] = '.';
     for (int i = 1; i < 15; ++i)
         dst[2 + i] = i < count ? digits[i] : '0';
-    dst[17] = 'E';
-    dst[18] = exponent < 0 ? '-' : '+';
-    int e = exponent < 0 ? -exponent : exponent;
-    for (int i = 22; i >= 19; --i) {
-        dst[i] = static_cast<char>('0' + e % 10);
-        e /= 10;
-    }
+    PutExponent(dst + 17, exponent);
     return dst + kReal23;
 }
 

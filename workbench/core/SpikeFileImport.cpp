@@ -5,8 +5,10 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <unordered_map>
 #include <utility>
 
@@ -32,30 +34,39 @@ ImportError MakeError(const std::string& path, int line, std::string_view text,
     return e;
 }
 
-// Reads the whole file in one go: both layouts are parsed from memory, never re-read.
-std::optional<ImportError> ReadWholeFile(const std::string& path, std::string& out) {
+// The whole file in memory: both layouts are parsed from it, never re-read. Not a
+// std::string, whose resize would first clear tens of megabytes only to overwrite them.
+struct FileBytes {
+    std::unique_ptr<char[]> data;
+    std::size_t size = 0;
+    std::string_view view() const { return {data.get(), size}; }
+};
+
+std::optional<ImportError> ReadWholeFile(const std::string& path, FileBytes& out) {
     errno = 0;
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) {
         const int err = errno;
         return MakeError(path, 0, {}, err == ENOENT ? "File not found" : std::strerror(err));
     }
-    out.clear();
+    std::size_t capacity = 1 << 16;
     if (std::fseek(f, 0, SEEK_END) == 0) {
         const long size = std::ftell(f);
         if (size > 0)
-            out.resize(static_cast<std::size_t>(size));
+            capacity = static_cast<std::size_t>(size) + 1; // +1 to see EOF in one pass
         std::rewind(f);
     }
-    std::size_t got = out.empty() ? 0 : std::fread(out.data(), 1, out.size(), f);
-    out.resize(got);
-    // The size hint may be stale or missing (pipes, files still growing): read on to EOF.
-    char chunk[1 << 16];
-    while (!std::ferror(f) && !std::feof(f)) {
-        const std::size_t n = std::fread(chunk, 1, sizeof chunk, f);
-        out.append(chunk, n);
-        if (n == 0)
+    out.data.reset(new char[capacity]);
+    out.size = 0;
+    // The size is only a hint (pipes, files still growing): read on until EOF.
+    for (;;) {
+        out.size += std::fread(out.data.get() + out.size, 1, capacity - out.size, f);
+        if (out.size < capacity || std::ferror(f))
             break;
+        std::unique_ptr<char[]> bigger(new char[capacity * 2]);
+        std::memcpy(bigger.get(), out.data.get(), out.size);
+        out.data = std::move(bigger);
+        capacity *= 2;
     }
     const bool failed = std::ferror(f) != 0;
     const int err = errno;
@@ -71,9 +82,35 @@ std::string_view StripBom(std::string_view text) {
     return text;
 }
 
-// A decimal number with an optional sign and exponent. from_chars alone would also take
+constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                             1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+// Plain "digits[.digits]" of at most 15 digits, the form nearly every time and code takes:
+// mantissa and power of ten are both exact doubles, so one division rounds correctly.
+// Anything else (exponents, long mantissas, malformed text) is left to the full parser.
+inline bool ParseShortDecimal(const char* p, const char* last, char mark, double& value) {
+    bool negative = false;
+    if (p != last && (*p == '-' || *p == '+'))
+        negative = *p++ == '-';
+    std::uint64_t mantissa = 0;
+    int digits = 0;
+    int decimals = 0;
+    for (; p != last && IsDigit(*p); ++p, ++digits)
+        mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+    if (p != last && (*p == '.' || *p == mark)) {
+        for (++p; p != last && IsDigit(*p); ++p, ++digits, ++decimals)
+            mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+    }
+    if (p != last || digits == 0 || digits > 15)
+        return false;
+    const double v = static_cast<double>(mantissa) / kPow10[decimals];
+    value = negative ? -v : v;
+    return true;
+}
+
+// Any decimal number with an optional sign and exponent. from_chars alone would also take
 // "inf" and "nan" and refuses a leading '+', so both are settled here first.
-bool ParseDecimal(const char* first, const char* last, double& value) {
+bool ParseLongDecimal(const char* first, const char* last, double& value) {
     if (first != last && *first == '+') {
         ++first;
         if (first != last && (*first == '+' || *first == '-'))
@@ -86,6 +123,29 @@ bool ParseDecimal(const char* first, const char* last, double& value) {
         return false;
     const auto [end, ec] = std::from_chars(first, last, value);
     return ec == std::errc() && end == last;
+}
+
+bool ParseDecimal(const char* first, const char* last, double& value) {
+    return ParseShortDecimal(first, last, '.', value) || ParseLongDecimal(first, last, value);
+}
+
+constexpr int kIgnoredCode = -1;
+
+// Unit index of a spike code (below 900): 5 x electrode + the first decimal rounded half to
+// even, Frac-style so that the sign carries into it. kIgnoredCode for the sub-units 5 to 9;
+// any other index outside 1..kMaxUnits is the caller's to drop.
+inline int SpikeUnit(double e) {
+    // A negative code only lowers the index further: no unit can be named by it.
+    if (e < 0.0)
+        return 0;
+    const int whole = static_cast<int>(e); // e lies in [0, 900)
+    const double tenths = (e - whole) * 10.0;
+    // Adding and removing 1.5 * 2^52 rounds to the nearest integer, halves to even (the
+    // default rounding mode), without the library call nearbyint costs per record.
+    const double subUnit = (tenths + 0x1.8p52) - 0x1.8p52;
+    if (subUnit >= 5.0)
+        return kIgnoredCode;
+    return 5 * whole + static_cast<int>(subUnit);
 }
 
 int BinCount(double quotient) {
@@ -193,6 +253,8 @@ std::string_view TrimBlanks(std::string_view s) {
 // A multicolumn cell: "." or "," as the decimal mark, blanks around the number allowed.
 bool ParseCell(std::string_view cell, double& value) {
     const std::string_view s = TrimBlanks(cell);
+    if (ParseShortDecimal(s.data(), s.data() + s.size(), ',', value))
+        return true;
     if (s.find(',') == std::string_view::npos)
         return ParseDecimal(s.data(), s.data() + s.size(), value);
     char buf[128];
@@ -266,10 +328,10 @@ std::string SplitField(std::string_view line, int n, int* fieldCount) {
 }
 
 ImportOutcome ReadPairsFile(const std::string& path, const ImportOptions& options) {
-    std::string bytes;
+    FileBytes bytes;
     if (auto err = ReadWholeFile(path, bytes))
         return Failed(std::move(*err));
-    const std::string_view text = StripBom(bytes);
+    const std::string_view text = StripBom(bytes.view());
 
     ImportOutcome out;
     DataSet& d = out.data;
@@ -300,13 +362,36 @@ ImportOutcome ReadPairsFile(const std::string& path, const ImportOptions& option
         }
         if (p == end)
             break;
+        // The common "digits[.digits]" is converted while the token is scanned; anything
+        // else goes to the full parser once its end is known.
         const char* start = p;
-        while (p < end && !IsBlank(*p))
+        const bool negative = *p == '-';
+        if (*p == '-' || *p == '+')
             ++p;
+        std::uint64_t mantissa = 0;
+        int digits = 0;
+        int decimals = 0;
+        for (; p < end && IsDigit(*p); ++p, ++digits)
+            mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+        if (p < end && *p == '.') {
+            for (++p; p < end && IsDigit(*p); ++p, ++digits, ++decimals)
+                mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+        }
+        bool simple = digits > 0 && digits <= 15;
+        if (p < end && !IsBlank(*p)) {
+            simple = false;
+            while (p < end && !IsBlank(*p))
+                ++p;
+        }
         const std::string_view token(start, static_cast<std::size_t>(p - start));
         double value = 0.0;
-        if (!ParseDecimal(start, p, value))
+        if (simple) {
+            value = static_cast<double>(mantissa) / kPow10[decimals];
+            if (negative)
+                value = -value;
+        } else if (!ParseLongDecimal(start, p, value)) {
             return Failed(MakeError(path, line, token, "Invalid numeric input"));
+        }
         if (!pending) {
             pending = true;
             firstValue = value;
@@ -317,26 +402,23 @@ ImportOutcome ReadPairsFile(const std::string& path, const ImportOptions& option
         pending = false;
         const double t = options.timeFirst ? firstValue : value;
         const double e = options.timeFirst ? value : firstValue;
-        const std::string_view codeText = options.timeFirst ? token : firstText;
 
         if (t != 0.0)
             lastTime = t;
-        if (id1.Matches(e) || id2.Matches(e) || e / 900.0 > 1.0) {
+        // e > 900 is e / 900 > 1: just above 900 the quotient still rounds above 1.
+        if (e > 900.0 || id1.Matches(e) || id2.Matches(e)) {
             d.StimTable.push_back({t, std::trunc(e / 10.0)});
             continue;
         }
         if (e >= 900.0)
             continue;
-        const double whole = std::trunc(e);
-        const double subUnit = std::nearbyint((e - whole) * 10.0); // halves go to even
-        if (subUnit >= 5.0)
+        const int u = SpikeUnit(e);
+        if (u == kIgnoredCode)
             continue;
-        const double unit = 5.0 * whole + subUnit;
-        if (!(unit >= 1.0 && unit <= kMaxUnits)) {
-            drops.Add(codeText);
+        if (u < 1 || u > kMaxUnits) {
+            drops.Add(options.timeFirst ? token : firstText);
             continue;
         }
-        const int u = static_cast<int>(unit);
         d.SpikeTimes[u].push_back(lastTime);
         if (u > d.UnitCount)
             d.UnitCount = u;
@@ -356,10 +438,10 @@ ImportOutcome ReadPairsFile(const std::string& path, const ImportOptions& option
 }
 
 ImportOutcome ReadMulticolumnFile(const std::string& path, const ImportOptions& options) {
-    std::string bytes;
+    FileBytes bytes;
     if (auto err = ReadWholeFile(path, bytes))
         return Failed(std::move(*err));
-    const std::vector<std::string_view> lines = SplitLines(StripBom(bytes));
+    const std::vector<std::string_view> lines = SplitLines(StripBom(bytes.view()));
     const std::string_view header = lines.empty() ? std::string_view() : lines.front();
 
     // The column count is the TAB count of the last line; trailing blank lines would make
