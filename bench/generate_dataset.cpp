@@ -50,8 +50,7 @@ Options ParseArguments(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&]() -> std::string {
-            if (i + 1 >= argc)
-                Usage(("missing value after " + arg).c_str());
+            if (i + 1 >= argc) Usage(("missing value after " + arg).c_str());
             return argv[++i];
         };
         auto number = [&]() -> long long {
@@ -85,8 +84,7 @@ Options ParseArguments(int argc, char** argv) {
     }
     if (o.pairsPath.empty() && o.multicolumnPath.empty())
         Usage("give --pairs and/or --multicolumn");
-    if (o.units < 1 || o.units > kMaxColumns)
-        Usage("--units must lie in 1..500");
+    if (o.units < 1 || o.units > kMaxColumns) Usage("--units must lie in 1..500");
     return o;
 }
 
@@ -208,8 +206,7 @@ std::string MulticolumnText(const Options& o, const Recording& r) {
     out.reserve(out.size() + rows * columns.size() * 10);
     for (std::size_t row = 0; row < rows; ++row) {
         for (const auto* c : columns) {
-            if (row < c->size())
-                PutTime(out, (*c)[row], mark);
+            if (row < c->size()) PutTime(out, (*c)[row], mark);
             out += '\t';
         }
         out += "\r\n";
@@ -236,9 +233,8 @@ int main(int argc, char** argv) {
         const int unitColumns = std::min(o.units, kMaxColumns - (o.stimColumn ? 1 : 0));
         if (WriteFile(o.multicolumnPath, text))
             std::printf("%s: multicolumn, %s%d unit columns x %d spikes, %.1f MB\n",
-                        o.multicolumnPath.c_str(),
-                        o.stimColumn ? "stimulus column + " : "", unitColumns, o.spikes,
-                        text.size() / 1e6);
+                        o.multicolumnPath.c_str(), o.stimColumn ? "stimulus column + " : "",
+                        unitColumns, o.spikes, text.size() / 1e6);
         else
             status = 1;
     }

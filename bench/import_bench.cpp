@@ -12,9 +12,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -106,8 +106,7 @@ int main(int argc, char** argv) {
             options.timeFirst = false;
             continue;
         }
-        if (i + 1 >= argc)
-            Usage(("missing value after " + arg).c_str());
+        if (i + 1 >= argc) Usage(("missing value after " + arg).c_str());
         const std::string value = argv[++i];
         if (arg == "--pairs")
             pairs = value;
@@ -118,8 +117,7 @@ int main(int argc, char** argv) {
         else
             Usage(("unknown option " + arg).c_str());
     }
-    if (pairs.empty() && multi.empty())
-        Usage("give --pairs and/or --multicolumn");
+    if (pairs.empty() && multi.empty()) Usage("give --pairs and/or --multicolumn");
 
     std::string pattern =
         (std::filesystem::temp_directory_path() / "quorvex-bench-XXXXXX").string();
@@ -129,10 +127,8 @@ int main(int argc, char** argv) {
     }
     const std::filesystem::path out = pattern;
     bool ok = true;
-    if (!pairs.empty())
-        ok = Bench("pairs", pairs, false, options, runs, out) && ok;
-    if (!multi.empty())
-        ok = Bench("multicolumn", multi, true, options, runs, out) && ok;
+    if (!pairs.empty()) ok = Bench("pairs", pairs, false, options, runs, out) && ok;
+    if (!multi.empty()) ok = Bench("multicolumn", multi, true, options, runs, out) && ok;
     std::error_code ec;
     std::filesystem::remove_all(out, ec);
     return ok ? 0 : 1;

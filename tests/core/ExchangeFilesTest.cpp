@@ -7,8 +7,8 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -40,8 +40,8 @@ TEST(FormatReal23, FixedLayoutRoundedToFifteenDigits) {
         {123.4567, " 1.23456700000000E+0002"},
         {1.0 / 3, " 3.33333333333333E-0001"},
         {2.0 / 3, " 6.66666666666667E-0001"},
-        {0.1 + 0.2, " 3.00000000000000E-0001"},              // 17 significant digits
-        {0.9999999999999999, " 1.00000000000000E+0000"},    // rounding carries into the exponent
+        {0.1 + 0.2, " 3.00000000000000E-0001"},          // 17 significant digits
+        {0.9999999999999999, " 1.00000000000000E+0000"}, // rounding carries into the exponent
         {123456789012345.67, " 1.23456789012346E+0014"},
         {1e300, " 1.00000000000000E+0300"},
         {-1.5e-300, "-1.50000000000000E-0300"},
@@ -82,8 +82,7 @@ TEST(FormatReal23, AgreesWithCorrectlyRoundedPrintfOnRandomValues) {
             v = std::round(mantissa(rng) * 1e6) / std::pow(10.0, decimals(rng));
             break;
         }
-        if (v == 0.0)
-            continue;
+        if (v == 0.0) continue;
         char ref[64];
         std::snprintf(ref, sizeof ref, "%.14E", std::fabs(v));
         // ref is d.ddddddddddddddE+xx[x]; rebuild with a four-digit exponent.
@@ -171,12 +170,12 @@ TEST_F(ExchangeFileWriters, ParamFileHasTwelveCrLfLinesEndingInTheCompletionMark
     multi.cols = 1.0;
     ASSERT_TRUE(WriteParamFile(path, multi, &error)) << error;
     EXPECT_EQ(ScratchDirectory::Read(path), "3\r\n10\r\n10\r\n10\r\n-1\r\n20\r\n"
-                                             " 2.50000000000000E-0001\r\n"
-                                             " 5.00000000000000E-0001\r\n"
-                                             " 1.50000000000000E+0000\r\n"
-                                             "40\r\n"
-                                             " 1.00000000000000E+0000\r\n"
-                                             "2\r\n");
+                                            " 2.50000000000000E-0001\r\n"
+                                            " 5.00000000000000E-0001\r\n"
+                                            " 1.50000000000000E+0000\r\n"
+                                            "40\r\n"
+                                            " 1.00000000000000E+0000\r\n"
+                                            "2\r\n");
 }
 
 TEST_F(ExchangeFileWriters, PopSpikesFileHasOneCountPerLine) {

@@ -11,7 +11,9 @@ namespace {
 
 using testing::ScratchDirectory;
 
-std::vector<double> Times(const DataSet& d, int unit) { return d.SpikeTimes[unit]; }
+std::vector<double> Times(const DataSet& d, int unit) {
+    return d.SpikeTimes[unit];
+}
 
 void ExpectStim(const DataSet& d, const std::vector<StimRecord>& expected) {
     ASSERT_EQ(d.StimTable.size(), expected.size());
@@ -69,7 +71,7 @@ struct RecordCase {
     const char* name;
     const char* text;
     ImportOptions options;
-    int unit;                // unit expected to hold `times`, 0 for none
+    int unit; // unit expected to hold `times`, 0 for none
     std::vector<double> times;
     std::vector<StimRecord> stim;
     double recordingTime;
@@ -89,21 +91,51 @@ TEST_F(PairsImport, ClassifiesEachRecordByItsElectrodeCode) {
         {"exactly 900 is no spike and no stimulus", "0.5 900", {}, 0, {}, {}, 0.5},
         {"above 900 is a stimulus with any identifier", "0.5 950", {}, 0, {}, {{0.5, 95}}, 0.5},
         {"time 0 before any other record", "0 3.1", {}, 16, {0.0001}, {}, 0.0001},
-        {"time 0 takes the previous non-zero time", "0.5 1000 0 2.0", {}, 10, {0.5},
-         {{0.5, 100}}, 0.5},
+        {"time 0 takes the previous non-zero time",
+         "0.5 1000 0 2.0",
+         {},
+         10,
+         {0.5},
+         {{0.5, 100}},
+         0.5},
         {"a stimulus keeps its own time 0", "0.5 3.0 0 2000", {}, 15, {0.5}, {{0, 200}}, 0.5},
         {"sub-unit halves round to even", "0.5 12.25", {}, 62, {0.5}, {}, 0.5},
         {"electrode 100 sub-unit 0 is unit 500", "0.5 100", {}, 500, {0.5}, {}, 0.5},
-        {"identifier below 900 marks a stimulus", "0.5 42", Identifiers("42", "2000"), 0, {},
-         {{0.5, 4}}, 0.5},
-        {"identifier 2 compared as text", "0.5 4.25", Identifiers("1000", "4,25"), 0, {},
-         {{0.5, 0}}, 0.5},
-        {"identifier with the wrong decimal mark never matches", "0.5 4.25",
-         Identifiers("4.25", "2000"), 22, {0.5}, {}, 0.5},
-        {"identifier with the point as the locale's mark", "0.5 4.25",
-         Identifiers("4.25", "2000", '.'), 0, {}, {{0.5, 0}}, 0.5},
-        {"plus signs and exponents", "+1.5 1.23e1 15E-1 +12.3 .15e1 123e-1", {}, 63,
-         {1.5, 1.5, 1.5}, {}, 1.5},
+        {"identifier below 900 marks a stimulus",
+         "0.5 42",
+         Identifiers("42", "2000"),
+         0,
+         {},
+         {{0.5, 4}},
+         0.5},
+        {"identifier 2 compared as text",
+         "0.5 4.25",
+         Identifiers("1000", "4,25"),
+         0,
+         {},
+         {{0.5, 0}},
+         0.5},
+        {"identifier with the wrong decimal mark never matches",
+         "0.5 4.25",
+         Identifiers("4.25", "2000"),
+         22,
+         {0.5},
+         {},
+         0.5},
+        {"identifier with the point as the locale's mark",
+         "0.5 4.25",
+         Identifiers("4.25", "2000", '.'),
+         0,
+         {},
+         {{0.5, 0}},
+         0.5},
+        {"plus signs and exponents",
+         "+1.5 1.23e1 15E-1 +12.3 .15e1 123e-1",
+         {},
+         63,
+         {1.5, 1.5, 1.5},
+         {},
+         1.5},
     };
     for (const RecordCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -187,8 +219,7 @@ TEST_F(PairsImport, ErrorsNameFileLineAndText) {
         {"+-1 1.0\n", {}, 1, "+-1", "Invalid numeric input"},
         {"1e 1.0\n", {}, 1, "1e", "Invalid numeric input"},
         {"0x10 1.0\n", {}, 1, "0x10", "Invalid numeric input"},
-        {"0.5 12.3\n0.75\n", {}, 2, "0.75",
-         "Incomplete record: a time without an electrode code"},
+        {"0.5 12.3\n0.75\n", {}, 2, "0.75", "Incomplete record: a time without an electrode code"},
         {"12.3 0.5\n\n12.3\n\n", ElectrodeFirst(), 3, "12.3",
          "Incomplete record: an electrode code without a time"},
     };
@@ -298,8 +329,7 @@ TEST_F(MulticolumnImport, LaterStimulusColumnsGiveRecordPairsColumnByColumn) {
     // Every cell of column 1 comes before any of column 3, whatever the row order.
     const ImportOutcome twoColumns = Read("1000\tu\t1000\t\r\n1\t0.5\t3\t\r\n2\t\t4\t\r\n");
     ASSERT_TRUE(twoColumns.ok());
-    ExpectStim(twoColumns.data,
-               {{1, 1000}, {2, 1000}, {3, 100}, {3, 200}, {4, 100}, {4, 200}});
+    ExpectStim(twoColumns.data, {{1, 1000}, {2, 1000}, {3, 100}, {3, 200}, {4, 100}, {4, 200}});
 
     ImportOptions custom;
     custom.identifier1 = "stim";
@@ -325,7 +355,7 @@ TEST_F(MulticolumnImport, RecordingTimeAndBinsComeFromTheLastSpikeOfEachColumn) 
     const std::vector<BinCase> cases = {
         // Column 1 is out of order: its last spike 0.3 counts, not its largest 0.9.
         {"a\tb\t\r\n0.9\t0.4\t\r\n0.3\t\t\r\n", 0.4, 80},
-        {"a\t\r\n1.25\t\r\n", 1.25, 250},  // a whole quotient is not raised
+        {"a\t\r\n1.25\t\r\n", 1.25, 250},   // a whole quotient is not raised
         {"a\t\r\n1.001\t\r\n", 1.001, 201}, // anything above is
         {"a\t\r\n0.001\t\r\n", 0.001, 1},
         {"a\t1000\t\r\n\t5.0\t\r\n", 0.0001, 0}, // stimulus columns hold no spikes
@@ -381,7 +411,8 @@ TEST_F(MulticolumnImport, ErrorsNameFileLineAndText) {
 TEST_F(MulticolumnImport, FiveHundredColumnsAndLongColumnsAreKept) {
     std::string text;
     for (int c = 1; c <= 500; ++c)
-        text += (c == 500 ? std::string("1000") : std::string("u").append(std::to_string(c))) + "\t";
+        text +=
+            (c == 500 ? std::string("1000") : std::string("u").append(std::to_string(c))) + "\t";
     text += "\r\n";
     for (int row = 1; row <= 6000; ++row) {
         const std::string t = std::to_string(row * 0.01);
@@ -440,9 +471,13 @@ TEST(GeneralNumberText, FifteenDigitsNoTrailingZerosLocaleMark) {
         const char* text;
     };
     const std::vector<TextCase> cases = {
-        {1000, ',', "1000"},    {1.25, ',', "1,25"},         {1.25, '.', "1.25"},
-        {2000.0, ',', "2000"},  {1.0 / 3, ',', "0,333333333333333"},
-        {-12.5, ',', "-12,5"},  {0.1 + 0.2, '.', "0.3"},
+        {1000, ',', "1000"},
+        {1.25, ',', "1,25"},
+        {1.25, '.', "1.25"},
+        {2000.0, ',', "2000"},
+        {1.0 / 3, ',', "0,333333333333333"},
+        {-12.5, ',', "-12,5"},
+        {0.1 + 0.2, '.', "0.3"},
     };
     for (const TextCase& c : cases)
         EXPECT_EQ(GeneralNumberText(c.value, c.mark), c.text) << c.value;

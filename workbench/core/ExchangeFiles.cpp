@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string_view>
 
 namespace quorvex {
@@ -16,9 +17,8 @@ namespace {
 constexpr std::size_t kReal23 = 23;
 constexpr std::size_t kMaxIntChars = 20; // any long long, sign included
 
-constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                             1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                             1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 // The 15 significant digits m (10^14 <= m < 10^15) and decimal exponent of a value whose
 // 15-digit rounding can be proven cheaply: scale by a power of ten, round, and check that
@@ -26,31 +26,28 @@ constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
 // lies within half an ulp of the value, closer than half a step of the 15-digit grid, so
 // it is the correctly rounded one. Times with a few decimals always pass.
 inline bool FifteenDigits(double magnitude, std::uint64_t& m, int& exponent10) {
-    if (!(magnitude >= 1e-8 && magnitude < 1e15))
-        return false;
+    if (!(magnitude >= 1e-8 && magnitude < 1e15)) return false;
     std::uint64_t bits;
     std::memcpy(&bits, &magnitude, sizeof bits);
     const int e2 = static_cast<int>((bits >> 52) & 0x7FF) - 1023;
     int j = 14 - ((e2 * 1233) >> 12); // 1233 / 4096 ~ log10(2): within one of the truth
-    if (j < 0 || j > 22)
-        return false;
+    if (j < 0 || j > 22) return false;
     double scaled = magnitude * kPow10[j];
     if (scaled < 1e14 && j < 22)
         scaled = magnitude * kPow10[++j];
     else if (scaled >= 1e15 && j > 0)
         scaled = magnitude * kPow10[--j];
     m = static_cast<std::uint64_t>(scaled + 0.5);
-    if (m < 100000000000000ULL || m >= 1000000000000000ULL)
-        return false;
-    if (static_cast<double>(m) / kPow10[j] != magnitude)
-        return false;
+    if (m < 100000000000000ULL || m >= 1000000000000000ULL) return false;
+    if (static_cast<double>(m) / kPow10[j] != magnitude) return false;
     exponent10 = 14 - j;
     return true;
 }
 
-constexpr char kDigitPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233"
-                               "34353637383940414243444546474849505152535455565758596061626364656667"
-                               "6869707172737475767778798081828384858687888990919293949596979899";
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233"
+    "34353637383940414243444546474849505152535455565758596061626364656667"
+    "6869707172737475767778798081828384858687888990919293949596979899";
 
 char* PutExponent(char* dst, int exponent) {
     dst[0] = 'E';
@@ -108,14 +105,12 @@ char* PutReal23(char* dst, double value) {
     int count = 0;
     const char* p = buf;
     for (; p < r.ptr && *p != 'e'; ++p)
-        if (*p != '.' && count < 17)
-            digits[count++] = *p;
+        if (*p != '.' && count < 17) digits[count++] = *p;
     if (count > 15 || magnitude < DBL_MIN) {
         r = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific, 14);
         count = 0;
         for (p = buf; p < r.ptr && *p != 'e'; ++p)
-            if (*p != '.')
-                digits[count++] = *p;
+            if (*p != '.') digits[count++] = *p;
     }
     // p is at 'e'; the exponent follows with its sign.
     int exponent = 0;
@@ -140,8 +135,7 @@ char* PutCrLf(char* dst) {
 }
 
 void SetError(std::string* error, std::string text) {
-    if (error)
-        *error = std::move(text);
+    if (error) *error = std::move(text);
 }
 
 // The whole file goes out in one write: readers never see a file grown piecemeal, and a
@@ -199,10 +193,12 @@ bool WriteSpikesFile(const std::string& path, const std::vector<std::vector<doub
         }
     }
 
-    std::string buffer;
-    buffer.resize(kMaxIntChars + 2 + listed.size() * (2 * kMaxIntChars + 2) +
-                  totalTimes * (kReal23 + 1));
-    char* p = buffer.data();
+    // Uninitialised on purpose: clearing tens of megabytes first would cost as much as the
+    // formatting that overwrites them.
+    const std::size_t capacity =
+        kMaxIntChars + 2 + listed.size() * (2 * kMaxIntChars + 2) + totalTimes * (kReal23 + 1);
+    const std::unique_ptr<char[]> buffer(new char[capacity]);
+    char* p = buffer.get();
     p = PutCrLf(PutInt(p, static_cast<long long>(listed.size())));
     for (std::size_t u : listed) {
         p = PutInt(p, static_cast<long long>(u));
@@ -210,14 +206,13 @@ bool WriteSpikesFile(const std::string& path, const std::vector<std::vector<doub
         p = PutInt(p, static_cast<long long>(nonZero[u]));
         *p++ = ' ';
         for (double t : columns[u]) {
-            if (t == 0.0)
-                continue;
+            if (t == 0.0) continue;
             p = PutReal23(p, t);
             *p++ = ' ';
         }
     }
-    buffer.resize(static_cast<std::size_t>(p - buffer.data()));
-    return WriteWholeFile(path, buffer, error);
+    return WriteWholeFile(
+        path, std::string_view(buffer.get(), static_cast<std::size_t>(p - buffer.get())), error);
 }
 
 bool WriteStimFile(const std::string& path, const std::vector<StimRecord>& stimTable,
@@ -227,8 +222,7 @@ bool WriteStimFile(const std::string& path, const std::vector<StimRecord>& stimT
     char* p = buffer.data();
     // A record with time 0 ends the table for every reader, so nothing after it is written.
     for (const StimRecord& r : stimTable) {
-        if (r.Time == 0.0)
-            break;
+        if (r.Time == 0.0) break;
         p = PutReal23(p, r.Time);
         *p++ = ' ';
         p = PutCrLf(PutReal23(p, r.Code * 10.0));
@@ -240,8 +234,8 @@ bool WriteStimFile(const std::string& path, const std::vector<StimRecord>& stimT
 bool WriteParamFile(const std::string& path, const ParamRecord& params, std::string* error) {
     char buffer[12 * (kReal23 + 2)];
     char* p = buffer;
-    for (int v : {params.grafx, params.grafy, params.elecx, params.elecy, params.clases,
-                  params.spikad})
+    for (int v :
+         {params.grafx, params.grafy, params.elecx, params.elecy, params.clases, params.spikad})
         p = PutCrLf(PutInt(p, v));
     for (double v : {params.bin, params.ton, params.toff})
         p = PutCrLf(PutReal23(p, v));

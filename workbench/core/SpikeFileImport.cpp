@@ -20,9 +20,13 @@ constexpr double kPopBinWidth = 0.005;
 constexpr std::size_t kDroppedCodesListed = 10;
 
 // Any control character counts as a separator, as in a classic text-file number read.
-inline bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
+inline bool IsBlank(char c) {
+    return static_cast<unsigned char>(c) <= ' ';
+}
 
-inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+inline bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 ImportError MakeError(const std::string& path, int line, std::string_view text,
                       std::string message) {
@@ -52,8 +56,7 @@ std::optional<ImportError> ReadWholeFile(const std::string& path, FileBytes& out
     std::size_t capacity = 1 << 16;
     if (std::fseek(f, 0, SEEK_END) == 0) {
         const long size = std::ftell(f);
-        if (size > 0)
-            capacity = static_cast<std::size_t>(size) + 1; // +1 to see EOF in one pass
+        if (size > 0) capacity = static_cast<std::size_t>(size) + 1; // +1 to see EOF in one pass
         std::rewind(f);
     }
     out.data.reset(new char[capacity]);
@@ -61,8 +64,7 @@ std::optional<ImportError> ReadWholeFile(const std::string& path, FileBytes& out
     // The size is only a hint (pipes, files still growing): read on until EOF.
     for (;;) {
         out.size += std::fread(out.data.get() + out.size, 1, capacity - out.size, f);
-        if (out.size < capacity || std::ferror(f))
-            break;
+        if (out.size < capacity || std::ferror(f)) break;
         std::unique_ptr<char[]> bigger(new char[capacity * 2]);
         std::memcpy(bigger.get(), out.data.get(), out.size);
         out.data = std::move(bigger);
@@ -71,27 +73,24 @@ std::optional<ImportError> ReadWholeFile(const std::string& path, FileBytes& out
     const bool failed = std::ferror(f) != 0;
     const int err = errno;
     std::fclose(f);
-    if (failed)
-        return MakeError(path, 0, {}, err ? std::strerror(err) : "Read error");
+    if (failed) return MakeError(path, 0, {}, err ? std::strerror(err) : "Read error");
     return std::nullopt;
 }
 
 std::string_view StripBom(std::string_view text) {
-    if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0)
-        text.remove_prefix(3);
+    if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.remove_prefix(3);
     return text;
 }
 
-constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                             1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 
 // Plain "digits[.digits]" of at most 15 digits, the form nearly every time and code takes:
 // mantissa and power of ten are both exact doubles, so one division rounds correctly.
 // Anything else (exponents, long mantissas, malformed text) is left to the full parser.
 inline bool ParseShortDecimal(const char* p, const char* last, char mark, double& value) {
     bool negative = false;
-    if (p != last && (*p == '-' || *p == '+'))
-        negative = *p++ == '-';
+    if (p != last && (*p == '-' || *p == '+')) negative = *p++ == '-';
     std::uint64_t mantissa = 0;
     int digits = 0;
     int decimals = 0;
@@ -101,8 +100,7 @@ inline bool ParseShortDecimal(const char* p, const char* last, char mark, double
         for (++p; p != last && IsDigit(*p); ++p, ++digits, ++decimals)
             mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
     }
-    if (p != last || digits == 0 || digits > 15)
-        return false;
+    if (p != last || digits == 0 || digits > 15) return false;
     const double v = static_cast<double>(mantissa) / kPow10[decimals];
     value = negative ? -v : v;
     return true;
@@ -113,14 +111,11 @@ inline bool ParseShortDecimal(const char* p, const char* last, char mark, double
 bool ParseLongDecimal(const char* first, const char* last, double& value) {
     if (first != last && *first == '+') {
         ++first;
-        if (first != last && (*first == '+' || *first == '-'))
-            return false;
+        if (first != last && (*first == '+' || *first == '-')) return false;
     }
     const char* p = first;
-    if (p != last && *p == '-')
-        ++p;
-    if (p == last || !(IsDigit(*p) || *p == '.'))
-        return false;
+    if (p != last && *p == '-') ++p;
+    if (p == last || !(IsDigit(*p) || *p == '.')) return false;
     const auto [end, ec] = std::from_chars(first, last, value);
     return ec == std::errc() && end == last;
 }
@@ -136,23 +131,19 @@ constexpr int kIgnoredCode = -1;
 // any other index outside 1..kMaxUnits is the caller's to drop.
 inline int SpikeUnit(double e) {
     // A negative code only lowers the index further: no unit can be named by it.
-    if (e < 0.0)
-        return 0;
+    if (e < 0.0) return 0;
     const int whole = static_cast<int>(e); // e lies in [0, 900)
     const double tenths = (e - whole) * 10.0;
     // Adding and removing 1.5 * 2^52 rounds to the nearest integer, halves to even (the
     // default rounding mode), without the library call nearbyint costs per record.
     const double subUnit = (tenths + 0x1.8p52) - 0x1.8p52;
-    if (subUnit >= 5.0)
-        return kIgnoredCode;
+    if (subUnit >= 5.0) return kIgnoredCode;
     return 5 * whole + static_cast<int>(subUnit);
 }
 
 int BinCount(double quotient) {
-    if (!(quotient > 0.0))
-        return 0;
-    if (quotient >= static_cast<double>(INT_MAX))
-        return INT_MAX;
+    if (!(quotient > 0.0)) return 0;
+    if (quotient >= static_cast<double>(INT_MAX)) return INT_MAX;
     return static_cast<int>(quotient);
 }
 
@@ -165,21 +156,17 @@ public:
         : identifier_(identifier), decimalPoint_(decimalPoint) {
         std::string plain = identifier;
         for (char& c : plain)
-            if (c == decimalPoint)
-                c = '.';
+            if (c == decimalPoint) c = '.';
         double v = 0.0;
-        if (!ParseDecimal(plain.data(), plain.data() + plain.size(), v))
-            return;
-        if (GeneralNumberText(v, decimalPoint) != identifier)
-            return;
+        if (!ParseDecimal(plain.data(), plain.data() + plain.size(), v)) return;
+        if (GeneralNumberText(v, decimalPoint) != identifier) return;
         possible_ = true;
         value_ = v;
         tolerance_ = std::fabs(v) * 1e-13;
     }
 
     bool Matches(double e) const {
-        if (!possible_ || std::fabs(e - value_) > tolerance_)
-            return false;
+        if (!possible_ || std::fabs(e - value_) > tolerance_) return false;
         return GeneralNumberText(e, decimalPoint_) == identifier_;
     }
 
@@ -198,22 +185,19 @@ public:
     void Add(std::string_view code) {
         ++total_;
         auto [it, inserted] = index_.try_emplace(std::string(code), codes_.size());
-        if (inserted)
-            codes_.emplace_back(std::string(code), 0);
+        if (inserted) codes_.emplace_back(std::string(code), 0);
         ++codes_[it->second].second;
     }
 
     std::optional<std::string> Summary() const {
-        if (total_ == 0)
-            return std::nullopt;
+        if (total_ == 0) return std::nullopt;
         std::string s = "Dropped " + std::to_string(total_) +
-                         (total_ == 1 ? " spike record" : " spike records") +
-                         " whose unit index falls outside 1.." + std::to_string(kMaxUnits) +
-                         (codes_.size() == 1 ? " (electrode code " : " (electrode codes ");
+                        (total_ == 1 ? " spike record" : " spike records") +
+                        " whose unit index falls outside 1.." + std::to_string(kMaxUnits) +
+                        (codes_.size() == 1 ? " (electrode code " : " (electrode codes ");
         const std::size_t listed = std::min(codes_.size(), kDroppedCodesListed);
         for (std::size_t i = 0; i < listed; ++i) {
-            if (i > 0)
-                s += ", ";
+            if (i > 0) s += ", ";
             s += codes_[i].first + " x" + std::to_string(codes_[i].second);
         }
         if (codes_.size() > listed)
@@ -237,8 +221,7 @@ ImportOutcome Failed(ImportError error) {
 
 bool IsWhitespaceOnly(std::string_view s) {
     for (char c : s)
-        if (!IsBlank(c))
-            return false;
+        if (!IsBlank(c)) return false;
     return true;
 }
 
@@ -253,13 +236,11 @@ std::string_view TrimBlanks(std::string_view s) {
 // A multicolumn cell: "." or "," as the decimal mark, blanks around the number allowed.
 bool ParseCell(std::string_view cell, double& value) {
     const std::string_view s = TrimBlanks(cell);
-    if (ParseShortDecimal(s.data(), s.data() + s.size(), ',', value))
-        return true;
+    if (ParseShortDecimal(s.data(), s.data() + s.size(), ',', value)) return true;
     if (s.find(',') == std::string_view::npos)
         return ParseDecimal(s.data(), s.data() + s.size(), value);
     char buf[128];
-    if (s.size() > sizeof buf)
-        return false;
+    if (s.size() > sizeof buf) return false;
     for (std::size_t i = 0; i < s.size(); ++i)
         buf[i] = s[i] == ',' ? '.' : s[i];
     return ParseDecimal(buf, buf + s.size(), value);
@@ -270,11 +251,9 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
     std::size_t pos = 0;
     while (pos < text.size()) {
         std::size_t nl = text.find('\n', pos);
-        if (nl == std::string_view::npos)
-            nl = text.size();
+        if (nl == std::string_view::npos) nl = text.size();
         std::string_view line = text.substr(pos, nl - pos);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         lines.push_back(line);
         pos = nl + 1;
     }
@@ -285,8 +264,7 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
 
 std::string ImportError::describe() const {
     std::string s = file;
-    if (line > 0)
-        s += ", line " + std::to_string(line);
+    if (line > 0) s += ", line " + std::to_string(line);
     s += ": " + message;
     // Cell messages already quote their text; headers can be long, so show their start only.
     if (!text.empty() && message.find(text) == std::string::npos) {
@@ -301,8 +279,7 @@ std::string GeneralNumberText(double value, char decimalPoint) {
     const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
     std::string s(buf, r.ptr);
     for (char& c : s)
-        if (c == '.')
-            c = decimalPoint;
+        if (c == '.') c = decimalPoint;
     return s;
 }
 
@@ -311,26 +288,22 @@ std::string SplitField(std::string_view line, int n, int* fieldCount) {
     int field = 1;
     std::size_t start = 0;
     for (std::size_t i = 0; i < line.size(); ++i) {
-        if (line[i] != '\t')
-            continue;
+        if (line[i] != '\t') continue;
         if (field == n) {
             result.assign(line.substr(start, i - start));
             for (char& c : result)
-                if (c == '.')
-                    c = ',';
+                if (c == '.') c = ',';
         }
         ++field;
         start = i + 1;
     }
-    if (fieldCount)
-        *fieldCount = field - 1;
+    if (fieldCount) *fieldCount = field - 1;
     return result;
 }
 
 ImportOutcome ReadPairsFile(const std::string& path, const ImportOptions& options) {
     FileBytes bytes;
-    if (auto err = ReadWholeFile(path, bytes))
-        return Failed(std::move(*err));
+    if (auto err = ReadWholeFile(path, bytes)) return Failed(std::move(*err));
     const std::string_view text = StripBom(bytes.view());
 
     ImportOutcome out;
@@ -356,18 +329,15 @@ ImportOutcome ReadPairsFile(const std::string& path, const ImportOptions& option
     int line = 1;
     for (;;) {
         while (p < end && IsBlank(*p)) {
-            if (*p == '\n')
-                ++line;
+            if (*p == '\n') ++line;
             ++p;
         }
-        if (p == end)
-            break;
+        if (p == end) break;
         // The common "digits[.digits]" is converted while the token is scanned; anything
         // else goes to the full parser once its end is known.
         const char* start = p;
         const bool negative = *p == '-';
-        if (*p == '-' || *p == '+')
-            ++p;
+        if (*p == '-' || *p == '+') ++p;
         std::uint64_t mantissa = 0;
         int digits = 0;
         int decimals = 0;
@@ -387,8 +357,7 @@ ImportOutcome ReadPairsFile(const std::string& path, const ImportOptions& option
         double value = 0.0;
         if (simple) {
             value = static_cast<double>(mantissa) / kPow10[decimals];
-            if (negative)
-                value = -value;
+            if (negative) value = -value;
         } else if (!ParseLongDecimal(start, p, value)) {
             return Failed(MakeError(path, line, token, "Invalid numeric input"));
         }
@@ -403,25 +372,21 @@ ImportOutcome ReadPairsFile(const std::string& path, const ImportOptions& option
         const double t = options.timeFirst ? firstValue : value;
         const double e = options.timeFirst ? value : firstValue;
 
-        if (t != 0.0)
-            lastTime = t;
+        if (t != 0.0) lastTime = t;
         // e > 900 is e / 900 > 1: just above 900 the quotient still rounds above 1.
         if (e > 900.0 || id1.Matches(e) || id2.Matches(e)) {
             d.StimTable.push_back({t, std::trunc(e / 10.0)});
             continue;
         }
-        if (e >= 900.0)
-            continue;
+        if (e >= 900.0) continue;
         const int u = SpikeUnit(e);
-        if (u == kIgnoredCode)
-            continue;
+        if (u == kIgnoredCode) continue;
         if (u < 1 || u > kMaxUnits) {
             drops.Add(options.timeFirst ? token : firstText);
             continue;
         }
         d.SpikeTimes[u].push_back(lastTime);
-        if (u > d.UnitCount)
-            d.UnitCount = u;
+        if (u > d.UnitCount) d.UnitCount = u;
     }
     if (pending) {
         return Failed(MakeError(path, firstLine, firstText,
@@ -432,15 +397,13 @@ ImportOutcome ReadPairsFile(const std::string& path, const ImportOptions& option
 
     d.RecordingTime = lastTime;
     d.PopBinCount = BinCount(std::trunc(d.RecordingTime / kPopBinWidth));
-    if (auto note = drops.Summary())
-        out.notes.push_back(std::move(*note));
+    if (auto note = drops.Summary()) out.notes.push_back(std::move(*note));
     return out;
 }
 
 ImportOutcome ReadMulticolumnFile(const std::string& path, const ImportOptions& options) {
     FileBytes bytes;
-    if (auto err = ReadWholeFile(path, bytes))
-        return Failed(std::move(*err));
+    if (auto err = ReadWholeFile(path, bytes)) return Failed(std::move(*err));
     const std::vector<std::string_view> lines = SplitLines(StripBom(bytes.view()));
     const std::string_view header = lines.empty() ? std::string_view() : lines.front();
 
@@ -460,9 +423,8 @@ ImportOutcome ReadMulticolumnFile(const std::string& path, const ImportOptions& 
     }
     if (columns > kMaxUnits) {
         return Failed(MakeError(path, 1, header,
-                                "The file has " + std::to_string(columns) +
-                                    " columns; at most " + std::to_string(kMaxUnits) +
-                                    " are supported"));
+                                "The file has " + std::to_string(columns) + " columns; at most " +
+                                    std::to_string(kMaxUnits) + " are supported"));
     }
 
     ImportOutcome out;
@@ -475,14 +437,12 @@ ImportOutcome ReadMulticolumnFile(const std::string& path, const ImportOptions& 
         std::size_t start = 0;
         std::string field;
         for (std::size_t i = 0; i < header.size() && f <= columns; ++i) {
-            if (header[i] != '\t')
-                continue;
+            if (header[i] != '\t') continue;
             // Header names are compared the way the cells are read: "." already turned
             // into ",".
             field.assign(header.substr(start, i - start));
             for (char& c : field)
-                if (c == '.')
-                    c = ',';
+                if (c == '.') c = ',';
             isStimulus[f] = field == options.identifier1;
             ++f;
             start = i + 1;
@@ -495,17 +455,15 @@ ImportOutcome ReadMulticolumnFile(const std::string& path, const ImportOptions& 
         std::size_t start = 0;
         for (int f = 1; f <= columns; ++f) {
             const std::size_t tab = row.find('\t', start);
-            if (tab == std::string_view::npos)
-                break; // missing cells of a short line are empty
+            if (tab == std::string_view::npos) break; // missing cells of a short line are empty
             const std::string_view cell = row.substr(start, tab - start);
             start = tab + 1;
-            if (IsWhitespaceOnly(cell))
-                continue;
+            if (IsWhitespaceOnly(cell)) continue;
             double value = 0.0;
             if (!ParseCell(cell, value)) {
-                return Failed(MakeError(path, static_cast<int>(li + 1), cell,
-                                        "'" + std::string(cell) +
-                                            "' is not a valid floating point value"));
+                return Failed(
+                    MakeError(path, static_cast<int>(li + 1), cell,
+                              "'" + std::string(cell) + "' is not a valid floating point value"));
             }
             (isStimulus[f] ? stimValues[f] : d.SpikeTimes[f]).push_back(value);
         }
@@ -526,13 +484,10 @@ ImportOutcome ReadMulticolumnFile(const std::string& path, const ImportOptions& 
 
     double largestLast = 0.0;
     for (int f = 1; f <= columns; ++f) {
-        if (d.SpikeTimes[f].empty())
-            continue;
+        if (d.SpikeTimes[f].empty()) continue;
         const double lastSpike = d.SpikeTimes[f].back();
-        if (lastSpike > d.RecordingTime)
-            d.RecordingTime = lastSpike;
-        if (lastSpike > largestLast)
-            largestLast = lastSpike;
+        if (lastSpike > d.RecordingTime) d.RecordingTime = lastSpike;
+        if (lastSpike > largestLast) largestLast = lastSpike;
     }
     d.PopBinCount = BinCount(std::ceil(largestLast / kPopBinWidth));
     d.UnitCount = columns;
