@@ -60,10 +60,9 @@ Recording MakeRecording(bool graded) {
                 t = anywhere(engine);
             // Suppressed units lose most of their spikes in the first 200 ms.
             if (type == 2) {
-                const double s = *std::prev(std::upper_bound(onsets.begin(), onsets.end(),
-                                                             std::max(t, onsets.front())));
-                if (t > s && t < s + 0.2 && unit01(engine) < 0.8)
-                    continue;
+                const double s = *std::prev(
+                    std::upper_bound(onsets.begin(), onsets.end(), std::max(t, onsets.front())));
+                if (t > s && t < s + 0.2 && unit01(engine) < 0.8) continue;
             }
             spikes.push_back(t);
         }
@@ -78,8 +77,7 @@ double Median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-template <typename F>
-std::vector<double> TimeRuns(int runs, F&& body) {
+template <typename F> std::vector<double> TimeRuns(int runs, F&& body) {
     std::vector<double> ms;
     for (int i = 0; i < runs; ++i) {
         const auto start = std::chrono::steady_clock::now();

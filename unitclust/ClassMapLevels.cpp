@@ -24,8 +24,7 @@ constexpr std::array<Rgb, 11> kPalette{{
 } // namespace
 
 std::optional<Rgb> PaletteColour(double level) {
-    if (!(level >= 0.0 && level <= 10.0) || level != std::floor(level))
-        return std::nullopt;
+    if (!(level >= 0.0 && level <= 10.0) || level != std::floor(level)) return std::nullopt;
     return kPalette[static_cast<std::size_t>(level)];
 }
 
@@ -36,12 +35,9 @@ ClassMapLevels ComputeClassMapLevels(const GridMatrix& w, std::optional<double> 
     double smallest = std::nan("");
     for (const double v : w.values()) {
         const double a = std::abs(v);
-        if (std::isnan(a))
-            continue;
-        if (std::isnan(largest) || a > largest)
-            largest = a;
-        if (std::isnan(smallest) || a < smallest)
-            smallest = a;
+        if (std::isnan(a)) continue;
+        if (std::isnan(largest) || a > largest) largest = a;
+        if (std::isnan(smallest) || a < smallest) smallest = a;
     }
     ClassMapLevels out;
     out.rows = w.rows();

@@ -20,8 +20,8 @@ struct Rgb {
 std::optional<Rgb> PaletteColour(double level);
 
 struct ClassMapCell {
-    double level = 0.0;          // floor(10 x scaled size); may lie outside 0 .. 10 or be NaN
-    std::optional<Rgb> colour;   // set exactly when the cell is drawn
+    double level = 0.0;        // floor(10 x scaled size); may lie outside 0 .. 10 or be NaN
+    std::optional<Rgb> colour; // set exactly when the cell is drawn
 };
 
 struct ClassMapLevels {

@@ -19,8 +19,7 @@ GridLocation Place(std::span<const double> values, std::span<const double> codes
         const double code = codes[i];
         for (int j = 1; j <= elecy; ++j) {
             const double limit = rowWidth * j;
-            if (!(strictBelow ? code < limit : code <= limit))
-                continue;
+            if (!(strictBelow ? code < limit : code <= limit)) continue;
             const double column = std::floor(code - rowWidth * (j - 1));
             if (column < 1.0)
                 out.columnZero.push_back(static_cast<int>(i));

@@ -5,22 +5,19 @@
 namespace quorvex::unitclust {
 
 GridMatrix::GridMatrix(int rows, int cols) {
-    if (rows < 0 || cols < 0)
-        throw std::invalid_argument("GridMatrix: negative size");
+    if (rows < 0 || cols < 0) throw std::invalid_argument("GridMatrix: negative size");
     rows_ = rows;
     cols_ = cols;
     values_.assign(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols), 0.0);
 }
 
 double GridMatrix::at(int row, int col) const {
-    if (row < 1 || col < 1 || row > rows_ || col > cols_)
-        return 0.0;
+    if (row < 1 || col < 1 || row > rows_ || col > cols_) return 0.0;
     return values_[static_cast<std::size_t>(col - 1) * rows_ + (row - 1)];
 }
 
 void GridMatrix::set(int row, int col, double value) {
-    if (row < 1 || col < 1)
-        throw std::out_of_range("GridMatrix: positions start at 1");
+    if (row < 1 || col < 1) throw std::out_of_range("GridMatrix: positions start at 1");
     if (row > rows_ || col > cols_) {
         const int newRows = row > rows_ ? row : rows_;
         const int newCols = col > cols_ ? col : cols_;

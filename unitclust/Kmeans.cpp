@@ -14,7 +14,9 @@ namespace {
 
 constexpr double kDefaultEpochs = 100.0;
 
-std::ostream& OutStream(std::ostream* out) { return out ? *out : std::cout; }
+std::ostream& OutStream(std::ostream* out) {
+    return out ? *out : std::cout;
+}
 
 void Echo(const EchoFn& echo, std::ostream* out, std::string_view name, double value) {
     if (echo)
@@ -135,8 +137,7 @@ void UpdateCentres(const double* data, int l, int dim, const std::vector<int>& c
         ++counts[c];
     }
     for (int c = 0; c < k; ++c) {
-        if (counts[c] == 0)
-            continue;
+        if (counts[c] == 0) continue;
         const double* sum = sums.data() + static_cast<std::size_t>(c) * dim;
         double* centre = centres.data() + static_cast<std::size_t>(c) * dim;
         for (int d = 0; d < dim; ++d)
@@ -219,8 +220,7 @@ double SquaredError(const double* data, int l, int dim, const std::vector<double
                     const std::vector<int>& clusters) {
     double err = 0.0;
     for (int i = 0; i < l; ++i) {
-        if (clusters[i] < 1)
-            continue;
+        if (clusters[i] < 1) continue;
         const double* row = data + static_cast<std::size_t>(i) * dim;
         const double* centre = centres.data() + static_cast<std::size_t>(clusters[i] - 1) * dim;
         for (int d = 0; d < dim; ++d) {
@@ -242,8 +242,7 @@ KmeansResult som_kmeans(std::string_view method, const double* data, int l, int 
                                     std::to_string(l) + " units");
     const double epochs = std::isnan(options.epochs) ? kDefaultEpochs : options.epochs;
 
-    if (dim == 1)
-        return scalar_kmeans(data, l, k, epochs, options.echo, options.out);
+    if (dim == 1) return scalar_kmeans(data, l, k, epochs, options.echo, options.out);
 
     if (!options.randperm)
         throw std::invalid_argument("No permutation source for the starting centres");
@@ -263,8 +262,8 @@ KmeansResult som_kmeans(std::string_view method, const double* data, int l, int 
     result.clusters.assign(l, 0);
 
     if (method == "seq") {
-        result.iterations = RunSequential(data, l, dim, k, epochs, options.randperm,
-                                          result.codes, result.clusters);
+        result.iterations =
+            RunSequential(data, l, dim, k, epochs, options.randperm, result.codes, result.clusters);
     } else if (method == "batch") {
         result.iterations = RunBatch(data, l, dim, k, epochs, options.verbose, options.out,
                                      result.codes, result.clusters);
@@ -277,8 +276,7 @@ KmeansResult som_kmeans(std::string_view method, const double* data, int l, int 
 
 KmeansResult scalar_kmeans(const double* x, int n, int k, double maxepochs, const EchoFn& echo,
                            std::ostream* out) {
-    if (k < 1)
-        throw std::invalid_argument("Cannot form " + std::to_string(k) + " classes");
+    if (k < 1) throw std::invalid_argument("Cannot form " + std::to_string(k) + " classes");
     std::vector<double> values;
     std::vector<int> positions;
     for (int i = 0; i < n; ++i) {
@@ -287,8 +285,7 @@ KmeansResult scalar_kmeans(const double* x, int n, int k, double maxepochs, cons
             positions.push_back(i);
         }
     }
-    if (values.empty())
-        throw std::invalid_argument("No finite values to classify");
+    if (values.empty()) throw std::invalid_argument("No finite values to classify");
     const auto [minIt, maxIt] = std::minmax_element(values.begin(), values.end());
     const double mi = *minIt;
     const double ma = *maxIt;
@@ -308,9 +305,9 @@ KmeansResult scalar_kmeans(const double* x, int n, int k, double maxepochs, cons
             midpoints[c] = (y[c] + y[c + 1]) / 2.0;
         // A value on a midpoint belongs to the upper class.
         for (std::size_t i = 0; i < m; ++i)
-            bm[i] = 1 + static_cast<int>(std::upper_bound(midpoints.begin(), midpoints.end(),
-                                                          values[i]) -
-                                         midpoints.begin());
+            bm[i] = 1 + static_cast<int>(
+                            std::upper_bound(midpoints.begin(), midpoints.end(), values[i]) -
+                            midpoints.begin());
     };
 
     int iter = 0;
@@ -326,8 +323,7 @@ KmeansResult scalar_kmeans(const double* x, int n, int k, double maxepochs, cons
             ++counts[bm[i] - 1];
         }
         for (int c = 0; c < k; ++c)
-            if (counts[c] > 0)
-                y[c] = sums[c] / counts[c];
+            if (counts[c] > 0) y[c] = sums[c] / counts[c];
         // Empty classes, in ascending order, sit just above the class below them so the
         // centres stay ordered and the midpoints stay meaningful.
         for (int c = 0; c < k; ++c)
@@ -335,8 +331,7 @@ KmeansResult scalar_kmeans(const double* x, int n, int k, double maxepochs, cons
                 y[c] = c == 0 ? mi : y[c - 1] + std::numeric_limits<double>::epsilon();
         ++iter;
     }
-    if (iter == maxepochs)
-        assign();
+    if (iter == maxepochs) assign();
 
     double qe = 0.0;
     for (std::size_t i = 0; i < m; ++i)

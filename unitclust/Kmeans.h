@@ -27,11 +27,11 @@ struct KmeansOptions {
 };
 
 struct KmeansResult {
-    std::vector<double> codes;  // k x dim centres, row-major
-    std::vector<int> clusters;  // class 1..k of each data row; 0 = no class
-    double err = 0.0;           // summed squared distance to the centres (1-D: mean |x - centre|)
-    int iterations = 0;         // batch: passes as the convergence message counts them;
-                                // sequential: steps taken; 1-D: passes of scalar_kmeans
+    std::vector<double> codes; // k x dim centres, row-major
+    std::vector<int> clusters; // class 1..k of each data row; 0 = no class
+    double err = 0.0;          // summed squared distance to the centres (1-D: mean |x - centre|)
+    int iterations = 0;        // batch: passes as the convergence message counts them;
+                               // sequential: steps taken; 1-D: passes of scalar_kmeans
 };
 
 // k-means over the rows of data, an l x dim row-major array (one row per unit). method is
@@ -47,7 +47,7 @@ KmeansResult som_kmeans(std::string_view method, const double* data, int l, int 
 // class is 0, and err is the mean absolute error of the others. Echoes "ma", the largest
 // finite value, through echo (or on out when echo is empty). Throws std::invalid_argument
 // when no finite value is left or k is below 1.
-KmeansResult scalar_kmeans(const double* x, int n, int k, double maxepochs,
-                           const EchoFn& echo = {}, std::ostream* out = nullptr);
+KmeansResult scalar_kmeans(const double* x, int n, int k, double maxepochs, const EchoFn& echo = {},
+                           std::ostream* out = nullptr);
 
 } // namespace quorvex::unitclust

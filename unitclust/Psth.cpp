@@ -34,10 +34,8 @@ public:
     }
 
     int operator()(double v) const {
-        if (count_ <= 1)
-            return 0;
-        if (!even_)
-            return Search(v);
+        if (count_ <= 1) return 0;
+        if (!even_) return Search(v);
         // Truncation rounds down here because the guess is clamped to be positive first.
         const double guess = (v - origin_) * inverseStep_ + 0.5;
         int b = !(guess >= 1.0) ? 0 : guess >= count_ - 1 ? count_ - 1 : static_cast<int>(guess);
@@ -69,8 +67,7 @@ private:
 // length, then a binary search in the last step. Successive stimuli move the window a few
 // spikes on, so this costs a handful of comparisons where a search of the whole train costs
 // a dozen.
-template <typename It, typename Before>
-It Gallop(It from, It end, Before before) {
+template <typename It, typename Before> It Gallop(It from, It end, Before before) {
     It lo = from;
     std::ptrdiff_t step = 1;
     while (end - lo > step && before(lo[step])) {
@@ -85,13 +82,12 @@ It Gallop(It from, It end, Before before) {
 // found; anything else searches the whole spike train per stimulus.
 bool Ascending(std::span<const double> st1) {
     for (std::size_t i = 0; i < st1.size(); ++i)
-        if (!std::isfinite(st1[i]) || (i > 0 && st1[i] < st1[i - 1]))
-            return false;
+        if (!std::isfinite(st1[i]) || (i > 0 && st1[i] < st1[i - 1])) return false;
     return true;
 }
 
-void CountInto(std::span<const double> spikes, std::span<const double> st1, double ton,
-               double toff, bool ascending, const BinLocator& locate, double* counts) {
+void CountInto(std::span<const double> spikes, std::span<const double> st1, double ton, double toff,
+               bool ascending, const BinLocator& locate, double* counts) {
     auto first = spikes.begin();
     auto last = spikes.begin();
     for (const double s : st1) {
@@ -111,8 +107,7 @@ void CountInto(std::span<const double> spikes, std::span<const double> st1, doub
 
 std::span<const double> SortedView(const std::vector<double>& spikes,
                                    std::vector<double>& scratch) {
-    if (std::is_sorted(spikes.begin(), spikes.end()))
-        return spikes;
+    if (std::is_sorted(spikes.begin(), spikes.end())) return spikes;
     scratch = spikes;
     std::sort(scratch.begin(), scratch.end());
     return scratch;
@@ -129,16 +124,16 @@ std::vector<double> AlignmentTimes(std::span<const double> stim) {
 }
 
 std::vector<double> BinCentres(double bin, double ventana) {
-    if (!std::isfinite(bin) || !std::isfinite(ventana) || bin <= 0.0 || ventana < 0.0)
-        return {};
-    const double steps = ventana / bin;
-    const double tolerance = 2.0 * std::numeric_limits<double>::epsilon() * ventana / bin;
-    const double count = std::floor(steps + tolerance) + 1.0;
-    if (count > static_cast<double>(std::numeric_limits<int>::max()))
-        return {};
-    std::vector<double> t(static_cast<std::size_t>(count));
+    if (!std::isfinite(bin) || !std::isfinite(ventana) || bin <= 0.0) return {};
+    // The analysis run-time's range rule, so that the centres here and the plotting axis the
+    // program builds from the same range agree in count.
+    const double quotient = ventana / bin;
+    const double tolerance = 1e-10 * std::max(1.0, std::abs(quotient));
+    if (quotient < -tolerance || quotient + tolerance >= std::numeric_limits<int>::max()) return {};
+    std::vector<double> t(static_cast<std::size_t>(std::floor(quotient + tolerance)) + 1);
     for (std::size_t i = 0; i < t.size(); ++i)
         t[i] = static_cast<double>(i) * bin;
+    if (t.back() > ventana) t.back() = ventana;
     return t;
 }
 
@@ -146,8 +141,7 @@ std::vector<double> SpikeCounts(std::span<const double> sortedSpikes, std::span<
                                 double ton, double toff, std::span<const double> centres) {
     std::vector<double> counts(centres.size(), 0.0);
     if (!centres.empty())
-        CountInto(sortedSpikes, st1, ton, toff, Ascending(st1), BinLocator(centres),
-                  counts.data());
+        CountInto(sortedSpikes, st1, ton, toff, Ascending(st1), BinLocator(centres), counts.data());
     return counts;
 }
 
@@ -166,8 +160,7 @@ PsthMatrix BuildPsthMatrix(const std::vector<std::vector<double>>& units,
     for (std::size_t k = 0; k < units.size(); ++k) {
         const std::span<const double> spikes = SortedView(units[k], scratch);
         double* column = m.pst.data() + k * m.r;
-        if (m.r > 0)
-            CountInto(spikes, st1, settings.ton, settings.toff, ascending, locate, column);
+        if (m.r > 0) CountInto(spikes, st1, settings.ton, settings.toff, ascending, locate, column);
         const double largest = spikes.empty() ? 0.0 : spikes.back();
         m.n[k] = largest / ventana;
         const double scale = settings.bin * m.n[k];

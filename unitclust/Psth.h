@@ -11,9 +11,9 @@ namespace quorvex::unitclust {
 std::vector<double> AlignmentTimes(std::span<const double> stim);
 
 // Bin centres 0, bin, 2 bin, ... as long as they do not pass ventana, counted the way a
-// start:step:end range is (a relative tolerance of a few ulps keeps 0:0.1:0.3 at four
-// centres). A single centre 0 when ventana is 0; none when ventana is negative, bin is not
-// positive or either is not finite.
+// start:step:end range is: a tolerance of 1e-10 steps keeps 0:0.1:0.3 at four centres, and a
+// last centre that overshoots by that tolerance is set to ventana. A single centre 0 when
+// ventana is 0; none when ventana is negative, bin is not positive or either is not finite.
 std::vector<double> BinCentres(double bin, double ventana);
 
 // Spike counts per centre of one unit. spikes are the unit's own spike times (no zero fill),
@@ -32,10 +32,10 @@ struct PsthSettings {
 };
 
 struct PsthMatrix {
-    int r = 0;              // bins (centres)
-    int col = 0;            // units
-    std::vector<double> t;  // the r centres
-    std::vector<double> n;  // per unit: largest spike time / ventana
+    int r = 0;             // bins (centres)
+    int col = 0;           // units
+    std::vector<double> t; // the r centres
+    std::vector<double> n; // per unit: largest spike time / ventana
     // Column-major r x col: unit k's histogram is pst[k*r .. k*r + r). Read row-major, the
     // same array is the col x r matrix with one row per unit that som_kmeans takes.
     std::vector<double> pst;

@@ -6,8 +6,7 @@ UnitSelection SelectUnits(std::span<const double> num, double spikad) {
     UnitSelection s;
     const int count = static_cast<int>(num.size());
     for (int i = 0; i < count; ++i)
-        if (num[i] < spikad)
-            s.nonulo.push_back(i);
+        if (num[i] < spikad) s.nonulo.push_back(i);
     s.allBelow = s.nonulo.size() == num.size();
     std::size_t next = 0;
     for (int i = 0; i < count; ++i) {

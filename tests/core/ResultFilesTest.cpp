@@ -196,8 +196,7 @@ TEST_F(ResultFilesTest, ClassReaderBorrowsAcrossShortLines) {
                              "6.0\t7.0\t8.0\r\n";
     const ClassTableRead t = ReadClassFile(write("c.txt", text), 3);
     ASSERT_TRUE(t.ok()) << t.error->describe();
-    EXPECT_EQ(t.data.lines,
-              (std::vector<std::vector<double>>{{1.0, 2.0, 3.0}, {6.0, 7.0, 8.0}}));
+    EXPECT_EQ(t.data.lines, (std::vector<std::vector<double>>{{1.0, 2.0, 3.0}, {6.0, 7.0, 8.0}}));
 }
 
 TEST_F(ResultFilesTest, WrittenClassFileReadsBackLineByLine) {

@@ -22,8 +22,7 @@ Randperm FixedPermutation(std::vector<int> head) {
     return [head](int n) {
         std::vector<int> perm = head;
         for (int i = 0; i < n; ++i)
-            if (std::find(perm.begin(), perm.end(), i) == perm.end())
-                perm.push_back(i);
+            if (std::find(perm.begin(), perm.end(), i) == perm.end()) perm.push_back(i);
         perm.resize(n);
         return perm;
     };
@@ -197,8 +196,8 @@ TEST(BatchKmeans, PassLimitEndsTheLoop) {
     EXPECT_EQ(limited.iterations, 2);
     EXPECT_EQ(io.out.str(), "");
     Capture io2;
-    const KmeansResult full =
-        som_kmeans("batch", data.data(), 40, 2, 2, io2.options(FixedPermutation({0, 1}), std::nan(""), true));
+    const KmeansResult full = som_kmeans("batch", data.data(), 40, 2, 2,
+                                         io2.options(FixedPermutation({0, 1}), std::nan(""), true));
     EXPECT_GT(full.iterations, 2);
     EXPECT_EQ(io2.out.str(), "Convergence in " + std::to_string(full.iterations) + " iterations\n");
     // Settled: the line splits in the middle.

@@ -46,6 +46,8 @@ TEST(Psth, BinCentresFollowTheRangeRule) {
         EXPECT_EQ(t.front(), 0.0);
         EXPECT_NEAR(t.back(), c.last, 1e-12);
     }
+    // 3 x 0.1 overshoots 0.3 by one ulp: the last centre is the window end itself.
+    EXPECT_EQ(BinCentres(0.1, 0.3).back(), 0.3);
     EXPECT_TRUE(BinCentres(0.1, -1.0).empty());
     EXPECT_TRUE(BinCentres(0.0, 1.0).empty());
     EXPECT_TRUE(BinCentres(std::nan(""), 1.0).empty());
@@ -105,8 +107,7 @@ TEST(Psth, EvenBinsAgreeWithHalfwayEdgesEverywhere) {
         std::sort(spikes.begin(), spikes.end());
         std::vector<double> expected(t.size(), 0.0);
         for (double x : spikes) {
-            if (!(x > s && x < s + 1.0))
-                continue;
+            if (!(x > s && x < s + 1.0)) continue;
             const double v = x - s;
             expected[std::upper_bound(mid.begin(), mid.end(), v) - mid.begin()] += 1.0;
         }

@@ -37,31 +37,27 @@ void AppendFixed(std::string& out, double value, int width, int precision) {
                                           std::chars_format::fixed, precision);
         length = static_cast<std::size_t>(result.ptr - buffer);
     }
-    if (static_cast<int>(length) < width)
-        out.append(static_cast<std::size_t>(width) - length, ' ');
+    if (static_cast<int>(length) < width) out.append(static_cast<std::size_t>(width) - length, ' ');
     out.append(text, length);
 }
 
 bool WriteWhole(const std::string& path, const std::string& text, std::string* error) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) {
-        if (error)
-            *error = path + ": cannot create file";
+        if (error) *error = path + ": cannot create file";
         return false;
     }
     const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
     const bool closed = std::fclose(file) == 0;
     if (!written || !closed) {
-        if (error)
-            *error = path + ": write failed";
+        if (error) *error = path + ": write failed";
         return false;
     }
     return true;
 }
 
 bool Fail(std::string* error, const std::string& message) {
-    if (error)
-        *error = message;
+    if (error) *error = message;
     return false;
 }
 
@@ -70,7 +66,8 @@ bool Fail(std::string* error, const std::string& message) {
 // the end of the file reading as 0.
 class TokenReader {
 public:
-    TokenReader(std::string path, std::string text) : path_(std::move(path)), text_(std::move(text)) {}
+    TokenReader(std::string path, std::string text)
+        : path_(std::move(path)), text_(std::move(text)) {}
 
     bool atEnd() const { return pos_ >= text_.size(); }
     int line() const { return line_; }
@@ -91,8 +88,7 @@ public:
             return std::nullopt;
         }
         std::string_view digits = token;
-        if (digits.front() == '+')
-            digits.remove_prefix(1);
+        if (digits.front() == '+') digits.remove_prefix(1);
         const auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
         if (digits.empty() || ec != std::errc() || ptr != digits.data() + digits.size())
             return invalid(token);
@@ -106,16 +102,15 @@ public:
             return std::nullopt;
         }
         std::string_view body = token;
-        if (body.front() == '+')
-            body.remove_prefix(1);
+        if (body.front() == '+') body.remove_prefix(1);
         // Only plain decimal notation: no inf or nan spellings.
-        const std::string_view mantissa = !body.empty() && body.front() == '-' ? body.substr(1) : body;
+        const std::string_view mantissa =
+            !body.empty() && body.front() == '-' ? body.substr(1) : body;
         if (mantissa.empty() || !(std::isdigit(static_cast<unsigned char>(mantissa.front())) ||
                                   mantissa.front() == '.'))
             return invalid(token);
         const auto [ptr, ec] = std::from_chars(body.data(), body.data() + body.size(), value);
-        if (ec != std::errc() || ptr != body.data() + body.size())
-            return invalid(token);
+        if (ec != std::errc() || ptr != body.data() + body.size()) return invalid(token);
         return std::nullopt;
     }
 
@@ -126,8 +121,7 @@ public:
 private:
     std::string_view next() {
         while (pos_ < text_.size() && static_cast<unsigned char>(text_[pos_]) <= ' ') {
-            if (text_[pos_] == '\n')
-                ++line_;
+            if (text_[pos_] == '\n') ++line_;
             ++pos_;
         }
         const std::size_t start = pos_;
@@ -164,8 +158,7 @@ std::optional<TokenReader> Open(const std::string& path, std::optional<ResultFil
 
 std::string ResultFileError::describe() const {
     std::string out = file;
-    if (line > 0)
-        out += ", line " + std::to_string(line);
+    if (line > 0) out += ", line " + std::to_string(line);
     return out + ": " + message;
 }
 
@@ -196,8 +189,7 @@ bool WriteDimensionFile(const std::string& path, int rows, std::span<const int> 
 bool WriteClassFile(const std::string& path, const std::string& title, int classes,
                     std::span<const int> clusters, std::span<const double> labels,
                     std::string* error) {
-    if (classes < 1)
-        return Fail(error, path + ": at least one class is needed");
+    if (classes < 1) return Fail(error, path + ": at least one class is needed");
     if (clusters.size() != labels.size())
         return Fail(error, path + ": one label per unit is needed");
     std::vector<std::vector<double>> members(static_cast<std::size_t>(classes));
@@ -233,8 +225,7 @@ bool WriteClassFile(const std::string& path, const std::string& title, int class
 DimensionFileRead ReadDimensionFile(const std::string& path) {
     DimensionFileRead out;
     auto reader = Open(path, out.error);
-    if (!reader)
-        return out;
+    if (!reader) return out;
     DimensionFile& d = out.data;
     if ((out.error = reader->readInt(d.rows1)) || (out.error = reader->readInt(d.columns)))
         return out;
@@ -247,8 +238,7 @@ DimensionFileRead ReadDimensionFile(const std::string& path) {
     reader->skipLine();
     while (!reader->atEnd()) {
         int code = 0;
-        if ((out.error = reader->readInt(code)))
-            return out;
+        if ((out.error = reader->readInt(code))) return out;
         if (d.codesRead >= d.columns) {
             out.error = reader->error("More unit codes than the " + std::to_string(d.columns) +
                                       " columns announced in line 1");
@@ -265,16 +255,16 @@ ResultMatrixRead ReadResultMatrixFile(const std::string& path, int rows1, int co
     ResultMatrix& m = out.data;
     if (rows1 < 0 || columns < 0 ||
         static_cast<long long>(rows1) * static_cast<long long>(columns) > kMaxMatrixValues) {
-        out.error = ResultFileError{path, 0, "Unusable matrix size " + std::to_string(rows1) +
-                                                 " x " + std::to_string(columns)};
+        out.error = ResultFileError{path, 0,
+                                    "Unusable matrix size " + std::to_string(rows1) + " x " +
+                                        std::to_string(columns)};
         return out;
     }
     m.rows = rows1;
     m.columns = columns;
     m.values.assign(static_cast<std::size_t>(rows1) * static_cast<std::size_t>(columns), 0.0);
     auto reader = Open(path, out.error);
-    if (!reader)
-        return out;
+    if (!reader) return out;
     while (!reader->atEnd()) {
         if (m.rowsRead >= rows1) {
             out.error = reader->error("More rows than the " + std::to_string(rows1) +
@@ -284,8 +274,7 @@ ResultMatrixRead ReadResultMatrixFile(const std::string& path, int rows1, int co
         double* row = m.values.data() + static_cast<std::size_t>(m.rowsRead) * columns;
         ++m.rowsRead;
         for (int k = 0; k < columns; ++k)
-            if ((out.error = reader->readReal(row[k])))
-                return out;
+            if ((out.error = reader->readReal(row[k]))) return out;
     }
     return out;
 }
@@ -298,15 +287,14 @@ ClassTableRead ReadClassFile(const std::string& path, int classes) {
         return out;
     }
     auto reader = Open(path, out.error);
-    if (!reader)
-        return out;
+    if (!reader) return out;
     reader->skipLine();
     reader->skipLine();
     while (!reader->atEnd()) {
-        std::vector<double>& line = out.data.lines.emplace_back(static_cast<std::size_t>(classes), 0.0);
+        std::vector<double>& line =
+            out.data.lines.emplace_back(static_cast<std::size_t>(classes), 0.0);
         for (double& value : line)
-            if ((out.error = reader->readReal(value)))
-                return out;
+            if ((out.error = reader->readReal(value))) return out;
         reader->skipLine();
     }
     return out;

@@ -44,9 +44,9 @@ bool WriteClassFile(const std::string& path, const std::string& title, int class
 // at the end of the file a number reads as 0. On an error the data read so far are kept.
 
 struct DimensionFile {
-    int rows1 = 0;           // R1: result rows + 1
-    int columns = 0;         // N
-    std::vector<int> codes;  // N codes, 0 where the file gave fewer
+    int rows1 = 0;          // R1: result rows + 1
+    int columns = 0;        // N
+    std::vector<int> codes; // N codes, 0 where the file gave fewer
     int codesRead = 0;
 };
 
@@ -61,9 +61,9 @@ struct DimensionFileRead {
 DimensionFileRead ReadDimensionFile(const std::string& path);
 
 struct ResultMatrix {
-    int rows = 0;     // R1 as allocated
-    int columns = 0;  // N
-    int rowsRead = 0; // rows the reader took, the extra all-zero one included
+    int rows = 0;               // R1 as allocated
+    int columns = 0;            // N
+    int rowsRead = 0;           // rows the reader took, the extra all-zero one included
     std::vector<double> values; // row-major rows x columns, zero-filled
 
     // 1-based (row, column).
