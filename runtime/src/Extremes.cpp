@@ -7,8 +7,7 @@ namespace qvrt {
 
 namespace {
 
-template <typename Better>
-IndexedValue pick(const Matrix& m, Better better) {
+template <typename Better> IndexedValue pick(const Matrix& m, Better better) {
     if (m.empty()) return {std::numeric_limits<double>::quiet_NaN(), 0};
     IndexedValue best{std::numeric_limits<double>::quiet_NaN(), 1};
     bool found = false;
@@ -23,15 +22,19 @@ IndexedValue pick(const Matrix& m, Better better) {
     return best;
 }
 
-template <typename Better>
-Matrix perColumn(const Matrix& m, Better better) {
+template <typename Better> Matrix perColumn(const Matrix& m, Better better) {
     Matrix out(1, m.cols());
-    for (std::size_t c = 1; c <= m.cols(); ++c) out.at(1, c) = pick(m.column(c), better).value;
+    for (std::size_t c = 1; c <= m.cols(); ++c)
+        out.at(1, c) = pick(m.column(c), better).value;
     return out;
 }
 
-bool greater(double a, double b) { return a > b; }
-bool less(double a, double b) { return a < b; }
+bool greater(double a, double b) {
+    return a > b;
+}
+bool less(double a, double b) {
+    return a < b;
+}
 
 } // namespace
 

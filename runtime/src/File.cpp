@@ -89,7 +89,8 @@ Matrix File::scanReals(std::size_t count) {
     prepareFor(LastAccess::Read);
     std::vector<double> values;
     double value = 0.0;
-    while (values.size() < count && readNumber(value)) values.push_back(value);
+    while (values.size() < count && readNumber(value))
+        values.push_back(value);
     return Matrix::columnVector(values);
 }
 

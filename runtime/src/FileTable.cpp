@@ -25,7 +25,8 @@ int FileTable::open(const std::filesystem::path& path, std::string_view mode) {
         return -1;
     }
     int fid = 3;
-    while (files_.count(fid)) ++fid;
+    while (files_.count(fid))
+        ++fid;
     files_.emplace(fid, std::move(file));
     return fid;
 }
@@ -74,9 +75,12 @@ std::size_t printValues(int fid, std::string_view format, const std::vector<Prin
     // Check the id before formatting, so a bad id fails the same way with or without data.
     if (fid != 1 && fid != 2) FileTable::shared().file(fid);
     const std::string text = formatValues(format, args);
-    if (fid == 1) std::cout << text << std::flush;
-    else if (fid == 2) std::cerr << text << std::flush;
-    else FileTable::shared().file(fid).write(text);
+    if (fid == 1)
+        std::cout << text << std::flush;
+    else if (fid == 2)
+        std::cerr << text << std::flush;
+    else
+        FileTable::shared().file(fid).write(text);
     return text.size();
 }
 

@@ -15,8 +15,7 @@ std::string sizeText(std::size_t rows, std::size_t cols) {
     return std::to_string(rows) + "x" + std::to_string(cols);
 }
 
-[[noreturn]] void indexError(std::size_t row, std::size_t col, std::size_t rows,
-                             std::size_t cols) {
+[[noreturn]] void indexError(std::size_t row, std::size_t col, std::size_t rows, std::size_t cols) {
     throw RuntimeError("Index (" + std::to_string(row) + "," + std::to_string(col) +
                        ") exceeds matrix dimensions " + sizeText(rows, cols) + ".");
 }
@@ -24,12 +23,14 @@ std::string sizeText(std::size_t rows, std::size_t cols) {
 Matrix combine(const Matrix& a, const Matrix& b, double (*op)(double, double), const char* what) {
     if (a.isScalar() && !b.isScalar()) {
         Matrix out(b.rows(), b.cols());
-        for (std::size_t k = 1; k <= b.numel(); ++k) out.at(k) = op(a.value(), b(k));
+        for (std::size_t k = 1; k <= b.numel(); ++k)
+            out.at(k) = op(a.value(), b(k));
         return out;
     }
     if (b.isScalar() && !a.isScalar()) {
         Matrix out(a.rows(), a.cols());
-        for (std::size_t k = 1; k <= a.numel(); ++k) out.at(k) = op(a(k), b.value());
+        for (std::size_t k = 1; k <= a.numel(); ++k)
+            out.at(k) = op(a(k), b.value());
         return out;
     }
     if (a.rows() != b.rows() || a.cols() != b.cols())
@@ -37,7 +38,8 @@ Matrix combine(const Matrix& a, const Matrix& b, double (*op)(double, double), c
                            sizeText(a.rows(), a.cols()) + " and " + sizeText(b.rows(), b.cols()) +
                            ".");
     Matrix out(a.rows(), a.cols());
-    for (std::size_t k = 1; k <= a.numel(); ++k) out.at(k) = op(a(k), b(k));
+    for (std::size_t k = 1; k <= a.numel(); ++k)
+        out.at(k) = op(a(k), b(k));
     return out;
 }
 
@@ -55,7 +57,8 @@ Matrix::Matrix(std::initializer_list<std::initializer_list<double>> rows) {
     for (const auto& line : rows) {
         ++r;
         std::size_t c = 0;
-        for (double v : line) at(r, ++c) = v;
+        for (double v : line)
+            at(r, ++c) = v;
     }
 }
 
@@ -152,7 +155,8 @@ Matrix Matrix::rowRange(std::size_t first, std::size_t last) const {
     if (first < 1 || last > rows_) indexError(first < 1 ? first : last, 1, rows_, cols_);
     Matrix out(last - first + 1, cols_);
     for (std::size_t c = 1; c <= cols_; ++c)
-        for (std::size_t r = first; r <= last; ++r) out.data_[out.offset(r - first + 1, c)] = data_[offset(r, c)];
+        for (std::size_t r = first; r <= last; ++r)
+            out.data_[out.offset(r - first + 1, c)] = data_[offset(r, c)];
     return out;
 }
 
@@ -175,7 +179,8 @@ void Matrix::setColumn(std::size_t col, const Matrix& values) {
 void Matrix::setRow(std::size_t row, const Matrix& values) {
     if (values.empty()) return;
     growTo(row, values.numel());
-    for (std::size_t c = 1; c <= values.numel(); ++c) data_[offset(row, c)] = values.data_[c - 1];
+    for (std::size_t c = 1; c <= values.numel(); ++c)
+        data_[offset(row, c)] = values.data_[c - 1];
 }
 
 void Matrix::removeColumn(std::size_t col) {
@@ -191,9 +196,12 @@ void Matrix::removeElement(std::size_t index) {
         throw RuntimeError("Index " + std::to_string(index) + " exceeds vector length " +
                            std::to_string(data_.size()) + ".");
     data_.erase(data_.begin() + std::ptrdiff_t(index - 1));
-    if (data_.empty()) rows_ = cols_ = 0;
-    else if (rows_ == 1) --cols_;
-    else --rows_;
+    if (data_.empty())
+        rows_ = cols_ = 0;
+    else if (rows_ == 1)
+        --cols_;
+    else
+        --rows_;
 }
 
 void Matrix::append(double value) {
@@ -203,13 +211,15 @@ void Matrix::append(double value) {
 Matrix Matrix::transpose() const {
     Matrix out(cols_, rows_);
     for (std::size_t c = 1; c <= cols_; ++c)
-        for (std::size_t r = 1; r <= rows_; ++r) out.data_[out.offset(c, r)] = data_[offset(r, c)];
+        for (std::size_t r = 1; r <= rows_; ++r)
+            out.data_[out.offset(c, r)] = data_[offset(r, c)];
     return out;
 }
 
 Matrix Matrix::map(const std::function<double(double)>& f) const {
     Matrix out = *this;
-    for (double& v : out.data_) v = f(v);
+    for (double& v : out.data_)
+        v = f(v);
     return out;
 }
 
@@ -222,21 +232,25 @@ Matrix& Matrix::operator-=(const Matrix& other) {
 }
 
 Matrix& Matrix::operator*=(double factor) {
-    for (double& v : data_) v *= factor;
+    for (double& v : data_)
+        v *= factor;
     return *this;
 }
 
 Matrix& Matrix::operator/=(double divisor) {
-    for (double& v : data_) v /= divisor;
+    for (double& v : data_)
+        v /= divisor;
     return *this;
 }
 
 Matrix operator+(const Matrix& a, const Matrix& b) {
-    return combine(a, b, [](double x, double y) { return x + y; }, "+");
+    return combine(
+        a, b, [](double x, double y) { return x + y; }, "+");
 }
 
 Matrix operator-(const Matrix& a, const Matrix& b) {
-    return combine(a, b, [](double x, double y) { return x - y; }, "-");
+    return combine(
+        a, b, [](double x, double y) { return x - y; }, "-");
 }
 
 Matrix operator-(const Matrix& a) {
@@ -244,11 +258,13 @@ Matrix operator-(const Matrix& a) {
 }
 
 Matrix times(const Matrix& a, const Matrix& b) {
-    return combine(a, b, [](double x, double y) { return x * y; }, ".*");
+    return combine(
+        a, b, [](double x, double y) { return x * y; }, ".*");
 }
 
 Matrix divide(const Matrix& a, const Matrix& b) {
-    return combine(a, b, [](double x, double y) { return x / y; }, "./");
+    return combine(
+        a, b, [](double x, double y) { return x / y; }, "./");
 }
 
 Matrix operator*(const Matrix& a, double factor) {
@@ -305,7 +321,8 @@ Matrix sum(const Matrix& m) {
     Matrix out(1, m.cols());
     for (std::size_t c = 1; c <= m.cols(); ++c) {
         double s = 0.0;
-        for (std::size_t r = 1; r <= m.rows(); ++r) s += m(r, c);
+        for (std::size_t r = 1; r <= m.rows(); ++r)
+            s += m(r, c);
         out.at(1, c) = s;
     }
     return out;
@@ -313,7 +330,8 @@ Matrix sum(const Matrix& m) {
 
 double sumAll(const Matrix& m) {
     double s = 0.0;
-    for (double v : m) s += v;
+    for (double v : m)
+        s += v;
     return s;
 }
 
@@ -336,7 +354,8 @@ Matrix vcat(const Matrix& top, const Matrix& bottom) {
     Matrix out = top;
     out.growTo(top.rows() + bottom.rows(), top.cols());
     for (std::size_t c = 1; c <= bottom.cols(); ++c)
-        for (std::size_t r = 1; r <= bottom.rows(); ++r) out.at(top.rows() + r, c) = bottom(r, c);
+        for (std::size_t r = 1; r <= bottom.rows(); ++r)
+            out.at(top.rows() + r, c) = bottom(r, c);
     return out;
 }
 
@@ -344,7 +363,8 @@ std::ostream& operator<<(std::ostream& out, const Matrix& m) {
     out << '[';
     for (std::size_t r = 1; r <= m.rows(); ++r) {
         if (r > 1) out << "; ";
-        for (std::size_t c = 1; c <= m.cols(); ++c) out << (c > 1 ? " " : "") << m(r, c);
+        for (std::size_t c = 1; c <= m.cols(); ++c)
+            out << (c > 1 ? " " : "") << m(r, c);
     }
     return out << ']';
 }

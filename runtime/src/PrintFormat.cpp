@@ -31,15 +31,24 @@ struct Segment {
 
 char escaped(char c) {
     switch (c) {
-    case 'n': return '\n';
-    case 't': return '\t';
-    case 'r': return '\r';
-    case 'a': return '\a';
-    case 'b': return '\b';
-    case 'f': return '\f';
-    case 'v': return '\v';
-    case '\\': return '\\';
-    default: return 0;
+    case 'n':
+        return '\n';
+    case 't':
+        return '\t';
+    case 'r':
+        return '\r';
+    case 'a':
+        return '\a';
+    case 'b':
+        return '\b';
+    case 'f':
+        return '\f';
+    case 'v':
+        return '\v';
+    case '\\':
+        return '\\';
+    default:
+        return 0;
     }
 }
 
@@ -64,12 +73,18 @@ std::vector<Segment> parse(std::string_view format) {
         std::size_t j = i + 1;
         for (; j < format.size(); ++j) {
             const char f = format[j];
-            if (f == '-') conv.leftAlign = true;
-            else if (f == '+') conv.plusSign = true;
-            else if (f == ' ') conv.spaceSign = true;
-            else if (f == '0') conv.zeroPad = true;
-            else if (f == '#') continue;
-            else break;
+            if (f == '-')
+                conv.leftAlign = true;
+            else if (f == '+')
+                conv.plusSign = true;
+            else if (f == ' ')
+                conv.spaceSign = true;
+            else if (f == '0')
+                conv.zeroPad = true;
+            else if (f == '#')
+                continue;
+            else
+                break;
         }
         while (j < format.size() && std::isdigit(static_cast<unsigned char>(format[j])))
             conv.width = conv.width * 10 + std::size_t(format[j++] - '0');
@@ -83,8 +98,8 @@ std::vector<Segment> parse(std::string_view format) {
         // Length modifiers of C formats carry no meaning for reals; skip them.
         while (j < format.size() && (format[j] == 'l' || format[j] == 'h' || format[j] == 'L'))
             ++j;
-        if (j >= format.size() || std::string_view("diuxXocseEfFgG").find(format[j]) ==
-                                      std::string_view::npos) {
+        if (j >= format.size() ||
+            std::string_view("diuxXocseEfFgG").find(format[j]) == std::string_view::npos) {
             // Not a conversion: print it as it stands.
             segments.back().literal += format.substr(i, j - i + (j < format.size() ? 1 : 0));
             i = j;
@@ -103,10 +118,8 @@ std::string pad(std::string text, const Conversion& conv, bool numeric) {
     const std::size_t fill = conv.width - text.size();
     if (conv.leftAlign) return text + std::string(fill, ' ');
     if (numeric && conv.zeroPad) {
-        const std::size_t signs = (!text.empty() && (text[0] == '-' || text[0] == '+' ||
-                                                     text[0] == ' '))
-                                      ? 1
-                                      : 0;
+        const std::size_t signs =
+            (!text.empty() && (text[0] == '-' || text[0] == '+' || text[0] == ' ')) ? 1 : 0;
         return text.substr(0, signs) + std::string(fill, '0') + text.substr(signs);
     }
     return std::string(fill, ' ') + text;
@@ -134,11 +147,13 @@ std::string realText(double value, const Conversion& conv, char kind) {
     if (kind == 'e' || kind == 'E') style = std::chars_format::scientific;
     if (kind == 'g' || kind == 'G') style = std::chars_format::general;
     char buffer[512];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), style,
-                                      (kind == 'g' || kind == 'G') && precision == 0 ? 1 : precision);
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), style,
+                      (kind == 'g' || kind == 'G') && precision == 0 ? 1 : precision);
     std::string digits(buffer, result.ptr);
     if (kind == 'E' || kind == 'G')
-        for (char& c : digits) c = char(std::toupper(static_cast<unsigned char>(c)));
+        for (char& c : digits)
+            c = char(std::toupper(static_cast<unsigned char>(c)));
     return pad(signPrefix(std::signbit(value) && value != 0.0, conv) + digits, conv, true);
 }
 
@@ -206,7 +221,8 @@ std::string shortestText(double value) {
 std::string formatValues(std::string_view format, const std::vector<PrintArg>& args) {
     const std::vector<Segment> segments = parse(format);
     bool hasConversion = false;
-    for (const Segment& s : segments) hasConversion = hasConversion || s.conversion.has_value();
+    for (const Segment& s : segments)
+        hasConversion = hasConversion || s.conversion.has_value();
 
     // Flatten the data once; texts stay whole.
     struct Item {
@@ -216,14 +232,16 @@ std::string formatValues(std::string_view format, const std::vector<PrintArg>& a
     std::vector<Item> items;
     for (const PrintArg& arg : args) {
         if (const auto* m = std::get_if<Matrix>(&arg.value()))
-            for (double v : *m) items.push_back({v, nullptr});
+            for (double v : *m)
+                items.push_back({v, nullptr});
         else
             items.push_back({0.0, &std::get<std::string>(arg.value())});
     }
 
     std::string out;
     if (!hasConversion) {
-        for (const Segment& s : segments) out += s.literal;
+        for (const Segment& s : segments)
+            out += s.literal;
         return out;
     }
     std::size_t next = 0;

@@ -18,13 +18,15 @@ double RandomGenerator::uniform() {
 
 Matrix RandomGenerator::uniform(std::size_t rows, std::size_t cols) {
     Matrix out(rows, cols);
-    for (std::size_t k = 1; k <= out.numel(); ++k) out.at(k) = uniform();
+    for (std::size_t k = 1; k <= out.numel(); ++k)
+        out.at(k) = uniform();
     return out;
 }
 
 Matrix RandomGenerator::permutation(std::size_t n) {
     Matrix out(1, n);
-    for (std::size_t k = 1; k <= n; ++k) out.at(1, k) = double(k);
+    for (std::size_t k = 1; k <= n; ++k)
+        out.at(1, k) = double(k);
     for (std::size_t k = n; k > 1; --k) {
         const std::size_t j = std::size_t(below(k)) + 1;
         std::swap(out.at(1, k), out.at(1, j));

@@ -12,7 +12,8 @@ Matrix colon(double start, double step, double end) {
     if (quotient < -tolerance || std::isinf(quotient)) return {};
     const auto count = static_cast<std::size_t>(std::floor(quotient + tolerance)) + 1;
     Matrix out(1, count);
-    for (std::size_t k = 0; k < count; ++k) out.at(1, k + 1) = start + double(k) * step;
+    for (std::size_t k = 0; k < count; ++k)
+        out.at(1, k + 1) = start + double(k) * step;
     double& last = out.at(1, count);
     if ((step > 0 && last > end) || (step < 0 && last < end)) last = end;
     return out;
@@ -26,7 +27,8 @@ Matrix linspace(double first, double last, std::size_t n) {
         return out;
     }
     const double step = (last - first) / double(n - 1);
-    for (std::size_t k = 0; k + 1 < n; ++k) out.at(1, k + 1) = first + double(k) * step;
+    for (std::size_t k = 0; k + 1 < n; ++k)
+        out.at(1, k + 1) = first + double(k) * step;
     out.at(1, n) = last;
     return out;
 }

@@ -39,11 +39,15 @@ TEST_F(FileTest, ScanReadsRealsByCount) {
          " 2.00000000000000E+0000\r\n 5.00000000000000E-0001\r\n2\r\n",
          {1, 1, 1, 1},
          {{2}, {0.5}, {2}, {}}},
-        {"counts of n after a count header", "2\n7 3 1.5 2.5 3.5\n", {1, 1, 1, 3},
+        {"counts of n after a count header",
+         "2\n7 3 1.5 2.5 3.5\n",
+         {1, 1, 1, 3},
          {{2}, {7}, {3}, {1.5, 2.5, 3.5}}},
         {"to the end", " 1.0E+0001  1.0E+0003\r\n 2.5e-1\t-4\n", {ToEnd}, {{10, 1000, 0.25, -4}}},
         {"n larger than what is left", "1 2", {5, 1}, {{1, 2}, {}}},
-        {"exponent forms and signs", "+3 -2.5E+2 1e-05 .5 7. 1E3", {ToEnd},
+        {"exponent forms and signs",
+         "+3 -2.5E+2 1e-05 .5 7. 1E3",
+         {ToEnd},
          {{3, -250, 1e-5, 0.5, 7, 1000}}},
         {"no line end after the last number", "0 1 2", {ToEnd}, {{0, 1, 2}}},
         {"stops before a text and stays there", "1 2 x3 4", {ToEnd, ToEnd}, {{1, 2}, {}}},
@@ -157,7 +161,8 @@ TEST(PrintFormatTest, WholeRealsPrintAsIntegersOthersInExponentForm) {
 
 TEST(PrintFormatTest, RepeatedFieldFormatBuiltLikeTheResultFile) {
     std::string line;
-    for (int k = 1; k < 3; ++k) line += "%7.4f ";
+    for (int k = 1; k < 3; ++k)
+        line += "%7.4f ";
     line += "%7.4f\n";
     const Matrix pstTransposed{{1, 2, 3}, {4, 5, 6}}; // 2 bins x 3 units
     EXPECT_EQ(formatValues(line, {pstTransposed.transpose()}),

@@ -102,16 +102,18 @@ TEST_P(ColonTest, CountAndLastValue) {
     EXPECT_EQ(r(1), c.start);
     EXPECT_DOUBLE_EQ(r(c.count), c.last);
     // No value may pass the end.
-    for (double v : r) EXPECT_TRUE(c.step > 0 ? v <= c.end : v >= c.end) << v;
+    for (double v : r)
+        EXPECT_TRUE(c.step > 0 ? v <= c.end : v >= c.end) << v;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ranges, ColonTest,
-    ::testing::Values(ColonCase{0, 0.001, 1, 1001, 1}, ColonCase{0, 0.1, 0.3, 4, 0.3},
-                      ColonCase{0, 0.01, 0.5, 51, 0.5}, ColonCase{0, 0.3, 1, 4, 0.9},
-                      ColonCase{1, 1, 5, 5, 5}, ColonCase{5, -2, 0, 3, 1},
-                      ColonCase{0, 1, 0, 1, 0}, ColonCase{1, 1, 0, 0, 0},
-                      ColonCase{0, 0, 1, 0, 0}, ColonCase{0, 0.02, 0.06, 4, 0.06}));
+INSTANTIATE_TEST_SUITE_P(Ranges, ColonTest,
+                         ::testing::Values(ColonCase{0, 0.001, 1, 1001, 1},
+                                           ColonCase{0, 0.1, 0.3, 4, 0.3},
+                                           ColonCase{0, 0.01, 0.5, 51, 0.5},
+                                           ColonCase{0, 0.3, 1, 4, 0.9}, ColonCase{1, 1, 5, 5, 5},
+                                           ColonCase{5, -2, 0, 3, 1}, ColonCase{0, 1, 0, 1, 0},
+                                           ColonCase{1, 1, 0, 0, 0}, ColonCase{0, 0, 1, 0, 0},
+                                           ColonCase{0, 0.02, 0.06, 4, 0.06}));
 
 TEST(ColonTest, LastValueIsEndExactlyWhenStepDoesNotDivideInBinary) {
     const Matrix r = colon(0, 0.1, 0.3);
@@ -148,14 +150,13 @@ TEST_P(HistogramByCentresTest, Counts) {
 
 INSTANTIATE_TEST_SUITE_P(
     Histograms, HistogramByCentresTest,
-    ::testing::Values(
-        HistCase{"edges halfway", {0.04, 0.06, 0.14, 0.16}, {0, 0.1, 0.2}, {1, 2, 1}},
-        HistCase{"value on an edge goes up", {0.25, 0.75}, {0, 0.5, 1}, {0, 1, 1}},
-        HistCase{"outer bins open", {-5, -Inf, 7, Inf}, {0, 1, 2}, {2, 0, 2}},
-        HistCase{"NaN not counted", {NaN, 1, NaN}, {0, 1, 2}, {0, 1, 0}},
-        HistCase{"single centre takes all", {-1, 0, 99}, {0.5}, {3}},
-        HistCase{"empty list gives zeros", {}, {0, 1}, {0, 0}},
-        HistCase{"uneven centres", {1.9, 2.1, 5.9, 6.1}, {0, 4, 8}, {1, 2, 1}}),
+    ::testing::Values(HistCase{"edges halfway", {0.04, 0.06, 0.14, 0.16}, {0, 0.1, 0.2}, {1, 2, 1}},
+                      HistCase{"value on an edge goes up", {0.25, 0.75}, {0, 0.5, 1}, {0, 1, 1}},
+                      HistCase{"outer bins open", {-5, -Inf, 7, Inf}, {0, 1, 2}, {2, 0, 2}},
+                      HistCase{"NaN not counted", {NaN, 1, NaN}, {0, 1, 2}, {0, 1, 0}},
+                      HistCase{"single centre takes all", {-1, 0, 99}, {0.5}, {3}},
+                      HistCase{"empty list gives zeros", {}, {0, 1}, {0, 0}},
+                      HistCase{"uneven centres", {1.9, 2.1, 5.9, 6.1}, {0, 4, 8}, {1, 2, 1}}),
     [](const auto& info) { return std::to_string(info.index); });
 
 class HistogramByEdgesTest : public ::testing::TestWithParam<HistCase> {};
@@ -169,10 +170,10 @@ TEST_P(HistogramByEdgesTest, Counts) {
 
 INSTANTIATE_TEST_SUITE_P(
     Histograms, HistogramByEdgesTest,
-    ::testing::Values(
-        HistCase{"left edge closed", {0, 1, 1.5, 2}, {0, 1, 2, 3}, {1, 2, 1, 0}},
-        HistCase{"last edge counted alone", {3, 2.999}, {0, 1, 2, 3}, {0, 0, 1, 1}},
-        HistCase{"outside not counted", {-0.1, 3.1, NaN}, {0, 1, 2, 3}, {0, 0, 0, 0}}),
+    ::testing::Values(HistCase{"left edge closed", {0, 1, 1.5, 2}, {0, 1, 2, 3}, {1, 2, 1, 0}},
+                      HistCase{"last edge counted alone", {3, 2.999}, {0, 1, 2, 3}, {0, 0, 1, 1}},
+                      HistCase{
+                          "outside not counted", {-0.1, 3.1, NaN}, {0, 1, 2, 3}, {0, 0, 0, 0}}),
     [](const auto& info) { return std::to_string(info.index); });
 
 TEST(HistogramTest, ResultTakesTheShapeOfTheBins) {
@@ -222,7 +223,8 @@ TEST(RandomGeneratorTest, PermutationHoldsEveryIndexOnceAndRepeatsForAState) {
     const Matrix first = generator.permutation(50);
     std::vector<double> sorted = first.values();
     std::sort(sorted.begin(), sorted.end());
-    for (std::size_t k = 0; k < sorted.size(); ++k) EXPECT_EQ(sorted[k], double(k + 1));
+    for (std::size_t k = 0; k < sorted.size(); ++k)
+        EXPECT_EQ(sorted[k], double(k + 1));
     EXPECT_NE(first.values(), sorted) << "50 elements left in order: not shuffled";
 
     generator.seed(12345.67);

@@ -77,7 +77,9 @@ public:
     bool operator==(const Matrix& other) const = default;
 
 private:
-    std::size_t offset(std::size_t row, std::size_t col) const { return (col - 1) * rows_ + row - 1; }
+    std::size_t offset(std::size_t row, std::size_t col) const {
+        return (col - 1) * rows_ + row - 1;
+    }
 
     std::size_t rows_ = 0;
     std::size_t cols_ = 0;

@@ -3,8 +3,8 @@
 #include "qvrt/Matrix.h"
 
 #include <string>
-#include <type_traits>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -14,12 +14,12 @@ namespace qvrt {
 // which a single %s consumes whole.
 class PrintArg {
 public:
-    PrintArg(const Matrix& numbers) : value_(numbers) {}          // NOLINT
+    PrintArg(const Matrix& numbers) : value_(numbers) {} // NOLINT
     template <typename Number>
-        requires std::is_arithmetic_v<Number>
-    PrintArg(Number number) : value_(Matrix(double(number))) {} // NOLINT
-    PrintArg(std::string text) : value_(std::move(text)) {}       // NOLINT
-    PrintArg(const char* text) : value_(std::string(text)) {}     // NOLINT
+    requires std::is_arithmetic_v<Number> PrintArg(Number number)
+        : value_(Matrix(double(number))) {}                   // NOLINT
+    PrintArg(std::string text) : value_(std::move(text)) {}   // NOLINT
+    PrintArg(const char* text) : value_(std::string(text)) {} // NOLINT
 
     const std::variant<Matrix, std::string>& value() const { return value_; }
 
@@ -42,8 +42,7 @@ private:
 // Numbers always use "." as decimal mark, whatever the locale.
 std::string formatValues(std::string_view format, const std::vector<PrintArg>& args);
 
-template <typename... Args>
-std::string format(std::string_view fmt, const Args&... args) {
+template <typename... Args> std::string format(std::string_view fmt, const Args&... args) {
     return formatValues(fmt, std::vector<PrintArg>{PrintArg(args)...});
 }
 

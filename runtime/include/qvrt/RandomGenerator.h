@@ -32,10 +32,14 @@ private:
     std::mt19937_64 engine_;
 };
 
-inline void seedRandom(double state) { RandomGenerator::shared().seed(state); }
+inline void seedRandom(double state) {
+    RandomGenerator::shared().seed(state);
+}
 inline Matrix rand(std::size_t rows, std::size_t cols) {
     return RandomGenerator::shared().uniform(rows, cols);
 }
-inline Matrix randperm(std::size_t n) { return RandomGenerator::shared().permutation(n); }
+inline Matrix randperm(std::size_t n) {
+    return RandomGenerator::shared().permutation(n);
+}
 
 } // namespace qvrt

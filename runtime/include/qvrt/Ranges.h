@@ -13,7 +13,9 @@ namespace qvrt {
 // ending in exactly 0.3, 0:0.001:1 has 1001. A zero step, or a step pointing away from end,
 // gives an empty matrix.
 Matrix colon(double start, double step, double end);
-inline Matrix colon(double start, double end) { return colon(start, 1.0, end); }
+inline Matrix colon(double start, double end) {
+    return colon(start, 1.0, end);
+}
 
 // n values evenly spaced from first to last, both included; n = 1 gives last alone.
 Matrix linspace(double first, double last, std::size_t n = 100);

@@ -1,0 +1,155 @@
+#pragma once
+
+#include "qvrt/Matrix.h"
+#include "qvrt/Rgb.h"
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace qvrt {
+
+enum class LimitMode { Auto, Manual };
+
+// What a routine drew, kept as plain data so that tests can look at it and the renderer
+// can paint it at any size.
+struct FilledPolygon {
+    std::vector<double> x, y;
+    Rgb colour;
+};
+struct Polyline {
+    std::vector<double> x, y; // a NaN point breaks the line
+    Rgb colour;
+};
+struct BarSeries {
+    std::vector<double> x, heights;
+    Rgb colour;
+    double width; // of each bar, in x units
+};
+using Drawing = std::variant<FilledPolygon, Polyline, BarSeries>;
+
+struct AxesText {
+    std::string text;
+    double fontSize = 10.0; // points
+    Rgb colour{0, 0, 0};
+};
+
+// Where the axes box lies in its figure, as fractions of the figure's width and height,
+// measured from the bottom left.
+struct AxesPosition {
+    double left, bottom, width, height;
+    bool operator==(const AxesPosition&) const = default;
+};
+
+// The m x n grid cell p (row by row from the top left) that made a subplot.
+struct SubplotCell {
+    int rows, cols, index;
+    bool operator==(const SubplotCell&) const = default;
+};
+
+// One axes box of a figure: its drawings and properties.
+//
+// Without hold, every drawing call first clears the axes and resets their properties (keeping
+// the position and the labels' default font size), so a new plot replaces the old one; with
+// hold on, drawings accumulate.
+class Axes {
+public:
+    Axes(AxesPosition position, double fontSize, std::optional<SubplotCell> cell = {});
+
+    // Drawings. x and y are vectors of equal length (any orientation).
+    void fill(const Matrix& x, const Matrix& y, Rgb colour);
+    void plot(const Matrix& x, const Matrix& y, Rgb colour);
+    void plot(const Matrix& x, const Matrix& y, char colourLetter) {
+        plot(x, y, Rgb::fromLetter(colourLetter));
+    }
+    // Bars centred on x, 0.8 of the smallest x spacing wide, from 0 to each height.
+    void bar(const Matrix& x, const Matrix& heights, Rgb colour);
+    void bar(const Matrix& x, const Matrix& heights, char colourLetter) {
+        bar(x, heights, Rgb::fromLetter(colourLetter));
+    }
+    const std::vector<Drawing>& drawings() const { return drawings_; }
+
+    // cla: removes the drawings and texts; with resetProperties (cla "reset") every property
+    // returns to its default too: limits and ticks automatic, y upwards, white, hold and grid
+    // off.
+    void clear(bool resetProperties = false);
+
+    // Limits in effect: the manual ones, or in automatic mode the data extent widened to whole
+    // tick steps ([0, 1] without data).
+    std::pair<double, double> xlim() const;
+    std::pair<double, double> ylim() const;
+    // Setting limits switches their mode to manual.
+    void setXLim(double low, double high);
+    void setYLim(double low, double high);
+    LimitMode xlimMode() const { return xMode_; }
+    LimitMode ylimMode() const { return yMode_; }
+    // Manual mode keeps the limits in effect at the time of the switch.
+    void setXLimMode(LimitMode mode);
+    void setYLimMode(LimitMode mode);
+    // axis "tight": limits set (manual) to the data extent; an axis whose extent is a single
+    // value, or axes without data, keep their limits.
+    void axisTight();
+
+    // Tick positions in effect: set ones, or automatic ones over the limits in effect.
+    std::vector<double> xtick() const;
+    std::vector<double> ytick() const;
+    void setXTick(std::vector<double> ticks) { xTicks_ = std::move(ticks); }
+    void setYTick(std::vector<double> ticks) { yTicks_ = std::move(ticks); }
+    bool xtickManual() const { return xTicks_.has_value(); }
+    bool ytickManual() const { return yTicks_.has_value(); }
+
+    // ydir "reverse": y grows downwards, so row 1 of a matrix map is on top.
+    bool yReversed() const { return yReversed_; }
+    void setYReversed(bool reversed) { yReversed_ = reversed; }
+    Rgb color() const { return colour_; }
+    void setColor(Rgb colour) { colour_ = colour; }
+    bool hold() const { return hold_; }
+    void setHold(bool on) { hold_ = on; }
+    bool grid() const { return grid_; }
+    void setGrid(bool on) { grid_ = on; }
+    // Font size of tick labels and the default of the texts below, in points.
+    double fontSize() const { return fontSize_; }
+    void setFontSize(double points) { fontSize_ = points; }
+
+    // Texts; a font size of 0 means the axes' own.
+    void setTitle(std::string text, double fontSize = 0, Rgb colour = {});
+    void setXLabel(std::string text, double fontSize = 0, Rgb colour = {});
+    void setYLabel(std::string text, double fontSize = 0, Rgb colour = {});
+    const AxesText& title() const { return title_; }
+    const AxesText& xlabel() const { return xLabel_; }
+    const AxesText& ylabel() const { return yLabel_; }
+
+    const AxesPosition& position() const { return position_; }
+    const std::optional<SubplotCell>& subplotCell() const { return cell_; }
+
+    // Smallest box holding every drawing (bars include their base line at 0), if any.
+    struct Extent {
+        double xLow, xHigh, yLow, yHigh;
+    };
+    std::optional<Extent> dataExtent() const;
+
+private:
+    void prepareForDrawing();
+    AxesText text(std::string text, double fontSize, Rgb colour) const;
+
+    AxesPosition position_;
+    std::optional<SubplotCell> cell_;
+    double defaultFontSize_;
+    double fontSize_;
+    std::vector<Drawing> drawings_;
+    LimitMode xMode_ = LimitMode::Auto;
+    LimitMode yMode_ = LimitMode::Auto;
+    std::pair<double, double> xLim_{0.0, 1.0};
+    std::pair<double, double> yLim_{0.0, 1.0};
+    std::optional<std::vector<double>> xTicks_;
+    std::optional<std::vector<double>> yTicks_;
+    bool yReversed_ = false;
+    Rgb colour_{1, 1, 1};
+    bool hold_ = false;
+    bool grid_ = false;
+    AxesText title_, xLabel_, yLabel_;
+};
+
+} // namespace qvrt

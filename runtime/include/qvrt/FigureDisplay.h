@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+#include <map>
+
+namespace qvrt {
+
+class FigureWindow;
+
+// Brings the figures of the shared root to the screen, or in headless mode to files.
+class FigureDisplay : public QObject {
+    Q_OBJECT
+public:
+    static FigureDisplay& shared();
+
+    // Opens a window for every figure that has none and repaints the others.
+    void showFigures();
+    // Waits for a key press in any figure window (figures are shown first). Returns at once
+    // in headless mode, when there is no figure, or when the last figure window is closed.
+    void pause();
+    // The end of a program's routine: in headless mode saves every figure and returns; else,
+    // when figures exist, shows them and runs the event loop until the last window is closed.
+    // Returns the exit status.
+    int finish();
+
+private:
+    FigureDisplay() = default;
+    void forget(int figureNumber);
+
+    std::map<int, QPointer<FigureWindow>> windows_;
+};
+
+// Waits for a key press in a figure window (see FigureDisplay::pause).
+void waitForKey();
+
+} // namespace qvrt

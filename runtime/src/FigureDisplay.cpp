@@ -1,0 +1,78 @@
+#include "qvrt/FigureDisplay.h"
+
+#include "qvrt/Application.h"
+#include "qvrt/FigureExport.h"
+#include "qvrt/FigureWindow.h"
+#include "qvrt/Graphics.h"
+
+#include <QApplication>
+#include <QEventLoop>
+
+#include <cstdlib>
+
+namespace qvrt {
+
+FigureDisplay& FigureDisplay::shared() {
+    static FigureDisplay* display = [] {
+        Application::ensure();
+        return new FigureDisplay;
+    }();
+    return *display;
+}
+
+void FigureDisplay::forget(int figureNumber) {
+    windows_.erase(figureNumber);
+    Graphics::shared().close(figureNumber);
+}
+
+void FigureDisplay::showFigures() {
+    Application::ensure();
+    Graphics& root = Graphics::shared();
+    // Windows whose figure has gone (closed by the routine) go too.
+    for (auto it = windows_.begin(); it != windows_.end();) {
+        if (!it->second || !root.find(it->first)) {
+            if (it->second) it->second->deleteLater();
+            it = windows_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (const auto& figure : root.figures()) {
+        auto& window = windows_[figure->number()];
+        if (!window) {
+            window = new FigureWindow(figure->number());
+            connect(window, &FigureWindow::closed, this, &FigureDisplay::forget);
+            window->show();
+        }
+        window->refresh();
+    }
+}
+
+void FigureDisplay::pause() {
+    if (Application::headless() || !Graphics::shared().hasFigures()) return;
+    showFigures();
+    QEventLoop loop;
+    for (const auto& [number, window] : windows_)
+        if (window) connect(window, &FigureWindow::keyPressed, &loop, &QEventLoop::quit);
+    // Closing the last window would otherwise leave the pause waiting for nothing.
+    connect(qApp, &QGuiApplication::lastWindowClosed, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+int FigureDisplay::finish() {
+    if (!Graphics::shared().hasFigures()) return 0;
+    if (Application::headless()) {
+        FigureExport::saveAll(std::getenv("QUORVEX_FIGURE_DIR"));
+        return 0;
+    }
+    showFigures();
+    QApplication::setQuitOnLastWindowClosed(true);
+    return QApplication::exec();
+}
+
+void waitForKey() {
+    if (Application::headless()) return;
+    FigureDisplay::shared().pause();
+}
+
+} // namespace qvrt

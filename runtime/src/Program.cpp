@@ -1,0 +1,50 @@
+#include "qvrt/Program.h"
+
+#include "qvrt/Application.h"
+#include "qvrt/FigureDisplay.h"
+#include "qvrt/FigureExport.h"
+#include "qvrt/Graphics.h"
+
+#include <cstdlib>
+#include <exception>
+#include <iostream>
+
+namespace qvrt {
+
+namespace {
+
+void reportError(const char* name, const char* message) {
+    std::cout << std::flush;
+    std::cerr << name << ": error: " << message << '\n' << std::flush;
+}
+
+} // namespace
+
+int runProgram(const char* name, int argc, char** argv, const std::function<void()>& routine) {
+    Application::setArguments(argc, argv);
+    try {
+        routine();
+    } catch (const std::exception& error) {
+        reportError(name, error.what());
+        // What was drawn up to the error helps to find it in a batch run.
+        if (Application::headless() && Graphics::shared().hasFigures()) {
+            try {
+                FigureExport::saveAll(std::getenv("QUORVEX_FIGURE_DIR"));
+            } catch (const std::exception&) {
+            }
+        }
+        return 1;
+    } catch (...) {
+        reportError(name, "unknown failure");
+        return 1;
+    }
+    try {
+        if (!Graphics::shared().hasFigures()) return 0;
+        return FigureDisplay::shared().finish();
+    } catch (const std::exception& error) {
+        reportError(name, error.what());
+        return 1;
+    }
+}
+
+} // namespace qvrt

@@ -1,0 +1,125 @@
+#include "QtSupport.h"
+#include "ScratchDirectory.h"
+
+#include "qvrt/FigureExport.h"
+#include "qvrt/Graphics.h"
+#include "qvrt/RandomGenerator.h"
+#include "qvrt/Ranges.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <chrono>
+
+using namespace qvrt;
+
+namespace {
+
+class FigureExportTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ensureQtApplication();
+        Graphics::shared().closeAll();
+    }
+    void TearDown() override { Graphics::shared().closeAll(); }
+
+    // Device position of a data point of axes that use the whole figure's default box.
+    static QPoint pixelOf(const Figure& f, const Axes& axes, double x, double y) {
+        const AxesPosition p = axes.position();
+        const auto [x0, x1] = axes.xlim();
+        const auto [y0, y1] = axes.ylim();
+        const double left = p.left * f.width(), width = p.width * f.width();
+        const double top = (1 - p.bottom - p.height) * f.height(), height = p.height * f.height();
+        const double fy = (y - y0) / (y1 - y0);
+        return QPoint(int(left + (x - x0) / (x1 - x0) * width),
+                      int(axes.yReversed() ? top + fy * height : top + height - fy * height));
+    }
+
+    ScratchDirectory dir;
+};
+
+} // namespace
+
+TEST_F(FigureExportTest, SaveAllWritesPngAndSvgPerFigureAtTheFigureSize) {
+    Figure& f = figure();
+    Axes& axes = f.gca();
+    axes.bar(Matrix{{1, 2, 3}}, Matrix{{2, 5, 3}}, 'r');
+    axes.axisTight();
+    axes.setTitle("4.3", 7, {0, 0, 1});
+    figure().gca().plot(Matrix{{0, 1}}, Matrix{{0, 1}}, 'k');
+
+    FigureExport::saveAll(dir.path() / "out");
+    for (const char* name : {"figure-1.png", "figure-1.svg", "figure-2.png", "figure-2.svg"})
+        EXPECT_TRUE(std::filesystem::exists(dir.path() / "out" / name)) << name;
+
+    QImage png(QString::fromStdString((dir.path() / "out" / "figure-1.png").string()));
+    ASSERT_FALSE(png.isNull());
+    EXPECT_EQ(png.size(), QSize(Figure::DefaultWidth, Figure::DefaultHeight));
+    // The middle bar, 5 high, is red inside; the figure outside the axes is grey.
+    const QColor bar = png.pixelColor(pixelOf(f, axes, 2, 2.5));
+    EXPECT_EQ(bar, QColor(255, 0, 0));
+    EXPECT_GT(countPixels(png, QColor(255, 0, 0)), 10000);
+    EXPECT_EQ(png.pixelColor(5, 5), QColor::fromRgbF(0.8f, 0.8f, 0.8f));
+    // Above the shorter first bar the axes stay white.
+    EXPECT_EQ(png.pixelColor(pixelOf(f, axes, 1, 4)), QColor(255, 255, 255));
+    // Some dark pixels for the frame, ticks and labels; blue ones for the title.
+    EXPECT_GT(countPixels(png, QColor(0, 0, 0), 60), 500);
+    EXPECT_GT(countPixels(png, QColor(0, 0, 255), 60), 10);
+
+    const std::string svg = dir.read("out/figure-1.svg");
+    EXPECT_NE(svg.find("<svg"), std::string::npos);
+    EXPECT_NE(svg.find("#ff0000"), std::string::npos);
+}
+
+TEST_F(FigureExportTest, ReversedYPutsTheFirstRowOnTop) {
+    Figure& f = figure();
+    Axes& axes = f.gca();
+    axes.clear(true);
+    axes.setHold(true);
+    axes.setXLim(0.5, 1.5);
+    axes.setYLim(0.5, 2.5);
+    axes.setYReversed(true);
+    axes.fill(Matrix{{0.6, 0.6, 1.4, 1.4}}, Matrix{{0.6, 1.4, 1.4, 0.6}}, {0, 0, 1}); // row 1
+    axes.fill(Matrix{{0.6, 0.6, 1.4, 1.4}}, Matrix{{1.6, 2.4, 2.4, 1.6}}, {1, 1, 0}); // row 2
+    const QImage image = FigureExport::image(f);
+    const AxesPosition p = axes.position();
+    const int midX = int((p.left + p.width / 2) * f.width());
+    const int upper = int((1 - p.bottom - p.height * 0.75) * f.height());
+    const int lower = int((1 - p.bottom - p.height * 0.25) * f.height());
+    EXPECT_EQ(image.pixelColor(midX, upper), QColor(0, 0, 255));
+    EXPECT_EQ(image.pixelColor(midX, lower), QColor(255, 255, 0));
+}
+
+TEST_F(FigureExportTest, SavesByExtensionIncludingPdf) {
+    figure().gca().bar(Matrix{{1, 2}}, Matrix{{1, 2}}, 'r');
+    const Figure& f = gcf();
+    FigureExport::save(f, dir.path() / "a.pdf");
+    FigureExport::save(f, dir.path() / "a.PNG");
+    EXPECT_EQ(dir.read("a.pdf").substr(0, 5), "%PDF-");
+    EXPECT_EQ(QImage(QString::fromStdString((dir.path() / "a.PNG").string())).width(), 800);
+    EXPECT_ANY_THROW(FigureExport::save(f, dir.path() / "a.bmp"));
+}
+
+TEST_F(FigureExportTest, AHundredHistogramsOfAThousandBarsSaveQuickly) {
+    seedRandom(1);
+    Graphics::shared().setDefaultAxesFontSize(7);
+    figure();
+    const Matrix t = colon(0, 0.001, 1);
+    for (int p = 1; p <= 100; ++p) {
+        Axes& axes = subplot(10, 10, p);
+        axes.bar(t, rand(1, t.numel()) * 20.0, 'r');
+        axes.axisTight();
+        axes.setTitle(std::to_string(p), 7, {0, 0, 1});
+    }
+    Graphics::shared().setDefaultAxesFontSize(10);
+    const auto start = std::chrono::steady_clock::now();
+    FigureExport::saveAll(dir.path());
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    RecordProperty("seconds", std::to_string(seconds));
+    EXPECT_LT(seconds, 1.0);
+    EXPECT_LT(std::filesystem::file_size(dir.path() / "figure-1.svg"), 5'000'000u);
+    const QImage png(QString::fromStdString((dir.path() / "figure-1.png").string()));
+    EXPECT_GT(countPixels(png, QColor(255, 0, 0)), 20000);
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "qvrt/Application.h"
+
+#include <QColor>
+#include <QImage>
+
+#include <cstdlib>
+
+// Figure tests paint through Qt; without a display they use the offscreen platform.
+inline void ensureQtApplication() {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    qvrt::Application::ensure();
+}
+
+inline int countPixels(const QImage& image, QColor colour, int tolerance = 10) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - colour.red()) <= tolerance &&
+                std::abs(c.green() - colour.green()) <= tolerance &&
+                std::abs(c.blue() - colour.blue()) <= tolerance)
+                ++count;
+        }
+    return count;
+}
