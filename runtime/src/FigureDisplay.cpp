@@ -9,6 +9,8 @@
 #include <QEventLoop>
 
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 
 namespace qvrt {
 
@@ -71,8 +73,20 @@ int FigureDisplay::finish() {
 }
 
 void waitForKey() {
-    if (Application::headless()) return;
-    FigureDisplay::shared().pause();
+    if (!Application::headless()) {
+        FigureDisplay::shared().pause();
+        return;
+    }
+    // Batch runs may keep every state a key press would have ended, as numbered frames.
+    const char* frames = std::getenv("QUORVEX_FIGURE_FRAMES");
+    if (!frames || !*frames || !Graphics::shared().hasFigures()) return;
+    static int frame = 0;
+    ++frame;
+    const std::filesystem::path dir = std::getenv("QUORVEX_FIGURE_DIR");
+    std::filesystem::create_directories(dir);
+    for (const auto& figure : Graphics::shared().figures())
+        FigureExport::savePng(*figure, dir / ("figure-" + std::to_string(figure->number()) +
+                                              "-frame-" + std::to_string(frame) + ".png"));
 }
 
 } // namespace qvrt

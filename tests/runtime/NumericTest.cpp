@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <vector>
 
 using namespace qvrt;
@@ -91,6 +92,10 @@ struct ColonCase {
     double last;
 };
 
+void PrintTo(const ColonCase& c, std::ostream* out) {
+    *out << c.start << ":" << c.step << ":" << c.end;
+}
+
 class ColonTest : public ::testing::TestWithParam<ColonCase> {};
 
 TEST_P(ColonTest, CountAndLastValue) {
@@ -138,6 +143,10 @@ struct HistCase {
     std::vector<double> bins;
     std::vector<double> counts;
 };
+
+void PrintTo(const HistCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class HistogramByCentresTest : public ::testing::TestWithParam<HistCase> {};
 

@@ -96,4 +96,24 @@ TEST_F(ProgramTest, HeadlessRunSavesFiguresInTheirFinalStateAndPausesReturn) {
     const QImage first(QString::fromStdString((figures / "figure-1.png").string()));
     EXPECT_GT(countPixels(first, QColor(255, 0, 0)), 1000); // the last frame, not the first
     EXPECT_EQ(countPixels(first, QColor(0, 0, 255)), 0);
+    EXPECT_FALSE(std::filesystem::exists(figures / "figure-1-frame-1.png"));
+}
+
+TEST_F(ProgramTest, HeadlessRunCanKeepEveryFrameBetweenWaits) {
+    setenv("QUORVEX_FIGURE_FRAMES", "1", 1);
+    const int status = run([] {
+        for (char colour : {'b', 'r'}) {
+            gca().bar(Matrix{{1, 2}}, Matrix{{1, 2}}, colour);
+            waitForKey();
+        }
+    });
+    unsetenv("QUORVEX_FIGURE_FRAMES");
+    EXPECT_EQ(status, 0);
+    const auto figures = dir.path() / "figures";
+    const QImage first(QString::fromStdString((figures / "figure-1-frame-1.png").string()));
+    const QImage second(QString::fromStdString((figures / "figure-1-frame-2.png").string()));
+    EXPECT_GT(countPixels(first, QColor(0, 0, 255)), 1000);
+    EXPECT_EQ(countPixels(first, QColor(255, 0, 0)), 0);
+    EXPECT_GT(countPixels(second, QColor(255, 0, 0)), 1000);
+    EXPECT_TRUE(std::filesystem::exists(figures / "figure-1.png"));
 }

@@ -32,7 +32,9 @@ private:
     std::map<int, QPointer<FigureWindow>> windows_;
 };
 
-// Waits for a key press in a figure window (see FigureDisplay::pause).
+// Waits for a key press in a figure window (see FigureDisplay::pause). In headless mode it
+// returns at once; with $QUORVEX_FIGURE_FRAMES also set, it first saves every figure as
+// figure-<n>-frame-<k>.png, k counting the waits of the run from 1.
 void waitForKey();
 
 } // namespace qvrt
