@@ -34,12 +34,19 @@ void Graphics::makeCurrent(int number) {
 
 void Graphics::close(int number) {
     if (current_ && current_->number() == number) current_ = nullptr;
-    std::erase_if(figures_, [number](const auto& f) { return f->number() == number; });
+    const auto found = std::find_if(figures_.begin(), figures_.end(),
+                                    [number](const auto& f) { return f->number() == number; });
+    if (found == figures_.end()) return;
+    // A routine may still hold a reference to the figure or its axes when the user closes the
+    // window; the object outlives its window so such a reference stays harmless.
+    retired_.push_back(std::move(*found));
+    figures_.erase(found);
     if (!current_ && !figures_.empty()) current_ = figures_.back().get();
 }
 
 void Graphics::closeAll() {
     figures_.clear();
+    retired_.clear();
     current_ = nullptr;
 }
 

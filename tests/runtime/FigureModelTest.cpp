@@ -44,6 +44,16 @@ TEST_F(FigureModelTest, FiguresAreNumberedInOpeningOrderAndMadeWhenMissing) {
     EXPECT_EQ(Graphics::shared().figures().size(), 3u);
 }
 
+TEST_F(FigureModelTest, ClosingAFigureLeavesHeldReferencesUsableAndFreesItsNumber) {
+    Axes& held = gca();
+    Graphics::shared().close(1);
+    EXPECT_FALSE(Graphics::shared().hasFigures());
+    held.plot(Matrix{{0, 1}}, Matrix{{0, 1}}, 'k'); // drawing into a closed figure is harmless
+    EXPECT_FALSE(Graphics::shared().hasFigures());
+    EXPECT_EQ(gcf().number(), 1);
+    EXPECT_NE(&gca(), &held);
+}
+
 TEST_F(FigureModelTest, SubplotsAreNumberedRowByRowFromTheTopLeft) {
     Figure& f = figure();
     const AxesPosition first = f.subplot(2, 3, 1).position();

@@ -21,7 +21,9 @@ public:
     Figure* find(int number) const;
     void makeCurrent(int number);
     // Removes a figure (its window was closed); the most recent remaining one becomes current.
+    // References to it stay valid until closeAll.
     void close(int number);
+    // Removes every figure and frees them all (between tests).
     void closeAll();
     // In opening order.
     const std::vector<std::unique_ptr<Figure>>& figures() const { return figures_; }
@@ -36,6 +38,7 @@ public:
 
 private:
     std::vector<std::unique_ptr<Figure>> figures_;
+    std::vector<std::unique_ptr<Figure>> retired_;
     Figure* current_ = nullptr;
     double defaultAxesFontSize_ = 10.0;
 };
