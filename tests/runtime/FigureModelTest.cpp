@@ -78,7 +78,9 @@ TEST_F(FigureModelTest, SubplotsAreNumberedRowByRowFromTheTopLeft) {
         EXPECT_GT(a.bottom, 0);
         EXPECT_LT(a.left + a.width, 1);
         EXPECT_LT(a.bottom + a.height, 1);
-        if (p % 10 != 0) EXPECT_LT(a.left + a.width, Figure::subplotPosition(10, 10, p + 1).left);
+        if (p % 10 != 0) {
+            EXPECT_LT(a.left + a.width, Figure::subplotPosition(10, 10, p + 1).left);
+        }
     }
     EXPECT_THROW(f.subplot(2, 3, 7), RuntimeError);
 }
