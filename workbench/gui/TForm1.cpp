@@ -141,7 +141,7 @@ QWidget* TForm1::buildGeneralTab() {
         grid->addWidget(edit, i + 1, 1);
     }
     grid->setRowStretch(13, 1);
-    GroupBox1->setFixedWidth(GroupBox1->sizeHint().width() + 10);
+    GroupBox1->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
 
     Chart1 = new MainChart;
     Chart1->setMinimumSize(393, 330);
