@@ -2,10 +2,12 @@
 
 #include "ExchangeDirectory.h"
 #include "ExchangeFiles.h"
+#include "RoutineTable.h"
 #include "SpikeFileImport.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QFrame>
@@ -21,6 +23,7 @@
 #include <QSplitter>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTextCursor>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -50,6 +53,21 @@ constexpr SettingField kSettingFields[12] = {
 
 QString fromStd(const std::string& s) { return QString::fromStdString(s); }
 
+const QString kWaitLine = QStringLiteral("Please, wait...");
+const QString kNeedsStimulus = QStringLiteral(
+    "This routine requires of stimulus information, please verify the User Identifiers on the "
+    "General Settings panel in order to specify stimulus labels and reload the file.");
+const QString kEmptyWindow = QStringLiteral(
+    "Stop time must differ from Start time, since these will define the window for the PSTH. "
+    "Please verify the times on the General Settings panel.");
+const QString kRunSucceeded = QStringLiteral("Process run succesfully");
+const QString kRunUnfinished = QStringLiteral(
+    "Warning: The routine did not finish completely. The clustering might not be completed. "
+    "Check your Electrode and Matlab figures layout on the General Settings Panel. There can be "
+    "a conflict among the amount of cells entered and the amount of cells expected. Try with a "
+    "combination such that (Electrode_X * Electrode_Y) < (total number of cells). Change "
+    "Matlab_Figure_X and Matlab_Figure_Y accordingly");
+
 } // namespace
 
 TForm1::TForm1(UserDialogs* dialogs, QWidget* parent) : QMainWindow(parent) {
@@ -76,6 +94,14 @@ TForm1::TForm1(UserDialogs* dialogs, QWidget* parent) : QMainWindow(parent) {
     PageControl1->setCornerWidget(version, Qt::TopRightCorner);
     PageControl1->setCurrentIndex(0);
     setCentralWidget(PageControl1);
+
+    launcher_ = new AnalysisLauncher(this);
+    console_ = new AnalysisConsole(this);
+    connect(launcher_, &AnalysisLauncher::standardOutput, console_, &AnalysisConsole::appendOutput);
+    connect(launcher_, &AnalysisLauncher::standardError, console_, &AnalysisConsole::appendError);
+    AboutBox = new HistogramSettingsDialog(this);
+    connect(AboutBox, &HistogramSettingsDialog::shown, this, &TForm1::AboutBoxFormShow);
+    connect(AboutBox, &HistogramSettingsDialog::sendClicked, this, &TForm1::AboutBoxBitBtn1Click);
 
     buildMenus();
     resize(1100, 760);
@@ -221,10 +247,17 @@ void TForm1::buildMenus() {
             &QAction::triggered, this, &TForm1::PrintGraph1Click);
     connect(addMenuAction(Visualization1, QStringLiteral("Clear Graph"), QStringLiteral("ClearGraph1")),
             &QAction::triggered, this, &TForm1::ClearGraph1Click);
-    for (const auto& [caption, name] : {std::pair{"Frames", "Frames1"}, {"Columns", "Columns1"},
-                                        {"Rows", "Rows1"}})
-        addMenuAction(Visualization1, QString::fromLatin1(caption), QString::fromLatin1(name))
-            ->setEnabled(false);
+    using Handler = void (TForm1::*)();
+    const std::tuple<const char*, const char*, Handler> activity[] = {
+        {"Frames", "Frames1", &TForm1::Frames1Click},
+        {"Columns", "Columns1", &TForm1::Columns1Click},
+        {"Rows", "Rows1", &TForm1::Rows1Click}};
+    for (const auto& [caption, name, handler] : activity) {
+        QAction* a =
+            addMenuAction(Visualization1, QString::fromLatin1(caption), QString::fromLatin1(name));
+        connect(a, &QAction::triggered, this, handler);
+        analysisActions_ << a;
+    }
     connect(addMenuAction(Visualization1, QStringLiteral("Rasters"), QStringLiteral("Rasters1")),
             &QAction::triggered, this, &TForm1::Rasters1Click);
     addMenuAction(Visualization1, QStringLiteral("Population Response"),
@@ -237,17 +270,21 @@ void TForm1::buildMenus() {
 
     Classification1 = menuBar()->addMenu(QStringLiteral("Classification"));
     Classification1->setObjectName(QStringLiteral("Classification1"));
-    const std::pair<const char*, const char*> classification[] = {
-        {"PSTH", "PSTH1"},
-        {"Autocorrelation", "Autocorrelation1"},
-        {"Crosscorrelation ", "Crosscorrelationwithstimulus1"},
-        {"ISI Histograms", "ISIHistogram1"},
-        {"Rate Histograms", "FrequencyHistograms1"},
-        {"Frequency Histograms", "FrequencyHistogram1"},
-        {"Rate vs Time Curves", "FrequencyvsTime1"}};
-    for (const auto& [caption, name] : classification)
-        addMenuAction(Classification1, QString::fromLatin1(caption), QString::fromLatin1(name))
-            ->setEnabled(false);
+    const std::tuple<const char*, const char*, Handler> classification[] = {
+        {"PSTH", "PSTH1", &TForm1::PSTH1Click},
+        {"Autocorrelation", "Autocorrelation1", &TForm1::Autocorrelation1Click},
+        {"Crosscorrelation ", "Crosscorrelationwithstimulus1",
+         &TForm1::Crosscorrelationwithstimulus1Click},
+        {"ISI Histograms", "ISIHistogram1", &TForm1::ISIHistogram1Click},
+        {"Rate Histograms", "FrequencyHistograms1", &TForm1::FrequencyHistograms1Click},
+        {"Frequency Histograms", "FrequencyHistogram1", &TForm1::FrequencyHistogram1Click},
+        {"Rate vs Time Curves", "FrequencyvsTime1", &TForm1::FrequencyvsTime1Click}};
+    for (const auto& [caption, name, handler] : classification) {
+        QAction* a =
+            addMenuAction(Classification1, QString::fromLatin1(caption), QString::fromLatin1(name));
+        connect(a, &QAction::triggered, this, handler);
+        analysisActions_ << a;
+    }
     action(QStringLiteral("FrequencyHistograms1"))->setVisible(false);
     Classification1->setEnabled(false);
 
@@ -272,10 +309,7 @@ QStringList TForm1::loggerLines() const {
     return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
 }
 
-QStringList TForm1::processListLines() const {
-    const QString text = Memo3->toPlainText();
-    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
-}
+QStringList TForm1::processListLines() const { return processLines_; }
 
 QLineEdit* TForm1::settingsEdit(int n) const { return (n >= 1 && n <= 12) ? Edits[n - 1] : nullptr; }
 
@@ -452,6 +486,237 @@ void TForm1::SpeedButton2Click() { ClearGraph1Click(); }
 void TForm1::About1Click() {
     dialogs_->message(this, QStringLiteral("Quorvex v2.0\nSpike train analysis for "
                                            "multi-electrode array recordings."));
+}
+
+} // namespace quorvex
+
+namespace quorvex {
+
+bool TForm1::editPlotModeEnabled() const { return PageControl1->isTabEnabled(1); }
+
+bool TForm1::hasStimulus() const { return state_.data.StimNext() > 1; }
+
+void TForm1::enableEditPlotMode() { PageControl1->setTabEnabled(1, true); }
+
+void TForm1::logProcess(const QStringList& lines) {
+    // An empty first line must stay a line of its own, which appending to an empty text
+    // edit would swallow; the list is short, so it is simply set again.
+    processLines_ << lines;
+    Memo3->setPlainText(processLines_.join(QLatin1Char('\n')));
+    Memo3->moveCursor(QTextCursor::End);
+}
+
+void TForm1::setAnalysisCommandsEnabled(bool enabled) {
+    // While a program runs it reads param.tvn, and the launcher reads its completion mark
+    // afterwards: nothing may rewrite that file in between.
+    for (QAction* a : analysisActions_)
+        a->setEnabled(enabled);
+    BitBtn1->setEnabled(enabled);
+    AboutBox->BitBtn1->setEnabled(enabled);
+}
+
+void TForm1::WriteParamsAndRun() {
+    if (WriteParamFile())
+        RunRoutine();
+}
+
+void TForm1::RunRoutine() {
+    const Routine& routine = RoutineAt(state_.RoutineIndex);
+    const QString program = ProgramPath(QString::fromLatin1(routine.program));
+    console_->beginRun(QDir::toNativeSeparators(program));
+    if (!console_->isVisible())
+        console_->show();
+
+    setAnalysisCommandsEnabled(false);
+    const AnalysisLauncher::Result result = launcher_->run(program, ExchangeDirectory());
+    setAnalysisCommandsEnabled(true);
+
+    if (result == AnalysisLauncher::Result::FailedToStart) {
+        console_->endRun(QStringLiteral("could not start: ") + launcher_->startError());
+        dialogs_->message(this,
+                          QStringLiteral("Error starting Process! Check that the requested "
+                                         "routine be at ") +
+                              DisplayPath(ExchangeDirectory()));
+        return;
+    }
+    console_->endRun(result == AnalysisLauncher::Result::WaitCancelled
+                         ? QStringLiteral("no longer waited for")
+                         : QStringLiteral("ended"));
+    double mark = 0.0;
+    QString error;
+    if (!ReadCompletionMark(ExchangePath(QStringLiteral("param.tvn")), &mark, &error)) {
+        dialogs_->error(this, error);
+        return;
+    }
+    dialogs_->message(this, mark == 2.0 ? kRunUnfinished : kRunSucceeded);
+}
+
+void TForm1::Frames1Click() {
+    state_.RoutineIndex = 0;
+    if (!WriteParamFile())
+        return;
+    Log(QStringLiteral("Calculating Frame by Frame Activity..."));
+    Log(kWaitLine);
+    RunRoutine();
+}
+
+void TForm1::Columns1Click() {
+    state_.RoutineIndex = 1;
+    Log(QStringLiteral("Calculating Columnar Activity..."));
+    Log(kWaitLine);
+    WriteParamsAndRun();
+}
+
+void TForm1::Rows1Click() {
+    state_.RoutineIndex = 2;
+    Log(QStringLiteral("Calculating Row Activity..."));
+    Log(kWaitLine);
+    WriteParamsAndRun();
+}
+
+void TForm1::PSTH1Click() {
+    if (!hasStimulus()) {
+        dialogs_->message(this, kNeedsStimulus);
+        return;
+    }
+    enableEditPlotMode();
+    state_.RoutineIndex = 3;
+    const SettingsTexts t = settingsTexts();
+    double start = 0.0, stop = 0.0;
+    QString message;
+    if (!ToReal(t.toff, locale(), &stop, &message) || !ToReal(t.ton, locale(), &start, &message)) {
+        dialogs_->error(this, message);
+        return;
+    }
+    if (stop - start == 0.0) {
+        dialogs_->message(this, kEmptyWindow);
+        return;
+    }
+    logProcess({QString(), QStringLiteral("Process run: PSTH"),
+                QStringLiteral("Bin size: ") + t.bin + QStringLiteral(" [s]"),
+                QStringLiteral("Start time: ") + t.ton + QStringLiteral(" [s]"),
+                QStringLiteral("Stop time: ") + t.toff + QStringLiteral(" [s]")});
+    Log(QStringLiteral("Calculating Peristimulus time histograms..."));
+    Log(kWaitLine);
+    WriteParamsAndRun();
+}
+
+void TForm1::Autocorrelation1Click() {
+    enableEditPlotMode();
+    state_.RoutineIndex = 4;
+    const SettingsTexts t = settingsTexts();
+    logProcess({QString(), QStringLiteral("Process run: Autocorrelation"),
+                QStringLiteral("Bin size: ") + t.bin + QStringLiteral(" [s]"),
+                QStringLiteral("Lag Max: ") + t.lagMax});
+    Log(QStringLiteral("Calculating autocorrelograms..."));
+    Log(kWaitLine);
+    WriteParamsAndRun();
+}
+
+void TForm1::Crosscorrelationwithstimulus1Click() {
+    if (!hasStimulus()) {
+        dialogs_->message(this, kNeedsStimulus);
+        return;
+    }
+    enableEditPlotMode();
+    state_.RoutineIndex = 5;
+    const SettingsTexts t = settingsTexts();
+    logProcess({QString(), QStringLiteral("Process run: Crosscorrelation"),
+                QStringLiteral("Bin size: ") + t.bin + QStringLiteral(" [s]"),
+                QStringLiteral("Lag Max: ") + t.lagMax});
+    Log(QStringLiteral("Calculating crosscorrelograms..."));
+    Log(kWaitLine);
+    WriteParamsAndRun();
+}
+
+void TForm1::FrequencyHistogram1Click() {
+    enableEditPlotMode();
+    state_.RoutineIndex = 6;
+    AboutBox->show();
+    AboutBox->raise();
+}
+
+void TForm1::ISIHistogram1Click() {
+    enableEditPlotMode();
+    state_.RoutineIndex = 7;
+    AboutBox->show();
+    AboutBox->raise();
+}
+
+void TForm1::FrequencyvsTime1Click() {
+    enableEditPlotMode();
+    state_.RoutineIndex = 8;
+    const SettingsTexts t = settingsTexts();
+    logProcess({QString(), QStringLiteral("Process run: Rate vs Time"),
+                QStringLiteral("Bin size: ") + t.bin + QStringLiteral(" [s]"),
+                QStringLiteral("Start time: ") + t.ton + QStringLiteral(" [s]"),
+                QStringLiteral("Stop time: ") + t.toff + QStringLiteral(" [s]")});
+    Log(QStringLiteral("Calculating rate vs time curves..."));
+    Log(kWaitLine);
+    WriteParamsAndRun();
+}
+
+void TForm1::FrequencyHistograms1Click() {
+    enableEditPlotMode();
+    state_.RoutineIndex = 9;
+    Log(QStringLiteral("Calculating rate histograms..."));
+    Log(kWaitLine);
+    WriteParamsAndRun();
+}
+
+void TForm1::AboutBoxFormShow() {
+    const bool frequency = state_.RoutineIndex == 6;
+    AboutBox->setFrequencyMode(frequency);
+    Log(frequency ? QStringLiteral("Calculating frequency components...")
+                  : QStringLiteral("Calculating ISI histograms..."));
+    Log(kWaitLine);
+}
+
+void TForm1::restoreWindowDefaults() {
+    const SettingsTexts defaults = SettingsTexts::Defaults(locale());
+    Edits[6]->setText(defaults.bin);
+    Edits[7]->setText(defaults.ton);
+    Edits[8]->setText(defaults.toff);
+}
+
+void TForm1::AboutBoxBitBtn1Click() {
+    QString message;
+    double minimum = 0.0, step = 0.0;
+    if (!ToReal(AboutBox->Edit2->text(), locale(), &minimum, &message)) {
+        dialogs_->error(this, message);
+        return;
+    }
+    if (minimum == 0.0) {
+        dialogs_->message(this, QStringLiteral("0 ms Inter Spike Interval is not allowed."));
+        return;
+    }
+    if (!ToReal(AboutBox->Edit1->text(), locale(), &step, &message)) {
+        dialogs_->error(this, message);
+        return;
+    }
+    state_.Params.bin = step;
+    Edits[6]->setText(AboutBox->Edit1->text());
+    Edits[7]->setText(AboutBox->Edit2->text());
+    Edits[8]->setText(AboutBox->Edit3->text());
+    if (state_.RoutineIndex == 6)
+        logProcess({QString(), QStringLiteral("Process run: Frequency Components Histogram"),
+                    QStringLiteral("Frequency Step: ") + Edits[6]->text() + QStringLiteral(" [Hz]"),
+                    QStringLiteral("Start Frequency: ") + Edits[7]->text() + QStringLiteral(" [Hz]"),
+                    QStringLiteral("Stop Frequency: ") + Edits[8]->text() + QStringLiteral(" [Hz]")});
+    else
+        logProcess({QString(), QStringLiteral("Process run: ISI Histogram"),
+                    QStringLiteral("ISI Step: ") + Edits[6]->text() + QStringLiteral(" [ms]"),
+                    QStringLiteral("Start ISI: ") + Edits[7]->text() + QStringLiteral(" [ms]"),
+                    QStringLiteral("Stop ISI: ") + Edits[8]->text() + QStringLiteral(" [ms]")});
+    AboutBox->close();
+    WriteParamsAndRun();
+    restoreWindowDefaults();
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    // Closing during a run ends the wait; RunRoutine then reports the outcome.
+    launcher_->cancelWait();
+    QMainWindow::closeEvent(event);
 }
 
 } // namespace quorvex

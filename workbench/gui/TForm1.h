@@ -1,5 +1,8 @@
 #pragma once
 
+#include "AnalysisConsole.h"
+#include "AnalysisLauncher.h"
+#include "HistogramSettingsDialog.h"
 #include "MainChart.h"
 #include "SettingsConversion.h"
 #include "UserDialogs.h"
@@ -45,6 +48,13 @@ public:
     void SaveAll();
     // Reads the panel and writes param.tvn; false when nothing was written.
     bool WriteParamFile();
+    // Starts the program of RoutineIndex, waits for it with the windows alive and reports
+    // the outcome from the completion mark.
+    void RunRoutine();
+    bool routineRunning() const { return launcher_->isRunning(); }
+    AnalysisConsole* analysisConsole() const { return console_; }
+    HistogramSettingsDialog* histogramSettingsDialog() const { return AboutBox; }
+    bool editPlotModeEnabled() const;
 
 public slots:
     void Multicolumn1Click();
@@ -60,6 +70,21 @@ public slots:
     void SpeedButton1Click();
     void SpeedButton2Click();
     void About1Click();
+    void Frames1Click();
+    void Columns1Click();
+    void Rows1Click();
+    void PSTH1Click();
+    void Autocorrelation1Click();
+    void Crosscorrelationwithstimulus1Click();
+    void FrequencyHistogram1Click();
+    void ISIHistogram1Click();
+    void FrequencyvsTime1Click();
+    void FrequencyHistograms1Click();
+    void AboutBoxFormShow();
+    void AboutBoxBitBtn1Click();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void buildMenus();
@@ -67,6 +92,13 @@ private:
     QWidget* buildEditPlotTab();
     QAction* addMenuAction(QMenu* menu, const QString& caption, const QString& objectName);
     void reportWriteFailure(const std::string& error);
+    void setAnalysisCommandsEnabled(bool enabled);
+    void enableEditPlotMode();
+    void logProcess(const QStringList& lines);
+    bool hasStimulus() const;
+    void restoreWindowDefaults();
+    // Writes param.tvn, then runs the routine; a refused parameter file stops the command.
+    void WriteParamsAndRun();
 
     std::unique_ptr<UserDialogs> ownDialogs_;
     UserDialogs* dialogs_;
@@ -83,6 +115,12 @@ private:
     MainChart* Chart1 = nullptr;
     QPlainTextEdit* Memo1 = nullptr;
     QPlainTextEdit* Memo3 = nullptr;
+
+    AnalysisLauncher* launcher_ = nullptr;
+    AnalysisConsole* console_ = nullptr;
+    HistogramSettingsDialog* AboutBox = nullptr;
+    QList<QAction*> analysisActions_;
+    QStringList processLines_; // Memo3's lines
 
     QMenu* Visualization1 = nullptr;
     QMenu* Classification1 = nullptr;

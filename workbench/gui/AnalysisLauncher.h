@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+class QEventLoop;
+class QProcess;
+
+namespace quorvex {
+
+// Starts one analysis program and waits for its end in a local event loop, so the
+// workbench keeps repainting and its menus keep working meanwhile.
+class AnalysisLauncher : public QObject {
+    Q_OBJECT
+public:
+    enum class Result { FailedToStart, Ended, WaitCancelled };
+
+    explicit AnalysisLauncher(QObject* parent = nullptr);
+    ~AnalysisLauncher() override;
+
+    // Starts program (no arguments, no shell) in workingDirectory with the workbench's own
+    // environment and returns once it has ended or the wait was cancelled.
+    Result run(const QString& program, const QString& workingDirectory);
+    bool isRunning() const { return running_; }
+    // Ends a wait in progress: what closing the main window does.
+    void cancelWait();
+    QString startError() const { return startError_; }
+
+signals:
+    void standardOutput(const QString& text);
+    void standardError(const QString& text);
+
+private:
+    bool running_ = false;
+    QPointer<QEventLoop> loop_;
+    QProcess* process_ = nullptr;
+    QString startError_;
+};
+
+} // namespace quorvex
