@@ -103,7 +103,11 @@ private slots:
             QVERIFY(run.contains("arguments 0\n"));
             QVERIFY2(run.contains("cwd " + QDir(exchange_.path()).canonicalPath().toLocal8Bit()),
                      run.constData());
-            QVERIFY(form_->analysisConsole()->text().contains("fake analysis diagnostics"));
+            const QString console = form_->analysisConsole()->text();
+            QVERIFY(console.contains("fake analysis diagnostics"));
+            QVERIFY(console.contains("fake analysis: " + behaviour));
+            QVERIFY2(console.contains(behaviour == "crash" ? "ended, crashed" : "ended, exit status 0"),
+                     qPrintable(console));
         }
         QCOMPARE(form_->state().RoutineIndex, 3);
     }

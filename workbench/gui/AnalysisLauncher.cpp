@@ -18,6 +18,7 @@ AnalysisLauncher::~AnalysisLauncher() {
 AnalysisLauncher::Result AnalysisLauncher::run(const QString& program,
                                                const QString& workingDirectory) {
     startError_.clear();
+    endDescription_.clear();
     auto* process = new QProcess(this);
     process->setProgram(program);
     process->setArguments({});
@@ -54,6 +55,9 @@ AnalysisLauncher::Result AnalysisLauncher::run(const QString& program,
     // Whatever the program printed last arrives before its end is reported.
     emit standardOutput(QString::fromLocal8Bit(process->readAllStandardOutput()));
     emit standardError(QString::fromLocal8Bit(process->readAllStandardError()));
+    endDescription_ = process->exitStatus() == QProcess::CrashExit
+                          ? QStringLiteral("crashed")
+                          : QStringLiteral("exit status %1").arg(process->exitCode());
     process_ = nullptr;
     process->deleteLater();
     return Result::Ended;

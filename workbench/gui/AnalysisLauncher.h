@@ -25,6 +25,9 @@ public:
     // Ends a wait in progress: what closing the main window does.
     void cancelWait();
     QString startError() const { return startError_; }
+    // How the last program that ended did so, for the console: "exit status 0" or
+    // "crashed".
+    QString endDescription() const { return endDescription_; }
 
 signals:
     void standardOutput(const QString& text);
@@ -35,6 +38,7 @@ private:
     QPointer<QEventLoop> loop_;
     QProcess* process_ = nullptr;
     QString startError_;
+    QString endDescription_;
 };
 
 } // namespace quorvex

@@ -541,7 +541,7 @@ void TForm1::RunRoutine() {
     }
     console_->endRun(result == AnalysisLauncher::Result::WaitCancelled
                          ? QStringLiteral("no longer waited for")
-                         : QStringLiteral("ended"));
+                         : QStringLiteral("ended, ") + launcher_->endDescription());
     double mark = 0.0;
     QString error;
     if (!ReadCompletionMark(ExchangePath(QStringLiteral("param.tvn")), &mark, &error)) {
