@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <string>
 #include <vector>
 
 using namespace qvrt;
@@ -65,6 +66,45 @@ TEST_F(FileTest, ScanReadsRealsByCount) {
         }
         EXPECT_EQ(closeFile(fid), 0);
     }
+}
+
+// The scan reads the file in blocks sized by the count asked for; numbers and white-space runs
+// that straddle a block's end, and a text found after many numbers, must come out as a
+// number-at-a-time reading gives them, with the file left right after what was taken.
+TEST_F(FileTest, ScanGivesTheSameNumbersWhereverTheBlocksEnd) {
+    std::string bytes;
+    std::vector<double> expected;
+    std::uint32_t state = 12345;
+    auto next = [&state](std::uint32_t below) {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % below;
+    };
+    const char* spaces = " \t\r\n";
+    for (int k = 0; k < 4000; ++k) {
+        // Runs average more than the 32 bytes a block allows per number, so blocks run out often.
+        const std::size_t run = k == 2000 ? (std::size_t(3) << 20) : 1 + next(k % 50 == 0 ? 400 : 60);
+        for (std::size_t i = 0; i < run; ++i)
+            bytes += spaces[next(4)];
+        char number[64];
+        const double v = (static_cast<double>(next(2000000)) - 1e6) * 1e-3;
+        std::snprintf(number, sizeof number, k % 3 == 0 ? "%.14E" : k % 3 == 1 ? "%g" : "%.3f", v);
+        bytes += number;
+        expected.push_back(std::strtod(number, nullptr));
+    }
+    bytes += "\r\n  12abc 5";
+    const auto path = dir.write("blocks.txt", bytes);
+    const int fid = openFile(path, "r");
+    const std::size_t counts[] = {1, 7, 250, 3, 1000};
+    std::vector<double> got;
+    for (std::size_t k = 0; got.size() < expected.size(); ++k) {
+        const Matrix part = scanReals(fid, std::min(counts[k % 5], expected.size() - got.size()));
+        ASSERT_FALSE(part.empty()) << "after " << got.size() << " numbers";
+        got.insert(got.end(), part.begin(), part.end());
+    }
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(scanReals(fid), Matrix(12.0));
+    EXPECT_TRUE(scanReals(fid).empty());
+    closeFile(fid);
 }
 
 TEST_F(FileTest, ScanAcceptsInfinityAndNaN) {

@@ -8,6 +8,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qvrt {
 
@@ -43,11 +44,13 @@ private:
     enum class LastAccess { None, Read, Write };
     void prepareFor(LastAccess access);
     bool readNumber(double& value);
+    bool scanBlocks(std::size_t count, std::vector<double>& values);
 
     std::FILE* handle_ = nullptr;
     std::filesystem::path path_;
     LastAccess last_ = LastAccess::None;
     std::string token_;
+    std::vector<char> block_;
 };
 
 } // namespace qvrt
