@@ -44,6 +44,13 @@ public:
             qFatal("cannot write the exchange files: %s", error.c_str());
     }
 
+    void writeDataSet(const DataSet& data, const ParamRecord& param) {
+        std::string error;
+        if (!WriteSpikesFile(path("spikes.tvn"), data.SpikeTimes, &error) ||
+            !WriteStimFile(path("stim.tvn"), data.StimTable, &error) || !writeParam(param, &error))
+            qFatal("cannot write the exchange files: %s", error.c_str());
+    }
+
     bool writeParam(const ParamRecord& param, std::string* error) {
         return WriteParamFile(path("param.tvn"), param, error);
     }

@@ -1,0 +1,183 @@
+#include "ClassMapFigure.h"
+#include "HistogramPages.h"
+#include "RunSeed.h"
+
+#include "qvrt/Graphics.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <variant>
+#include <vector>
+
+using namespace quorvex::unitclust;
+
+namespace {
+
+class ProgramFigures : public ::testing::Test {
+protected:
+    void SetUp() override { qvrt::Graphics::shared().closeAll(); }
+    void TearDown() override { qvrt::Graphics::shared().closeAll(); }
+};
+
+template <typename T> std::vector<T> DrawingsOf(const qvrt::Axes& ax) {
+    std::vector<T> out;
+    for (const auto& d : ax.drawings())
+        if (const auto* p = std::get_if<T>(&d)) out.push_back(*p);
+    return out;
+}
+
+// Centre of a filled unit square.
+std::pair<double, double> Centre(const qvrt::FilledPolygon& f) {
+    return {(f.x[0] + f.x[2]) / 2, (f.y[0] + f.y[2]) / 2};
+}
+
+} // namespace
+
+// Classes 1..4 with empty cells: grey for the empty ones, then green, cyan, light red and the
+// top class in its own colour, not the empty cells' grey.
+TEST_F(ProgramFigures, ClassMapDrawsOneRaisedTilePerCellOnAReversedGrid) {
+    GridMatrix w;
+    w.set(1, 1, 1);
+    w.set(1, 2, 2);
+    w.set(1, 3, 0);
+    w.set(2, 1, 3);
+    w.set(2, 2, 4);
+    w.set(2, 3, 0);
+    qvrt::figure();
+    qvrt::gca().plot(qvrt::Matrix{{0, 9}}, qvrt::Matrix{{0, 9}}, 'r'); // must go with the reset
+    hintdifcols(w);
+
+    const qvrt::Axes& ax = qvrt::gca();
+    EXPECT_EQ(ax.xlim(), std::make_pair(0.5, 3.5));
+    EXPECT_EQ(ax.ylim(), std::make_pair(0.5, 2.5));
+    EXPECT_TRUE(ax.yReversed());
+    EXPECT_TRUE(ax.grid());
+    for (const double t : ax.xtick())
+        EXPECT_EQ(t, std::floor(t));
+    EXPECT_FALSE(ax.xtick().empty());
+    EXPECT_EQ(ax.color(), (qvrt::Rgb{0.8, 0.8, 0.8}));
+    EXPECT_EQ(qvrt::gcf().color(), (qvrt::Rgb{0.8, 0.8, 0.8}));
+    EXPECT_EQ(ax.xlabel().text, "ElectrodesX.Units");
+    EXPECT_EQ(ax.ylabel().text, "Electrodes Y");
+    EXPECT_EQ(ax.xlabel().fontSize, 10);
+    EXPECT_EQ(ax.ylabel().fontSize, 10);
+
+    const auto fills = DrawingsOf<qvrt::FilledPolygon>(ax);
+    ASSERT_EQ(fills.size(), 6u);
+    auto colourAt = [&](double x, double y) {
+        for (const auto& f : fills)
+            if (Centre(f) == std::make_pair(x, y)) return f.colour;
+        ADD_FAILURE() << "no tile at " << x << ", " << y;
+        return qvrt::Rgb{};
+    };
+    const qvrt::Rgb grey{0.8, 0.8, 0.8};
+    EXPECT_EQ(colourAt(1, 1), (qvrt::Rgb{0, 1, 0}));     // class 1, level 2
+    EXPECT_EQ(colourAt(2, 1), (qvrt::Rgb{0, 1, 1}));     // class 2, level 4
+    EXPECT_EQ(colourAt(1, 2), (qvrt::Rgb{1, 0.6, 0.6})); // class 3, level 7
+    EXPECT_NE(colourAt(2, 2), grey);                     // class 4, level 9
+    EXPECT_EQ(colourAt(3, 1), grey);
+    EXPECT_EQ(colourAt(3, 2), grey);
+
+    // Per tile a white edge on the left and at the small-y side (the top, y being reversed)
+    // and a black one opposite; then the white frame along the limits.
+    const auto lines = DrawingsOf<qvrt::Polyline>(ax);
+    ASSERT_EQ(lines.size(), 6u * 2 + 1);
+    EXPECT_EQ(lines[0].colour, (qvrt::Rgb{1, 1, 1}));
+    EXPECT_EQ(lines[0].x, (std::vector<double>{0.5, 0.5, 1.5}));
+    EXPECT_EQ(lines[0].y, (std::vector<double>{1.5, 0.5, 0.5}));
+    EXPECT_EQ(lines[1].colour, (qvrt::Rgb{0, 0, 0}));
+    EXPECT_EQ(lines[1].x, (std::vector<double>{1.5, 1.5, 0.5}));
+    EXPECT_EQ(lines[1].y, (std::vector<double>{0.5, 1.5, 1.5}));
+    const auto& frame = lines.back();
+    EXPECT_EQ(frame.colour, (qvrt::Rgb{1, 1, 1}));
+    EXPECT_EQ(frame.x, (std::vector<double>{0.5, 3.5, 3.5, 0.5, 0.5}));
+    EXPECT_EQ(frame.y, (std::vector<double>{0.5, 0.5, 2.5, 2.5, 0.5}));
+}
+
+// A map on which no unit landed (every code beyond the grid) still gets its axes.
+TEST_F(ProgramFigures, AnEmptyClassMapDrawsAFrameWithoutTiles) {
+    qvrt::figure();
+    hintdifcols(GridMatrix{});
+    const qvrt::Axes& ax = qvrt::gca();
+    EXPECT_TRUE(DrawingsOf<qvrt::FilledPolygon>(ax).empty());
+    EXPECT_EQ(DrawingsOf<qvrt::Polyline>(ax).size(), 1u);
+    EXPECT_TRUE(ax.yReversed());
+}
+
+TEST_F(ProgramFigures, HistogramTitlesAreLabelsInShortestForm) {
+    struct Case {
+        double code;
+        bool multicolumn;
+        const char* title;
+    };
+    const Case cases[] = {{23, false, "4.3"},   {20, false, "4"}, {5, false, "1"},
+                          {499, false, "99.4"}, {17, true, "17"}, {17.9, true, "17"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(HistogramTitle(c.code, c.multicolumn), c.title) << c.code;
+    // No pairs code may show a binary rounding tail such as 12.299999999999999.
+    for (int code = 0; code < 5000; ++code) {
+        const std::string t = HistogramTitle(code, false);
+        const auto dot = t.find('.');
+        EXPECT_TRUE(dot == std::string::npos || t.size() - dot == 2) << code << " -> " << t;
+    }
+}
+
+// Ten units on 3 x 3 pages: one page, units 1 to 9 in order row by row, the tenth drawn nowhere.
+TEST_F(ProgramFigures, HistogramPagesHoldFullPagesOfRedBarsInUnitOrder) {
+    for (const bool multicolumn : {false, true}) {
+        SCOPED_TRACE(multicolumn ? "multicolumn" : "pairs");
+        qvrt::Graphics::shared().closeAll();
+        PsthMatrix psth;
+        psth.r = 3;
+        psth.col = 10;
+        psth.t = {0, 0.1, 0.2};
+        for (int u = 0; u < psth.col; ++u)
+            psth.pst.insert(psth.pst.end(), {1.0 * u, 2.0 * u, 0.5});
+        std::vector<double> codes;
+        for (int u = 0; u < psth.col; ++u)
+            codes.push_back(multicolumn ? u + 1 : 5 + u);
+
+        EXPECT_EQ(DrawHistogramPages(psth, codes, multicolumn, 3, 3), 1);
+        const auto& figures = qvrt::Graphics::shared().figures();
+        ASSERT_EQ(figures.size(), 1u);
+        const auto& axes = figures[0]->axes();
+        ASSERT_EQ(axes.size(), 9u);
+        for (int j = 0; j < 9; ++j) {
+            const qvrt::Axes& ax = *axes[j];
+            ASSERT_TRUE(ax.subplotCell());
+            EXPECT_EQ(ax.subplotCell()->index, j + 1);
+            const auto bars = DrawingsOf<qvrt::BarSeries>(ax);
+            ASSERT_EQ(bars.size(), 1u);
+            EXPECT_EQ(bars[0].colour, (qvrt::Rgb{1, 0, 0}));
+            EXPECT_EQ(bars[0].heights, (std::vector<double>{1.0 * j, 2.0 * j, 0.5}));
+            EXPECT_EQ(ax.title().text, HistogramTitle(codes[j], multicolumn));
+            EXPECT_EQ(ax.title().fontSize, 7);
+            EXPECT_EQ(ax.title().colour, (qvrt::Rgb{0, 0, 1}));
+            EXPECT_EQ(ax.xlimMode(), qvrt::LimitMode::Manual); // axis tight
+            const bool labelled = multicolumn && j == 8;
+            EXPECT_EQ(ax.xlabel().text, labelled ? "Time (in seconds)" : "") << j;
+            if (labelled) {
+                EXPECT_EQ(ax.xlabel().fontSize, 10);
+            }
+        }
+    }
+}
+
+TEST(RunSeed, TheClockSeedSumsAHundredTimesEachComponent) {
+    const qvrt::Matrix clock{{2024, 6, 11, 14, 30, 12.5}};
+    EXPECT_DOUBLE_EQ(ChooseSeed(std::nullopt, clock), 100 * (2024 + 6 + 11 + 14 + 30 + 12.5));
+}
+
+TEST(RunSeed, AGivenSeedWinsAndMustBeANumber) {
+    const qvrt::Matrix clock{{2024, 6, 11, 14, 30, 12.5}};
+    EXPECT_EQ(ChooseSeed(std::string("42"), clock), 42);
+    EXPECT_EQ(ChooseSeed(std::string("211760.0913"), clock), 211760.0913);
+    EXPECT_EQ(ChooseSeed(std::string("-3e2 "), clock), -300);
+    for (const char* bad : {"", "x", "12abc", "1e999", "nan"})
+        EXPECT_ANY_THROW(ChooseSeed(std::string(bad), clock)) << '"' << bad << '"';
+    // The echo gives back exactly the value that was used.
+    for (const double seed : {211760.09130000001, 0.1 + 0.2, 1e-300})
+        EXPECT_EQ(ChooseSeed(SeedText(seed), clock), seed);
+}
