@@ -369,6 +369,9 @@ void TForm1::OpenSpikeFile(bool multicolumn, bool timeFirst) {
     state_.data.MulticolumnMode = multicolumn;
     state_.data.TimeFirst = timeFirst;
     state_.KeepRaster = false;
+    // The conditioned spikes belonged to the previous recording; the population response
+    // stays until the next one is computed.
+    state_.ConditionedTimes.assign(1, {});
     const DataSet& data = state_.data;
 
     Log(QDir::toNativeSeparators(path) + QStringLiteral("  opened"));
