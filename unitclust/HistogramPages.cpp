@@ -5,6 +5,7 @@
 #include "qvrt/Graphics.h"
 #include "qvrt/PrintFormat.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace quorvex::unitclust {
@@ -22,7 +23,10 @@ int DrawHistogramPages(const PsthMatrix& psth, std::span<const double> codes, bo
     qvrt::Matrix heights(1, static_cast<std::size_t>(psth.r));
     int unit = 0;
     for (int p = 0; p < pages; ++p) {
-        qvrt::figure();
+        // A dense page gets a larger window: below about 90 x 110 pixels per chart a title
+        // runs into the tick labels of the chart above it.
+        qvrt::figure().setSize(std::max(qvrt::Figure::DefaultWidth, 110 * grafy),
+                               std::max(qvrt::Figure::DefaultHeight, 90 * grafx));
         qvrt::Axes* last = nullptr;
         for (int j = 1; j <= perPage; ++j, ++unit) {
             qvrt::Axes& ax = qvrt::subplot(grafx, grafy, j);

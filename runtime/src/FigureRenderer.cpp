@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 
 namespace qvrt {
@@ -187,11 +188,19 @@ void paintAxes(const Axes& axes, QPainter& painter, const QRectF& area, double s
     painter.setFont(tickFont);
     painter.setPen(Qt::black);
     const double gap = 2.0 * scale;
+    std::sort(xTicks.begin(), xTicks.end());
+    // On narrow axes (a page of many subplots) neighbouring labels would run together into
+    // one unreadable string; a label that would touch the one before it is left out.
+    double lastLabelEdge = -std::numeric_limits<double>::infinity();
     for (double t : xTicks) {
         const QString text = tickText(t);
         const double w = metrics.horizontalAdvance(text);
-        painter.drawText(QRectF(map.px(t) - w / 2 - 1, box.bottom() + gap, w + 2, metrics.height()),
-                         Qt::AlignCenter, text);
+        const double left = map.px(t) - w / 2 - 1;
+        const double right = left + w + 2;
+        if (left < lastLabelEdge + gap) continue;
+        painter.drawText(QRectF(left, box.bottom() + gap, w + 2, metrics.height()), Qt::AlignCenter,
+                         text);
+        lastLabelEdge = right;
     }
     double yLabelWidth = 0.0;
     for (double t : yTicks) {
