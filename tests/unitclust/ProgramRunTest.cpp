@@ -223,3 +223,20 @@ TEST(UnitclustRun, AWindowNotStartingAtTheStimulusIsMeasuredFromItsStart) {
                                     " 0.5000  0.0000\n");
     EXPECT_EQ(x.read("Classes/psthist.txt"), "PSTH classes\n\n\n 1.0\n 1.1\n");
 }
+
+// An empty window is reported and the run goes on: one bin, every histogram 0.
+TEST(UnitclustRun, AnEmptyWindowIsReportedAndTheRunGoesOn) {
+    ExchangeRun x;
+    ParamRecord p = SmallParam();
+    p.ton = 0.1;
+    p.toff = 0.1;
+    x.writeInputs(Units(3), TwoStimuli(), p);
+    const auto run = x.run();
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("ventana =\n\n     0\n\nError, choose a finite window\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(x.read("psthm.data"), " 0.0000  0.0000  0.0000\n");
+    EXPECT_EQ(x.read("param.data"), "2 3\n1\n2\n3\n");
+    EXPECT_TRUE(EndsWith(x.read("param.tvn"), "3.000000"));
+}
