@@ -1,0 +1,143 @@
+#include "ActivityRoutines.h"
+
+#include "ActivitySettings.h"
+#include "AnalysisWindow.h"
+#include "Cuenta.h"
+#include "ElectrodeGrid.h"
+#include "HintonMap.h"
+#include "SpikeMatrixReader.h"
+
+#include "qvrt/Console.h"
+#include "qvrt/ExchangeDirectory.h"
+#include "qvrt/Extremes.h"
+#include "qvrt/FigureDisplay.h"
+#include "qvrt/Graphics.h"
+#include "qvrt/RuntimeError.h"
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+namespace quorvex::activity {
+
+namespace {
+
+using qvrt::Console;
+namespace fs = std::filesystem;
+
+// What the three programs share up to the counting: the first reading for the largest time,
+// the settings, the window and the second reading over a matrix wide enough for the grid.
+struct Inputs {
+    ActivitySettings settings;
+    ElectrodeLayout layout;
+    AnalysisWindow window;
+    double tiempo_max = 0;
+    qvrt::Matrix pop;
+};
+
+Inputs ReadInputs() {
+    const fs::path dir = qvrt::exchangeDir();
+    Inputs in;
+    {
+        qvrt::Matrix mattotal;
+        ReadSpikeMatrix(dir / "spikes.tvn", mattotal);
+        in.tiempo_max = qvrt::maxOf(mattotal).value;
+    }
+    Console::echo("tiempo_max", in.tiempo_max);
+    in.settings = ReadActivitySettings(dir / "param.tvn");
+    in.window = ChooseWindow(in.settings, in.tiempo_max);
+    in.layout = in.settings.layout();
+    const double tallest = std::ceil(in.tiempo_max);
+    const std::size_t minRows = tallest > 0 && tallest < 1e9 ? static_cast<std::size_t>(tallest)
+                                                             : 0;
+    ReadSpikeMatrix(dir / "spikes.tvn", in.pop, minRows, in.layout.columns());
+    return in;
+}
+
+enum class Across { ArrayColumns, ArrayRows };
+
+// colactivity and rowactivity differ only in what a bin's grid is reduced to, the way round
+// the map is drawn, its labels and rowactivity's echo of fin.
+void RunArrayActivity(Across across) {
+    const Inputs in = ReadInputs();
+    const double binFinal = qvrt::maxOf(in.pop).value / in.settings.bin;
+    Console::echo("bin_final", binFinal);
+    if (across == Across::ArrayRows) Console::echo("fin", static_cast<double>(CountRows(binFinal)));
+    const CountMatrix pop_cuenta = cuenta(in.pop, in.settings.bin, binFinal);
+    Console::echoAnswer(pop_cuenta.size());
+
+    CheckWindowStart(in.window, in.settings);
+    const std::size_t lines = across == Across::ArrayColumns ? in.layout.elecx : in.layout.elecy;
+    // Sized once: growing a column-major table by one row per bin would copy it every bin.
+    // Rows before the window exist and stay zero, as the table grows to the last bin.
+    qvrt::Matrix pop_hinto;
+    const long long last = in.window.lastBin();
+    ForEachBinGrid(pop_cuenta, in.layout, in.window.firstBin(), last,
+                   [&](std::size_t k, const qvrt::Matrix& c) {
+                       if (pop_hinto.empty())
+                           pop_hinto = qvrt::Matrix(static_cast<std::size_t>(last), lines);
+                       for (std::size_t i = 1; i <= c.rows(); ++i)
+                           for (std::size_t j = 1; j <= c.cols(); ++j)
+                               pop_hinto.at(k, across == Across::ArrayColumns ? j : i) += c(i, j);
+                   });
+
+    qvrt::figure();
+    if (pop_hinto.empty())
+        throw qvrt::RuntimeError(
+            "The analysis window holds no bin: it would run from bin " +
+            std::to_string(in.window.firstBin()) + " to bin " +
+            std::to_string(in.window.lastBin()) + ". Choose toff at least one bin after ton.");
+    Console::echo("r", static_cast<double>(pop_hinto.rows()));
+    Console::echo("c", static_cast<double>(pop_hinto.cols()));
+    // Every column to its own busiest bin; a column without a spike becomes 0 / 0, not a
+    // number, and the map leaves it empty.
+    const qvrt::Matrix busiest = qvrt::columnMax(pop_hinto);
+    for (std::size_t h = 1; h <= pop_hinto.cols(); ++h)
+        for (std::size_t k = 1; k <= pop_hinto.rows(); ++k)
+            pop_hinto.at(k, h) /= busiest(1, h);
+
+    const qvrt::Matrix shown = pop_hinto.rowRange(static_cast<std::size_t>(in.window.firstBin()),
+                                                  static_cast<std::size_t>(in.window.lastBin()));
+    qvrt::Axes& ax = qvrt::gca();
+    if (across == Across::ArrayColumns) {
+        hintonmap(shown);
+        ax.setXLabel("Array columns ");
+        ax.setYLabel("Bins ");
+    } else {
+        hintonmap(shown.transpose());
+        ax.setXLabel("Bins");
+        ax.setYLabel("Array rows");
+    }
+    qvrt::writeCompletionMark(qvrt::exchangeDir() / "param.tvn");
+}
+
+} // namespace
+
+void RunColumnActivity() {
+    RunArrayActivity(Across::ArrayColumns);
+}
+
+void RunRowActivity() {
+    RunArrayActivity(Across::ArrayRows);
+}
+
+void RunFrameActivity() {
+    const Inputs in = ReadInputs();
+    const CountMatrix pop_cuenta =
+        cuenta(in.pop, in.settings.bin, qvrt::maxOf(in.pop).value / in.settings.bin);
+    Console::echoAnswer(pop_cuenta.size());
+
+    CheckWindowStart(in.window, in.settings);
+    ForEachBinGrid(pop_cuenta, in.layout, in.window.firstBin(), in.window.lastBin(),
+                   [](std::size_t k, const qvrt::Matrix& c) {
+                       hintonmap(c);
+                       qvrt::Axes& ax = qvrt::gca();
+                       ax.setXLabel("Electrodes X ");
+                       ax.setYLabel("Electrodes Y");
+                       Console::echo("k", static_cast<double>(k));
+                       qvrt::waitForKey();
+                   });
+    qvrt::writeCompletionMark(qvrt::exchangeDir() / "param.tvn");
+}
+
+} // namespace quorvex::activity
