@@ -48,8 +48,8 @@ Inputs ReadInputs() {
     in.window = ChooseWindow(in.settings, in.tiempo_max);
     in.layout = in.settings.layout();
     const double tallest = std::ceil(in.tiempo_max);
-    const std::size_t minRows = tallest > 0 && tallest < 1e9 ? static_cast<std::size_t>(tallest)
-                                                             : 0;
+    const std::size_t minRows =
+        tallest > 0 && tallest < 1e9 ? static_cast<std::size_t>(tallest) : 0;
     ReadSpikeMatrix(dir / "spikes.tvn", in.pop, minRows, in.layout.columns());
     return in;
 }
@@ -83,10 +83,10 @@ void RunArrayActivity(Across across) {
 
     qvrt::figure();
     if (pop_hinto.empty())
-        throw qvrt::RuntimeError(
-            "The analysis window holds no bin: it would run from bin " +
-            std::to_string(in.window.firstBin()) + " to bin " +
-            std::to_string(in.window.lastBin()) + ". Choose toff at least one bin after ton.");
+        throw qvrt::RuntimeError("The analysis window holds no bin: it would run from bin " +
+                                 std::to_string(in.window.firstBin()) + " to bin " +
+                                 std::to_string(in.window.lastBin()) +
+                                 ". Choose toff at least one bin after ton.");
     Console::echo("r", static_cast<double>(pop_hinto.rows()));
     Console::echo("c", static_cast<double>(pop_hinto.cols()));
     // Every column to its own busiest bin; a column without a spike becomes 0 / 0, not a

@@ -57,9 +57,9 @@ AnalysisWindow ChooseWindow(const ActivitySettings& s, double tiempo_max) {
 void CheckWindowStart(const AnalysisWindow& window, const ActivitySettings& s) {
     if (window.empty() || window.firstBin() >= 1) return;
     throw qvrt::RuntimeError("The analysis window starts at bin " +
-                             std::to_string(window.firstBin()) + ": ton = " +
-                             qvrt::shortestText(s.ton) + " s lies below the end of bin 1 (" +
-                             qvrt::shortestText(s.bin) +
+                             std::to_string(window.firstBin()) +
+                             ": ton = " + qvrt::shortestText(s.ton) +
+                             " s lies below the end of bin 1 (" + qvrt::shortestText(s.bin) +
                              " s) but is not 0. Bins are numbered from 1; set ton to 0 for the "
                              "first bin or to at least one bin.");
 }

@@ -46,11 +46,10 @@ void ForEachBinGrid(const CountMatrix& counts, const ElectrodeLayout& layout, lo
         const Entry* begin = entries.data();
         const Entry* end = begin + entries.size();
         const auto from = static_cast<std::size_t>(first);
-        cursors.push_back({std::lower_bound(begin, end, from,
-                                            [](const Entry& e, std::size_t bin) {
-                                                return e.bin < bin;
-                                            }),
-                           end});
+        cursors.push_back(
+            {std::lower_bound(begin, end, from,
+                              [](const Entry& e, std::size_t bin) { return e.bin < bin; }),
+             end});
     }
 
     qvrt::Matrix grid(layout.elecy, layout.elecx);
@@ -59,8 +58,7 @@ void ForEachBinGrid(const CountMatrix& counts, const ElectrodeLayout& layout, lo
             for (std::size_t j = 1; j <= layout.elecx; ++j) {
                 const std::size_t firstColumn = layout.firstColumn(i, j);
                 double sum = 0.0;
-                for (std::size_t n = firstColumn; n < firstColumn + layout.UnitsPerElectrode;
-                     ++n) {
+                for (std::size_t n = firstColumn; n < firstColumn + layout.UnitsPerElectrode; ++n) {
                     Cursor& cur = cursors[n - 1];
                     if (cur.at != cur.end && cur.at->bin == k) {
                         sum += cur.at->count;

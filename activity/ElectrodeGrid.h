@@ -29,8 +29,7 @@ struct ElectrodeLayout {
 // Element (i, j) of the elecy x elecx result is the number of spikes the six unit columns of
 // electrode (i, j) have in bin k. Bin k must be a row of the counts (1 ... rows()) and the
 // grid's columns must lie within them; otherwise RuntimeError.
-qvrt::Matrix ElectrodeGrid(const CountMatrix& counts, const ElectrodeLayout& layout,
-                           std::size_t k);
+qvrt::Matrix ElectrodeGrid(const CountMatrix& counts, const ElectrodeLayout& layout, std::size_t k);
 
 // The electrode grids of the bins first ... last in ascending order, handed one at a time to
 // visit(k, grid). Nothing happens when last < first. Walks every unit column once over the

@@ -60,8 +60,9 @@ void ReadSpikeMatrix(const std::filesystem::path& spikesFile, qvrt::Matrix& into
     // final size, instead of being copied whole each time a unit with more spikes than all
     // before it makes it taller.
     OpenFile file(spikesFile);
-    const std::size_t col = WholeNumber(file, file.one("the number of units"), 0, "the number "
-                                                                                  "of units");
+    const std::size_t col = WholeNumber(file, file.one("the number of units"), 0,
+                                        "the number "
+                                        "of units");
     if (col == 0) file.fail("lists no unit, so there is no spike time to analyse");
     std::vector<Block> blocks;
     blocks.reserve(col);

@@ -80,9 +80,7 @@ public:
     QStringList savedFiles(const QString& pattern) const {
         return QDir(figures.path()).entryList({pattern}, QDir::Files, QDir::Name);
     }
-    qint64 figureBytes(const QString& name) const {
-        return QFile(figures.filePath(name)).size();
-    }
+    qint64 figureBytes(const QString& name) const { return QFile(figures.filePath(name)).size(); }
 
     QTemporaryDir exchange;
     QTemporaryDir figures;

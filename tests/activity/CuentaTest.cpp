@@ -76,15 +76,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // 7 * 0.01 is exactly the double 0.07, yet 0.07 / 0.01 is a hair above 7: a count by
         // division would move the spike into bin 8.
-        OneColumnCase{"TimeEqualToProductCountsInThatBin", {0.07}, 0.01,
-                      {0, 0, 0, 0, 0, 0, 1, 0}},
+        OneColumnCase{"TimeEqualToProductCountsInThatBin", {0.07}, 0.01, {0, 0, 0, 0, 0, 0, 1, 0}},
         OneColumnCase{"ProductAboveDecimalTime", {3 * 0.1, 0.3}, 0.1, {0, 0, 2, 0}},
         OneColumnCase{"ThreeTenthsOfABinIsBinOne", {0.3 * 0.5}, 0.5, {1}},
         OneColumnCase{"ZerosAreNeverCounted", {0, 0.15, 0, 0.25, 0}, 0.1, {0, 1, 1}},
-        OneColumnCase{"EarlierTimeAfterLaterStaysInCurrentBin", {0.35, 0.12, 0.41}, 0.1,
-                      {0, 0, 0, 2, 1}},
+        OneColumnCase{
+            "EarlierTimeAfterLaterStaysInCurrentBin", {0.35, 0.12, 0.41}, 0.1, {0, 0, 0, 2, 1}},
         OneColumnCase{"NegativeTimeCountsInBinOne", {-0.5, 0.25}, 0.1, {1, 0, 1}},
-        OneColumnCase{"LongGapIsCrossedInOneStep", {0.005, 499.995}, 0.01,
+        OneColumnCase{"LongGapIsCrossedInOneStep",
+                      {0.005, 499.995},
+                      0.01,
                       [] {
                           std::vector<double> v(50000, 0.0);
                           v.front() = 1;
@@ -147,11 +148,20 @@ TEST(Cuenta, AgreesWithTheStepByStepCountOnMixedColumns) {
             const int n = length(rng);
             for (int r = 0; r < n; ++r) {
                 switch (kind(rng)) {
-                case 0: col.push_back(0); break;
-                case 1: col.push_back(-time(rng)); break;
-                case 2: col.push_back(binNo(rng) * bin); break;
-                case 3: col.push_back(col.empty() ? 0.0 : col.back()); break;
-                default: col.push_back(time(rng));
+                case 0:
+                    col.push_back(0);
+                    break;
+                case 1:
+                    col.push_back(-time(rng));
+                    break;
+                case 2:
+                    col.push_back(binNo(rng) * bin);
+                    break;
+                case 3:
+                    col.push_back(col.empty() ? 0.0 : col.back());
+                    break;
+                default:
+                    col.push_back(time(rng));
                 }
             }
             // Mostly ascending, as spike files are, with the disorder kept in places.

@@ -1,11 +1,13 @@
-#include "Cuenta.h"
 #include "ElectrodeGrid.h"
+#include "Cuenta.h"
 #include "SpikeColumns.h"
 
 #include "qvrt/RuntimeError.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <numeric>
 #include <random>
 #include <vector>
 

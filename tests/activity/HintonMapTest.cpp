@@ -108,17 +108,17 @@ TEST_P(HintonMapSides, DrawsTheExpectedSquares) {
 
 INSTANTIATE_TEST_SUITE_P(
     Scale, HintonMapSides,
-    ::testing::Values(SideCase{"AllZero", qvrt::Matrix(3, 4), {}},
-                      SideCase{"AllEqualBelowOne", qvrt::Matrix{{0.25, 0.25}}, {0.475, 0.475}},
-                      SideCase{"AllEqualAboveOne", qvrt::Matrix{{4, 4}, {4, 4}},
-                               {0.95, 0.95, 0.95, 0.95}},
-                      SideCase{"AllEqualNegative", qvrt::Matrix{{-4, -4}}, {0.95, 0.95}},
-                      SideCase{"LargestBelowOne", qvrt::Matrix{{0, 0.25}}, {0.2375}},
-                      SideCase{"Normalised", qvrt::Matrix{{0, 0.25, 1}}, {0.475, 0.95}},
-                      SideCase{"OneByOne", qvrt::Matrix{{2}}, {0.95}},
-                      SideCase{"OneByOneBelowOne", qvrt::Matrix{{0.25}}, {0.475}},
-                      SideCase{"NotANumberLeftEmpty", qvrt::Matrix{{kNaN, 1, 0}, {0.25, kNaN, 0}},
-                               {0.95, 0.475}}),
+    ::testing::Values(
+        SideCase{"AllZero", qvrt::Matrix(3, 4), {}},
+        SideCase{"AllEqualBelowOne", qvrt::Matrix{{0.25, 0.25}}, {0.475, 0.475}},
+        SideCase{"AllEqualAboveOne", qvrt::Matrix{{4, 4}, {4, 4}}, {0.95, 0.95, 0.95, 0.95}},
+        SideCase{"AllEqualNegative", qvrt::Matrix{{-4, -4}}, {0.95, 0.95}},
+        SideCase{"LargestBelowOne", qvrt::Matrix{{0, 0.25}}, {0.2375}},
+        SideCase{"Normalised", qvrt::Matrix{{0, 0.25, 1}}, {0.475, 0.95}},
+        SideCase{"OneByOne", qvrt::Matrix{{2}}, {0.95}},
+        SideCase{"OneByOneBelowOne", qvrt::Matrix{{0.25}}, {0.475}},
+        SideCase{
+            "NotANumberLeftEmpty", qvrt::Matrix{{kNaN, 1, 0}, {0.25, kNaN, 0}}, {0.95, 0.475}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HintonMap, NegativeValuesSwapOnlyTheBevel) {
@@ -154,8 +154,8 @@ TEST_F(HintonMap, PreparesTheAxesAndFramesTheMap) {
 }
 
 TEST_F(HintonMap, KeepsOnlyWholeNumberTicks) {
-    for (const qvrt::Matrix& w : {qvrt::Matrix{{1}}, qvrt::Matrix(2, 3), qvrt::Matrix(16, 10),
-                                  qvrt::Matrix(1, 400)}) {
+    for (const qvrt::Matrix& w :
+         {qvrt::Matrix{{1}}, qvrt::Matrix(2, 3), qvrt::Matrix(16, 10), qvrt::Matrix(1, 400)}) {
         hintonmap(w);
         const qvrt::Axes& ax = qvrt::gca();
         for (const auto& ticks : {ax.xtick(), ax.ytick()})

@@ -75,10 +75,10 @@ TEST(ActivityRun, ColumnsEchoInOrderDrawOneMapAndMarkTheRun) {
     const ActivityOutcome run = x.run(kColumns);
     ASSERT_TRUE(run.finished);
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(EchoedNames(run.out),
-              (std::vector<std::string>{"tiempo_max", "grafx", "grafy", "elecx", "elecy",
-                                        "clases", "spikad", "bin", "ton", "toff", "bin_final",
-                                        "ans", "r", "c"}));
+    EXPECT_EQ(
+        EchoedNames(run.out),
+        (std::vector<std::string>{"tiempo_max", "grafx", "grafy", "elecx", "elecy", "clases",
+                                  "spikad", "bin", "ton", "toff", "bin_final", "ans", "r", "c"}));
     EXPECT_EQ(EchoedValues(run.out, "bin_final"), std::vector<std::string>{"100"});
     EXPECT_EQ(EchoedValues(run.out, "ans"), std::vector<std::string>{"100   480"});
     EXPECT_EQ(EchoedValues(run.out, "r"), std::vector<std::string>{"20"});
@@ -95,9 +95,9 @@ TEST(ActivityRun, RowsEchoFinAfterBinFinalAndBothWindowEnds) {
     const ActivityOutcome run = x.run(kRows);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(EchoedNames(run.out),
-              (std::vector<std::string>{"tiempo_max", "grafx", "grafy", "elecx", "elecy",
-                                        "clases", "spikad", "bin", "ton", "toff", "muestraon",
-                                        "muestraoff", "bin_final", "fin", "ans", "r", "c"}));
+              (std::vector<std::string>{"tiempo_max", "grafx", "grafy", "elecx", "elecy", "clases",
+                                        "spikad", "bin", "ton", "toff", "muestraon", "muestraoff",
+                                        "bin_final", "fin", "ans", "r", "c"}));
     EXPECT_EQ(EchoedValues(run.out, "fin"), std::vector<std::string>{"100"});
     EXPECT_EQ(EchoedValues(run.out, "r"), std::vector<std::string>{"100"});
     EXPECT_EQ(EchoedValues(run.out, "c"), std::vector<std::string>{"8"});
@@ -139,8 +139,8 @@ struct FailingRun {
     const char* name;
     const char* program;
     double ton, toff;
-    const char* words;   // in the error message
-    bool figureOpened;   // the figure was opened before the failure
+    const char* words; // in the error message
+    bool figureOpened; // the figure was opened before the failure
 };
 
 void PrintTo(const FailingRun& f, std::ostream* os) {

@@ -46,8 +46,7 @@ protected:
         p.bin = 0.01;
         p.ton = 0.05;
         p.toff = 0.2;
-        x.writeInputs({{1, busy}, {7, {0.115}}, {67, {0.061, 0.062, 0.063}}, {480, {0.5, 1.0}}},
-                      p);
+        x.writeInputs({{1, busy}, {7, {0.115}}, {67, {0.061, 0.062, 0.063}}, {480, {0.5, 1.0}}}, p);
     }
     void TearDown() override {
         unsetenv("QUORVEX_EXCHANGE_DIR");

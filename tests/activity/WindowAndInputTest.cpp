@@ -74,8 +74,8 @@ TEST(AnalysisWindow, ZeroStartAndStopSpanFirstToLastBinAndEchoBoth) {
     const Chosen c = Choose(Window(0.01, 0, 0), 2.0);
     EXPECT_EQ(c.window.firstBin(), 1);
     EXPECT_EQ(c.window.lastBin(), 200);
-    EXPECT_EQ(c.echo, qvrt::Console::echoText("muestraon", 1) +
-                          qvrt::Console::echoText("muestraoff", 200));
+    EXPECT_EQ(c.echo,
+              qvrt::Console::echoText("muestraon", 1) + qvrt::Console::echoText("muestraoff", 200));
 }
 
 TEST(AnalysisWindow, StopBeyondTheLastSpikeEndsThereWithAnEcho) {
