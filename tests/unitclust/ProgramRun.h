@@ -5,6 +5,7 @@
 
 #include "DataSet.h"
 #include "ExchangeFiles.h"
+#include "ScratchExchange.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -21,77 +22,33 @@
 
 namespace quorvex::testing {
 
-struct ProgramOutcome {
-    int status = -1;
-    bool finished = false;
-    std::string out;
-    std::string err;
-};
-
-class ExchangeRun {
+class ExchangeRun : public ScratchExchange {
 public:
-    ExchangeRun() { QDir(exchange.path()).mkpath("Classes"); }
-
     // units: code -> spike times; stim: one record per (time, code) as the import keeps them.
     void writeInputs(const std::map<int, std::vector<double>>& units,
                      const std::vector<StimRecord>& stim, const ParamRecord& param) {
         std::vector<std::vector<double>> columns(kMaxUnits + 1);
         for (const auto& [code, times] : units)
             columns.at(static_cast<std::size_t>(code)) = times;
-        std::string error;
-        if (!WriteSpikesFile(path("spikes.tvn"), columns, &error) ||
-            !WriteStimFile(path("stim.tvn"), stim, &error) || !writeParam(param, &error))
-            qFatal("cannot write the exchange files: %s", error.c_str());
+        writeSpikes(columns);
+        writeStim(stim);
+        writeParam(param);
     }
 
     void writeDataSet(const DataSet& data, const ParamRecord& param) {
-        std::string error;
-        if (!WriteSpikesFile(path("spikes.tvn"), data.SpikeTimes, &error) ||
-            !WriteStimFile(path("stim.tvn"), data.StimTable, &error) || !writeParam(param, &error))
-            qFatal("cannot write the exchange files: %s", error.c_str());
+        writeSpikes(data.SpikeTimes);
+        writeStim(data.StimTable);
+        writeParam(param);
     }
 
-    bool writeParam(const ParamRecord& param, std::string* error) {
-        return WriteParamFile(path("param.tvn"), param, error);
-    }
+    using ScratchExchange::writeParam;
 
     ProgramOutcome run(std::optional<std::string> seed = std::string("1")) const {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QUORVEX_EXCHANGE_DIR", exchange.path());
-        env.insert("QUORVEX_FIGURE_DIR", figures.path());
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.remove("QUORVEX_TIMING");
-        if (seed)
-            env.insert("QUORVEX_SEED", QString::fromStdString(*seed));
-        else
-            env.remove("QUORVEX_SEED");
-        QProcess p;
-        p.setProcessEnvironment(env);
-        p.start(UNITCLUST_PATH, {});
-        ProgramOutcome o;
-        o.finished = p.waitForFinished(120000);
-        o.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        o.out = p.readAllStandardOutput().toStdString();
-        o.err = p.readAllStandardError().toStdString();
-        return o;
+        return runProgram(UNITCLUST_PATH, {{"QUORVEX_TIMING", nullptr},
+                                           {"QUORVEX_SEED", seed ? seed->c_str() : nullptr}});
     }
 
-    std::string path(const QString& name) const { return exchange.filePath(name).toStdString(); }
-
-    std::string read(const QString& name) const {
-        QFile f(exchange.filePath(name));
-        if (!f.open(QIODevice::ReadOnly)) return "<missing>";
-        return f.readAll().toStdString();
-    }
-    bool exists(const QString& name) const { return QFile::exists(exchange.filePath(name)); }
-
-    int savedFigures() const {
-        return static_cast<int>(
-            QDir(figures.path()).entryList({"figure-*.png"}, QDir::Files).size());
-    }
-
-    QTemporaryDir exchange;
-    QTemporaryDir figures;
+    int savedFigures() const { return static_cast<int>(savedFiles("figure-*.png").size()); }
 };
 
 inline ParamRecord SmallParam() {
