@@ -211,6 +211,24 @@ private slots:
         QCOMPARE(form.chart()->Series2()->pointCount(), std::size_t(3));
     }
 
+    void recordsOfElectrodeZeroAreDroppedAndReportedOnce() {
+        ScriptedDialogs dialogs;
+        TForm1 form(&dialogs);
+        const QString path =
+            input("zero.txt", "0.1 0.0\n0.2 0.0\n0.3 1.2\n0.4 -1.0\n0.5 0.0\n0.6 1000\n");
+        dialogs.openAnswers.enqueue(path);
+        form.action("TimeElectrode1")->trigger();
+        QCOMPARE(dialogs.total(), 0);
+        const QStringList log = form.loggerLines();
+        QCOMPARE(log.size(), 5);
+        QCOMPARE(log[1], QString("Plotting Raster Plot..."));
+        QVERIFY2(log[2].startsWith("Dropped 4 "), qPrintable(log[2]));
+        QVERIFY2(log[2].contains("0.0") && log[2].contains("-1.0"), qPrintable(log[2]));
+        QCOMPARE(log[3], QString("Recording time: 0,6 seconds"));
+        QCOMPARE(log[4], QString("1 active cells"));
+        QCOMPARE(form.state().data.UnitCount, 7);
+    }
+
     void secondImportShowsOnlyTheNewDataSet() {
         ScriptedDialogs dialogs;
         TForm1 form(&dialogs);
