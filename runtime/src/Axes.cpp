@@ -38,35 +38,77 @@ void Axes::prepareForDrawing() {
     if (!hold_) clear(true);
 }
 
+void Axes::append(DrawingKind kind, const Matrix& x, const Matrix& y, Rgb colour,
+                  double barWidth) {
+    drawingValues_.reset();
+    const std::size_t offset = xs_.size();
+    const std::vector<double>& xv = x.values();
+    const std::vector<double>& yv = y.values();
+    xs_.insert(xs_.end(), xv.begin(), xv.end());
+    ys_.insert(ys_.end(), yv.begin(), yv.end());
+    records_.push_back(DrawingRecord{colour, barWidth, offset, xv.size(), kind});
+}
+
 void Axes::fill(const Matrix& x, const Matrix& y, Rgb colour) {
     requirePairs(x, y, "fill");
     prepareForDrawing();
-    drawings_.push_back(FilledPolygon{x.values(), y.values(), colour});
+    append(DrawingKind::FilledPolygon, x, y, colour, 0.0);
 }
 
 void Axes::plot(const Matrix& x, const Matrix& y, Rgb colour) {
     requirePairs(x, y, "plot");
     prepareForDrawing();
-    drawings_.push_back(Polyline{x.values(), y.values(), colour});
+    append(DrawingKind::Polyline, x, y, colour, 0.0);
 }
 
 void Axes::bar(const Matrix& x, const Matrix& heights, Rgb colour) {
     requirePairs(x, heights, "bar");
     prepareForDrawing();
-    std::vector<double> xs = x.values();
-    double spacing = 1.0;
-    std::vector<double> sorted = xs;
+    std::vector<double> sorted = x.values();
     std::sort(sorted.begin(), sorted.end());
+    double spacing = 1.0;
     bool first = true;
     for (std::size_t k = 1; k < sorted.size(); ++k) {
         const double gap = sorted[k] - sorted[k - 1];
         if (gap > 0 && (first || gap < spacing)) spacing = gap, first = false;
     }
-    drawings_.push_back(BarSeries{std::move(xs), heights.values(), colour, 0.8 * spacing});
+    append(DrawingKind::BarSeries, x, heights, colour, 0.8 * spacing);
+}
+
+const std::vector<Drawing>& Axes::drawings() const {
+    if (drawingValues_) return *drawingValues_;
+    std::vector<Drawing> out;
+    out.reserve(records_.size());
+    for (const DrawingRecord& r : records_) {
+        const auto first = static_cast<std::ptrdiff_t>(r.offset);
+        const auto last = static_cast<std::ptrdiff_t>(r.offset + r.count);
+        std::vector<double> x(xs_.begin() + first, xs_.begin() + last);
+        std::vector<double> y(ys_.begin() + first, ys_.begin() + last);
+        switch (r.kind) {
+        case DrawingKind::FilledPolygon:
+            out.emplace_back(FilledPolygon{std::move(x), std::move(y), r.colour});
+            break;
+        case DrawingKind::Polyline:
+            out.emplace_back(Polyline{std::move(x), std::move(y), r.colour});
+            break;
+        case DrawingKind::BarSeries:
+            out.emplace_back(BarSeries{std::move(x), std::move(y), r.colour, r.barWidth});
+            break;
+        }
+    }
+    drawingValues_ = std::move(out);
+    return *drawingValues_;
 }
 
 void Axes::clear(bool resetProperties) {
-    drawings_.clear();
+    records_.clear();
+    xs_.clear();
+    ys_.clear();
+    // A cleared axes that is drawn into again should not keep the capacity of a huge map.
+    records_.shrink_to_fit();
+    xs_.shrink_to_fit();
+    ys_.shrink_to_fit();
+    drawingValues_.reset();
     title_ = xLabel_ = yLabel_ = text("", 0, {});
     if (!resetProperties) return;
     fontSize_ = defaultFontSize_;
@@ -82,29 +124,27 @@ void Axes::clear(bool resetProperties) {
 }
 
 std::optional<Axes::Extent> Axes::dataExtent() const {
-    Range xs, ys;
-    for (const Drawing& d : drawings_) {
-        if (const auto* bars = std::get_if<BarSeries>(&d)) {
-            for (std::size_t k = 0; k < bars->x.size(); ++k) {
-                xs.add(bars->x[k] - bars->width / 2);
-                xs.add(bars->x[k] + bars->width / 2);
-                ys.add(0.0);
-                ys.add(bars->heights[k]);
+    Range xr, yr;
+    for (const DrawingRecord& r : records_) {
+        const double* x = xs_.data() + r.offset;
+        const double* y = ys_.data() + r.offset;
+        if (r.kind == DrawingKind::BarSeries) {
+            for (std::size_t k = 0; k < r.count; ++k) {
+                xr.add(x[k] - r.barWidth / 2);
+                xr.add(x[k] + r.barWidth / 2);
+                yr.add(0.0);
+                yr.add(y[k]);
             }
             continue;
         }
-        const auto* polygon = std::get_if<FilledPolygon>(&d);
-        const auto* line = std::get_if<Polyline>(&d);
-        const std::vector<double>& x = polygon ? polygon->x : line->x;
-        const std::vector<double>& y = polygon ? polygon->y : line->y;
-        for (std::size_t k = 0; k < x.size(); ++k) {
+        for (std::size_t k = 0; k < r.count; ++k) {
             if (!std::isfinite(x[k]) || !std::isfinite(y[k])) continue;
-            xs.add(x[k]);
-            ys.add(y[k]);
+            xr.add(x[k]);
+            yr.add(y[k]);
         }
     }
-    if (!xs.valid() || !ys.valid()) return std::nullopt;
-    return Extent{xs.low, xs.high, ys.low, ys.high};
+    if (!xr.valid() || !yr.valid()) return std::nullopt;
+    return Extent{xr.low, xr.high, yr.low, yr.high};
 }
 
 std::pair<double, double> Axes::xlim() const {

@@ -50,7 +50,8 @@ void FigureExport::saveSvg(const Figure& figure, const std::filesystem::path& fi
     if (!painter.begin(&svg))
         throw RuntimeError("Cannot save figure " + std::to_string(figure.number()) + " to \"" +
                            file.string() + "\".");
-    FigureRenderer::paint(figure, painter, QRectF(0, 0, figure.width(), figure.height()));
+    FigureRenderer::paint(figure, painter, QRectF(0, 0, figure.width(), figure.height()),
+                          {VectorDrawingLimit});
     painter.end();
 }
 
@@ -67,7 +68,8 @@ void FigureExport::savePdf(const Figure& figure, const std::filesystem::path& fi
     if (!painter.begin(&pdf))
         throw RuntimeError("Cannot save figure " + std::to_string(figure.number()) + " to \"" +
                            file.string() + "\".");
-    FigureRenderer::paint(figure, painter, QRectF(0, 0, pdf.width(), pdf.height()));
+    FigureRenderer::paint(figure, painter, QRectF(0, 0, pdf.width(), pdf.height()),
+                          {VectorDrawingLimit});
     painter.end();
 }
 

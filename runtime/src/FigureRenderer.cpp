@@ -5,6 +5,8 @@
 #include <QColor>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
@@ -15,6 +17,8 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <optional>
+#include <vector>
 
 namespace qvrt {
 
@@ -57,17 +61,149 @@ bool inside(double v, double low, double high) {
     return v >= low - tolerance && v <= high + tolerance;
 }
 
-void paintBars(const BarSeries& bars, const Mapping& map, QPainter& painter) {
+// In axes holding more drawings than this, shapes this thin (device pixels, across either axis)
+// are painted as the rectangles they cover. Below it every shape takes the path painter, so
+// ordinary figures keep their exact pixels.
+constexpr std::size_t kDenseDrawings = 10000;
+constexpr double kThin = 1.5;
+
+// Paints shapes too thin for the outline to matter: each one as the axis-aligned rectangles it
+// covers, blended with exact area coverage into a float layer that goes onto the device as one
+// image. That is what antialiased path painting shows for such shapes, at a small fraction of
+// its cost: a whole-recording activity map puts a hundred squares and their bevels into every
+// pixel row. Order with path-painted shapes is kept by compositing the layer before each one.
+class CoverageLayer {
+public:
+    CoverageLayer(const QRectF& clip, double dpr)
+        : dpr_(dpr), clipX0_(clip.left() * dpr), clipY0_(clip.top() * dpr),
+          clipX1_(clip.right() * dpr), clipY1_(clip.bottom() * dpr),
+          x0_(int(std::floor(clipX0_))), y0_(int(std::floor(clipY0_))),
+          width_(std::max(0, int(std::ceil(clipX1_)) - x0_)),
+          height_(std::max(0, int(std::ceil(clipY1_)) - y0_)) {}
+
+    // Blends colour over the rectangle (logical coordinates), clipped.
+    void fill(double left, double top, double right, double bottom, const QColor& colour) {
+        const double X0 = std::max(left * dpr_, clipX0_), X1 = std::min(right * dpr_, clipX1_);
+        const double Y0 = std::max(top * dpr_, clipY0_), Y1 = std::min(bottom * dpr_, clipY1_);
+        if (!(X0 < X1) || !(Y0 < Y1)) return;
+        if (pixels_.empty()) pixels_.assign(std::size_t(width_) * std::size_t(height_) * 4, 0.f);
+        const float r = float(colour.red()) / 255.f, g = float(colour.green()) / 255.f,
+                    b = float(colour.blue()) / 255.f;
+        const int c0 = int(std::floor(X0)), c1 = std::min(int(std::ceil(X1)), x0_ + width_);
+        const int r0 = int(std::floor(Y0)), r1 = std::min(int(std::ceil(Y1)), y0_ + height_);
+        for (int row = r0; row < r1; ++row) {
+            const double cy = std::min(Y1, row + 1.0) - std::max(Y0, double(row));
+            float* p = pixels_.data() +
+                       (std::size_t(row - y0_) * std::size_t(width_) + std::size_t(c0 - x0_)) * 4;
+            for (int col = c0; col < c1; ++col, p += 4) {
+                double cx = 1.0;
+                if (col == c0 || col == c1 - 1)
+                    cx = std::min(X1, col + 1.0) - std::max(X0, double(col));
+                const float a = float(cx * cy), keep = 1.f - a;
+                p[0] = r * a + p[0] * keep;
+                p[1] = g * a + p[1] * keep;
+                p[2] = b * a + p[2] * keep;
+                p[3] = a + p[3] * keep;
+            }
+        }
+        dirtyX0_ = std::min(dirtyX0_, c0);
+        dirtyX1_ = std::max(dirtyX1_, c1);
+        dirtyY0_ = std::min(dirtyY0_, r0);
+        dirtyY1_ = std::max(dirtyY1_, r1);
+    }
+
+    // The outline a pen of this width strokes around the rectangle.
+    void frame(const QRectF& box, double pen, const QColor& colour) {
+        const QRectF outer = box.adjusted(-pen / 2, -pen / 2, pen / 2, pen / 2);
+        const QRectF inner = box.adjusted(pen / 2, pen / 2, -pen / 2, -pen / 2);
+        if (!(inner.width() > 0) || !(inner.height() > 0)) {
+            fill(outer.left(), outer.top(), outer.right(), outer.bottom(), colour);
+            return;
+        }
+        fill(outer.left(), outer.top(), outer.right(), inner.top(), colour);
+        fill(outer.left(), inner.bottom(), outer.right(), outer.bottom(), colour);
+        fill(outer.left(), inner.top(), inner.left(), inner.bottom(), colour);
+        fill(inner.right(), inner.top(), outer.right(), inner.bottom(), colour);
+    }
+
+    // Puts what was blended so far onto the device and starts over.
+    void composite(QPainter& painter) {
+        if (dirtyX0_ >= dirtyX1_ || dirtyY0_ >= dirtyY1_) return;
+        const int w = dirtyX1_ - dirtyX0_, h = dirtyY1_ - dirtyY0_;
+        QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+        auto byte = [](float v) { return int(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); };
+        for (int row = 0; row < h; ++row) {
+            float* p = pixels_.data() + (std::size_t(row + dirtyY0_ - y0_) * std::size_t(width_) +
+                                         std::size_t(dirtyX0_ - x0_)) *
+                                            4;
+            auto* out = reinterpret_cast<QRgb*>(image.scanLine(row));
+            for (int col = 0; col < w; ++col, p += 4) {
+                out[col] = qRgba(byte(p[0]), byte(p[1]), byte(p[2]), byte(p[3]));
+                p[0] = p[1] = p[2] = p[3] = 0.f;
+            }
+        }
+        image.setDevicePixelRatio(dpr_);
+        painter.drawImage(QPointF(dirtyX0_ / dpr_, dirtyY0_ / dpr_), image);
+        dirtyX0_ = dirtyY0_ = std::numeric_limits<int>::max();
+        dirtyX1_ = dirtyY1_ = std::numeric_limits<int>::min();
+    }
+
+private:
+    double dpr_;
+    double clipX0_, clipY0_, clipX1_, clipY1_; // device pixels
+    int x0_, y0_, width_, height_;
+    std::vector<float> pixels_; // premultiplied red, green, blue, alpha
+    int dirtyX0_ = std::numeric_limits<int>::max(), dirtyY0_ = std::numeric_limits<int>::max();
+    int dirtyX1_ = std::numeric_limits<int>::min(), dirtyY1_ = std::numeric_limits<int>::min();
+};
+
+// Bounding box of device points, grown point by point.
+struct Bounds {
+    double left = std::numeric_limits<double>::infinity(), top = left;
+    double right = -left, bottom = -left;
+    void add(const QPointF& p) {
+        left = std::min(left, p.x());
+        right = std::max(right, p.x());
+        top = std::min(top, p.y());
+        bottom = std::max(bottom, p.y());
+    }
+    QRectF rect() const { return QRectF(QPointF(left, top), QPointF(right, bottom)); }
+    bool thin() const { return right - left < kThin || bottom - top < kThin; }
+    // Whether a shape reaching `margin` beyond these bounds can show inside clip.
+    bool meets(const QRectF& clip, double margin) const {
+        return left - margin <= clip.right() && right + margin >= clip.left() &&
+               top - margin <= clip.bottom() && bottom + margin >= clip.top();
+    }
+};
+
+// What paintAxes hands to each drawing.
+struct Canvas {
+    QPainter& painter;
+    const Mapping& map;
+    QRectF clip;
+    double scale;
+    CoverageLayer* layer; // only on raster devices
+    QPolygonF scratch;
+
+    void compositeLayer() {
+        if (layer) layer->composite(painter);
+    }
+};
+
+void paintBars(const DrawingRecord& record, const double* xs, const double* heights,
+               Canvas& canvas) {
+    const Mapping& map = canvas.map;
+    const double width = record.barWidth;
     // Bars narrower than a pixel are merged per pixel column: that is all a raster shows,
     // and it keeps pages of thousand-bar histograms fast and their vector files small.
     QVector<QRectF> wide;
     std::map<long, std::pair<double, double>> columns;
     const double base = map.py(0.0);
-    for (std::size_t k = 0; k < bars.x.size(); ++k) {
-        const double h = bars.heights[k];
-        if (!std::isfinite(h) || !std::isfinite(bars.x[k])) continue;
-        const double x0 = map.px(bars.x[k] - bars.width / 2);
-        const double x1 = map.px(bars.x[k] + bars.width / 2);
+    for (std::size_t k = 0; k < record.count; ++k) {
+        const double h = heights[k];
+        if (!std::isfinite(h) || !std::isfinite(xs[k])) continue;
+        const double x0 = map.px(xs[k] - width / 2);
+        const double x1 = map.px(xs[k] + width / 2);
         const double top = std::min(base, map.py(h));
         const double bottom = std::max(base, map.py(h));
         if (x1 - x0 >= 1.0) {
@@ -84,47 +220,116 @@ void paintBars(const BarSeries& bars, const Mapping& map, QPainter& painter) {
     for (const auto& [column, span] : columns)
         wide.append(
             QRectF(double(column), span.first, 1.0, std::max(span.second - span.first, 0.0)));
+    canvas.compositeLayer();
+    QPainter& painter = canvas.painter;
     painter.setPen(Qt::NoPen);
-    painter.setBrush(toQColor(bars.colour));
+    painter.setBrush(toQColor(record.colour));
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.drawRects(wide);
 }
 
-void paintPolyline(const Polyline& line, const Mapping& map, QPainter& painter, double scale) {
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    QPen pen(toQColor(line.colour), std::max(1.0, scale));
-    pen.setCapStyle(Qt::SquareCap);
-    pen.setJoinStyle(Qt::MiterJoin);
-    painter.setPen(pen);
-    painter.setBrush(Qt::NoBrush);
-    QPolygonF run;
+void paintPolyline(const DrawingRecord& record, const double* xs, const double* ys,
+                   Canvas& canvas) {
+    const double penWidth = std::max(1.0, canvas.scale);
+    const QColor colour = toQColor(record.colour);
+    bool penSet = false;
+    QPolygonF& run = canvas.scratch;
+    run.clear();
+    Bounds bounds;
     auto flush = [&] {
-        if (run.size() > 1) painter.drawPolyline(run);
+        if (run.size() > 1 && bounds.meets(canvas.clip, penWidth)) {
+            if (canvas.layer && bounds.thin()) {
+                // Square caps and mitred joins: a thin run covers its box grown by half the pen.
+                const double h = penWidth / 2;
+                canvas.layer->fill(bounds.left - h, bounds.top - h, bounds.right + h,
+                                   bounds.bottom + h, colour);
+            } else {
+                canvas.compositeLayer();
+                QPainter& painter = canvas.painter;
+                if (!penSet) {
+                    painter.setRenderHint(QPainter::Antialiasing, true);
+                    QPen pen(colour, penWidth);
+                    pen.setCapStyle(Qt::SquareCap);
+                    pen.setJoinStyle(Qt::MiterJoin);
+                    painter.setPen(pen);
+                    painter.setBrush(Qt::NoBrush);
+                    penSet = true;
+                }
+                painter.drawPolyline(run);
+            }
+        }
         run.clear();
+        bounds = Bounds{};
     };
-    for (std::size_t k = 0; k < line.x.size(); ++k) {
-        if (!std::isfinite(line.x[k]) || !std::isfinite(line.y[k])) {
+    for (std::size_t k = 0; k < record.count; ++k) {
+        if (!std::isfinite(xs[k]) || !std::isfinite(ys[k])) {
             flush();
             continue;
         }
-        run.append(map.point(line.x[k], line.y[k]));
+        const QPointF p = canvas.map.point(xs[k], ys[k]);
+        run.append(p);
+        bounds.add(p);
     }
     flush();
 }
 
-void paintPolygon(const FilledPolygon& shape, const Mapping& map, QPainter& painter, double scale) {
-    QPolygonF polygon;
-    for (std::size_t k = 0; k < shape.x.size(); ++k)
-        if (std::isfinite(shape.x[k]) && std::isfinite(shape.y[k]))
-            polygon.append(map.point(shape.x[k], shape.y[k]));
+void paintPolygon(const DrawingRecord& record, const double* xs, const double* ys,
+                  Canvas& canvas) {
+    QPolygonF& polygon = canvas.scratch;
+    polygon.clear();
+    Bounds bounds;
+    for (std::size_t k = 0; k < record.count; ++k)
+        if (std::isfinite(xs[k]) && std::isfinite(ys[k])) {
+            const QPointF p = canvas.map.point(xs[k], ys[k]);
+            polygon.append(p);
+            bounds.add(p);
+        }
     if (polygon.size() < 3) return;
+    const double penWidth = std::max(0.5, 0.5 * canvas.scale);
+    if (!bounds.meets(canvas.clip, penWidth)) return;
+    if (canvas.layer && bounds.thin()) {
+        const QRectF box = bounds.rect();
+        canvas.layer->fill(box.left(), box.top(), box.right(), box.bottom(),
+                           toQColor(record.colour));
+        canvas.layer->frame(box, penWidth, Qt::black);
+        return;
+    }
+    canvas.compositeLayer();
+    QPainter& painter = canvas.painter;
     painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setPen(QPen(Qt::black, std::max(0.5, 0.5 * scale)));
-    painter.setBrush(toQColor(shape.colour));
+    painter.setPen(QPen(Qt::black, penWidth));
+    painter.setBrush(toQColor(record.colour));
     painter.drawPolygon(polygon);
 }
 
-void paintAxes(const Axes& axes, QPainter& painter, const QRectF& area, double scale) {
+// Paints the drawings of axes with the clip already set on the painter.
+void paintDrawings(const Axes& axes, const Mapping& map, QPainter& painter, const QRectF& clip,
+                   double scale) {
+    const QPaintEngine* engine = painter.paintEngine();
+    std::optional<CoverageLayer> layer;
+    if (engine && engine->type() == QPaintEngine::Raster && axes.drawingCount() > kDenseDrawings)
+        layer.emplace(clip, painter.device() ? painter.device()->devicePixelRatioF() : 1.0);
+    Canvas canvas{painter, map, clip, scale, layer ? &*layer : nullptr, {}};
+    const double* xs = axes.drawingXs().data();
+    const double* ys = axes.drawingYs().data();
+    for (const DrawingRecord& r : axes.drawingRecords()) {
+        switch (r.kind) {
+        case DrawingKind::BarSeries:
+            paintBars(r, xs + r.offset, ys + r.offset, canvas);
+            break;
+        case DrawingKind::Polyline:
+            paintPolyline(r, xs + r.offset, ys + r.offset, canvas);
+            break;
+        case DrawingKind::FilledPolygon:
+            paintPolygon(r, xs + r.offset, ys + r.offset, canvas);
+            break;
+        }
+    }
+    canvas.compositeLayer();
+}
+
+void paintAxes(const Axes& axes, QPainter& painter, const QRectF& area, double scale,
+               const FigureRenderer::Options& options) {
     const AxesPosition& p = axes.position();
     const QRectF box(area.left() + p.left * area.width(),
                      area.top() + (1.0 - p.bottom - p.height) * area.height(),
@@ -170,17 +375,28 @@ void paintAxes(const Axes& axes, QPainter& painter, const QRectF& area, double s
         painter.drawLine(QPointF(box.right(), y), QPointF(box.right() - tickLength, y));
     }
 
-    painter.save();
-    painter.setClipRect(box.adjusted(-1, -1, 1, 1));
-    for (const Drawing& d : axes.drawings()) {
-        if (const auto* bars = std::get_if<BarSeries>(&d))
-            paintBars(*bars, map, painter);
-        else if (const auto* line = std::get_if<Polyline>(&d))
-            paintPolyline(*line, map, painter, scale);
-        else
-            paintPolygon(std::get<FilledPolygon>(d), map, painter, scale);
+    const QRectF clip = box.adjusted(-1, -1, 1, 1);
+    const QPaintEngine* engine = painter.paintEngine();
+    const bool vector = !engine || engine->type() != QPaintEngine::Raster;
+    if (vector && options.rasteriseAbove > 0 && axes.drawingCount() > options.rasteriseAbove) {
+        // Too many shapes for a vector file to be of use: the plot area goes in as an image at
+        // the device's own resolution, the frame, ticks and texts stay vectors.
+        const QRect pixels = clip.toAlignedRect();
+        QImage image(pixels.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter raster(&image);
+            raster.translate(-pixels.topLeft());
+            raster.setClipRect(clip);
+            paintDrawings(axes, map, raster, clip, scale);
+        }
+        painter.drawImage(pixels.topLeft(), image);
+    } else {
+        painter.save();
+        painter.setClipRect(clip);
+        paintDrawings(axes, map, painter, clip, scale);
+        painter.restore();
     }
-    painter.restore();
 
     // Tick labels.
     const QFont tickFont = fontOf(axes.fontSize(), scale);
@@ -250,12 +466,17 @@ void paintAxes(const Axes& axes, QPainter& painter, const QRectF& area, double s
 } // namespace
 
 void FigureRenderer::paint(const Figure& figure, QPainter& painter, const QRectF& area) {
+    paint(figure, painter, area, Options{});
+}
+
+void FigureRenderer::paint(const Figure& figure, QPainter& painter, const QRectF& area,
+                           const Options& options) {
     painter.save();
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     painter.fillRect(area, toQColor(figure.color()));
     const double scale = std::min(area.width() / figure.width(), area.height() / figure.height());
     for (const auto& axes : figure.axes())
-        paintAxes(*axes, painter, area, scale);
+        paintAxes(*axes, painter, area, scale, options);
     painter.restore();
 }
 

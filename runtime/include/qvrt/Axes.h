@@ -3,6 +3,8 @@
 #include "qvrt/Matrix.h"
 #include "qvrt/Rgb.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -29,6 +31,20 @@ struct BarSeries {
     double width; // of each bar, in x units
 };
 using Drawing = std::variant<FilledPolygon, Polyline, BarSeries>;
+
+enum class DrawingKind : std::uint8_t { FilledPolygon, Polyline, BarSeries };
+
+// How an axes keeps a drawing: its points are the `count` entries from `offset` of the axes'
+// flat coordinate arrays (for bars: centres in x, heights in y). A map of half a million
+// elements is some 1.5 million drawings, and one heap vector per coordinate list made the
+// model many times larger than its numbers.
+struct DrawingRecord {
+    Rgb colour;
+    double barWidth; // BarSeries only
+    std::size_t offset;
+    std::size_t count;
+    DrawingKind kind;
+};
 
 struct AxesText {
     std::string text;
@@ -69,7 +85,14 @@ public:
     void bar(const Matrix& x, const Matrix& heights, char colourLetter) {
         bar(x, heights, Rgb::fromLetter(colourLetter));
     }
-    const std::vector<Drawing>& drawings() const { return drawings_; }
+    // The drawings as separate values, built from the compact store on the first call after a
+    // change; the reference stays valid until the next drawing call or clear.
+    const std::vector<Drawing>& drawings() const;
+    // The compact store the renderer reads without building the above.
+    std::size_t drawingCount() const { return records_.size(); }
+    const std::vector<DrawingRecord>& drawingRecords() const { return records_; }
+    const std::vector<double>& drawingXs() const { return xs_; }
+    const std::vector<double>& drawingYs() const { return ys_; }
 
     // cla: removes the drawings and texts; with resetProperties (cla "reset") every property
     // returns to its default too: limits and ticks automatic, y upwards, white, hold and grid
@@ -132,13 +155,16 @@ public:
 
 private:
     void prepareForDrawing();
+    void append(DrawingKind kind, const Matrix& x, const Matrix& y, Rgb colour, double barWidth);
     AxesText text(std::string text, double fontSize, Rgb colour) const;
 
     AxesPosition position_;
     std::optional<SubplotCell> cell_;
     double defaultFontSize_;
     double fontSize_;
-    std::vector<Drawing> drawings_;
+    std::vector<DrawingRecord> records_;
+    std::vector<double> xs_, ys_;
+    mutable std::optional<std::vector<Drawing>> drawingValues_;
     LimitMode xMode_ = LimitMode::Auto;
     LimitMode yMode_ = LimitMode::Auto;
     std::pair<double, double> xLim_{0.0, 1.0};

@@ -2,6 +2,7 @@
 
 #include "qvrt/Figure.h"
 
+#include <cstddef>
 #include <filesystem>
 
 class QImage;
@@ -12,6 +13,11 @@ namespace qvrt {
 // makes one, offscreen when there is no display).
 class FigureExport {
 public:
+    // SVG and PDF files put the plot area of axes with more drawings than this in as an image:
+    // a vector file of a million shapes takes long to write and longer to open, and shows no
+    // more than the picture does.
+    static constexpr std::size_t VectorDrawingLimit = 100000;
+
     static QImage image(const Figure& figure);
     // By the file's extension: .png, .svg or .pdf. Throws RuntimeError on failure.
     static void save(const Figure& figure, const std::filesystem::path& file);

@@ -2,6 +2,8 @@
 
 #include "qvrt/Figure.h"
 
+#include <cstddef>
+
 class QPainter;
 class QRectF;
 
@@ -12,7 +14,14 @@ namespace qvrt {
 // fonts and tick lengths with it.
 class FigureRenderer {
 public:
+    struct Options {
+        // On a vector device (SVG, PDF), axes holding more drawings than this get their plot
+        // area as one embedded image; 0 keeps every drawing a vector shape.
+        std::size_t rasteriseAbove = 0;
+    };
     static void paint(const Figure& figure, QPainter& painter, const QRectF& area);
+    static void paint(const Figure& figure, QPainter& painter, const QRectF& area,
+                      const Options& options);
 };
 
 } // namespace qvrt
