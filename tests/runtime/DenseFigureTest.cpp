@@ -17,6 +17,7 @@
 #include <limits>
 #include <string>
 #include <variant>
+#include <vector>
 
 using namespace qvrt;
 
@@ -221,5 +222,9 @@ TEST_F(DenseFigureTest, AVectorFileOfVeryManyShapesHoldsThePlotAreaAsAnImage) {
     FigureExport::save(small, dir.path() / "small.svg");
     const std::string vector = dir.read("small.svg");
     EXPECT_EQ(vector.find("<image"), std::string::npos);
-    EXPECT_GE(std::count(vector.begin(), vector.end(), '\n'), 300);
+    std::size_t lines = 0;
+    for (std::size_t at = vector.find("<polyline"); at != std::string::npos;
+         at = vector.find("<polyline", at + 1))
+        ++lines;
+    EXPECT_GE(lines, 200u); // two bevels per square
 }
