@@ -87,6 +87,11 @@ Units ReadSpikes(const fs::path& path) {
         const double n = u.num.back();
         const qvrt::Matrix times =
             n > 0 ? qvrt::scanReals(fid, static_cast<std::size_t>(n)) : qvrt::Matrix();
+        // A file cut short would otherwise classify a unit on fewer spikes than it claims.
+        if (n > 0 && times.numel() < static_cast<std::size_t>(n))
+            throw qvrt::RuntimeError("\"" + path.string() + "\" ends within the spike times of " +
+                                     unit + ": " + std::to_string(times.numel()) + " of " +
+                                     qvrt::shortestText(n) + " read.");
         u.spikes.emplace_back(times.begin(), times.end());
     }
     qvrt::closeFile(fid);
@@ -171,6 +176,12 @@ void RunUnitclust(const MilestoneTimer& timer) {
     timer.mark("read");
 
     // 7-8. One PSTH per unit.
+    // A window that ends before it starts has no bin at all: nothing could be classified, and
+    // empty result files must not pass for a finished run.
+    if (ventana < 0)
+        throw qvrt::RuntimeError("The window ends before it starts: Stop Time " +
+                                 qvrt::shortestText(s.toff) + " is less than Start Time " +
+                                 qvrt::shortestText(s.ton) + ".");
     const PsthMatrix psth = BuildPsthMatrix(units.spikes, st1, {s.bin, s.ton, s.toff});
     for (const double n : psth.n)
         Console::echo("n", n);

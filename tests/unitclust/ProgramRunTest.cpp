@@ -99,18 +99,24 @@ TEST(UnitclustRun, FailedRunsLeaveTheCompletionMarkAndWriteNoResults) {
     struct Case {
         const char* name;
         int clases, spikad, units;
+        double ton, toff;
         std::vector<std::string> onStderr;
         std::vector<std::string> onStdout;
     };
     const std::vector<Case> cases = {
-        {"more classes than units", 5, 3, 3, {"5 classes", "3 units"}, {"col =\n\n     3\n"}},
+        {"more classes than units", 5, 3, 3, 0.0, 0.1, {"5 classes", "3 units"},
+         {"col =\n\n     3\n"}},
         // The message has no line end of its own, so the next echo follows on its line.
         {"every unit below spikad",
          2,
          50,
          4,
+         0.0,
+         0.1,
          {"nothing to classify"},
          {"rn =\n\n     4\n", "Error, neither column has more than 50 spikescol =\n\n     0\n"}},
+        {"stop time before start time", 2, 3, 4, 0.3, 0.1,
+         {"Stop Time 0.1 is less than Start Time 0.3"}, {"ventana =\n"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -118,6 +124,8 @@ TEST(UnitclustRun, FailedRunsLeaveTheCompletionMarkAndWriteNoResults) {
         ParamRecord p = SmallParam();
         p.clases = c.clases;
         p.spikad = c.spikad;
+        p.ton = c.ton;
+        p.toff = c.toff;
         x.writeInputs(Units(c.units), TwoStimuli(), p);
         const auto run = x.run();
         ASSERT_TRUE(run.finished);
@@ -132,6 +140,23 @@ TEST(UnitclustRun, FailedRunsLeaveTheCompletionMarkAndWriteNoResults) {
         EXPECT_FALSE(x.exists("param.data"));
         EXPECT_FALSE(x.exists("Classes/psthist.txt"));
     }
+}
+
+TEST(UnitclustRun, ASpikeFileCutShortIsAnErrorNamingTheUnit) {
+    ExchangeRun x;
+    x.writeInputs(Units(3), TwoStimuli(), SmallParam());
+    std::string spikes = x.read("spikes.tvn");
+    spikes.resize(spikes.size() - 24); // drop the last spike time of the last unit
+    QFile f(QString::fromStdString(x.path("spikes.tvn")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(spikes.data(), static_cast<qint64>(spikes.size()));
+    f.close();
+    const auto run = x.run();
+    ASSERT_TRUE(run.finished);
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.err.find("ends within the spike times of unit 3"), std::string::npos) << run.err;
+    EXPECT_TRUE(EndsWith(x.read("param.tvn"), "\r\n2\r\n"));
+    EXPECT_FALSE(x.exists("psthm.data"));
 }
 
 // Twelve units of nearly alike noise: the classes hang on the random start, so the seed shows.
