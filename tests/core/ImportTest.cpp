@@ -320,6 +320,12 @@ TEST_F(MulticolumnImport, ColumnCountComesFromTheLastLine) {
     EXPECT_EQ(Times(outcome.data, 1), (std::vector<double>{1, 4}));
     EXPECT_EQ(Times(outcome.data, 2), (std::vector<double>{2, 5}));
     EXPECT_TRUE(outcome.data.SpikeTimes[3].empty());
+
+    // A last line of TABs alone is a row of empty cells, and its TABs are the count.
+    const ImportOutcome tabsOnly = Read("a\tb\tc\t\r\n1\t2\t3\t\r\n\t\t\r\n");
+    ASSERT_TRUE(tabsOnly.ok()) << tabsOnly.error->describe();
+    EXPECT_EQ(tabsOnly.data.UnitCount, 2);
+    EXPECT_TRUE(tabsOnly.data.SpikeTimes[3].empty());
 }
 
 TEST_F(MulticolumnImport, StimulusColumnFirstGivesOneRecordPerCell) {

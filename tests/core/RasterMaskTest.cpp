@@ -18,3 +18,16 @@ TEST(RasterMask, DotsLightTheirPixelOnlyAndClearTheRest) {
     expected[y * w + 9] = 7u; // t = 4.99
     EXPECT_EQ(pixels, expected); // t = 5.0, -0.1 and the row y = 5 fall outside
 }
+
+TEST(RasterMask, RowsFarOutsideTheImageAreSkippedEvenUnderExtremeZoom) {
+    const int w = 4, h = 4;
+    std::vector<std::uint32_t> pixels(w * h, 0u);
+    const PixelMapping xMap{0.0, 0.0, 1.0};
+    const PixelMapping yMap{0.0, 0.0, 1.0e12}; // a row one unit away is 1e12 pixels off
+    const std::vector<RasterRow> rows = {{5.0, {1.0}}, {-5.0, {1.0}}, {0.0, {2.0}}};
+    RasterizeRows(rows, xMap, yMap, w, h, MarkerStyle::Circle, 9u, pixels.data(), w);
+    RasterizeRows(rows, xMap, yMap, w, h, MarkerStyle::Dot, 9u, pixels.data(), w);
+    std::vector<std::uint32_t> expected(w * h, 0u);
+    expected[0 * w + 2] = 9u; // only the row at y = 0
+    EXPECT_EQ(pixels, expected);
+}

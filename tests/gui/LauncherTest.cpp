@@ -4,10 +4,12 @@
 
 #include <QAction>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+#include <memory>
 
 using namespace quorvex;
 using quorvex::testing::readFile;
@@ -18,6 +20,19 @@ namespace {
 
 const QString kSucceeded = "Process run succesfully";
 const QString kUnfinishedStart = "Warning: The routine did not finish completely.";
+
+// Message boxes that really are modal, as a user sees them, closed by themselves shortly
+// after they open; everything else as scripted.
+class ModalDialogs : public ScriptedDialogs {
+public:
+    QStringList shown;
+    void message(QWidget* parent, const QString& text) override {
+        shown << text;
+        QMessageBox box(QMessageBox::Information, "Quorvex", text, QMessageBox::Ok, parent);
+        QTimer::singleShot(200, &box, &QMessageBox::accept);
+        box.exec();
+    }
+};
 
 } // namespace
 
@@ -199,7 +214,10 @@ private slots:
                 sawRunning = true;
                 actionsDisabled = !form_->action("PSTH1")->isEnabled() &&
                                   !form_->action("Columns1")->isEnabled();
-                saveDisabled = !form_->findChild<QPushButton*>("BitBtn1")->isEnabled();
+                saveDisabled = !form_->findChild<QPushButton*>("BitBtn1")->isEnabled() &&
+                               !form_->action("Save1")->isEnabled() &&
+                               !form_->action("TimeElectrode1")->isEnabled() &&
+                               !form_->action("Multicolumn1")->isEnabled();
                 // Other commands still work inside the wait.
                 form_->action("ClearGraph1")->trigger();
             }
@@ -216,6 +234,8 @@ private slots:
         QVERIFY(saveDisabled);
         QCOMPARE(form_->chart()->Series2()->pointCount(), std::size_t(0));
         QVERIFY(form_->action("PSTH1")->isEnabled());
+        QVERIFY(form_->action("TimeElectrode1")->isEnabled());
+        QVERIFY(form_->action("Save1")->isEnabled());
         QCOMPARE(dialogs_->messages, QStringList{kSucceeded});
         QCOMPARE(form_->processListLines(),
                  QStringList({"", "Process run: Autocorrelation", "Bin size: 0,01 [s]",
@@ -234,6 +254,32 @@ private slots:
         QVERIFY(clock.elapsed() < 4000);
         QCOMPARE(dialogs_->messages.size(), 1);
         QVERIFY(dialogs_->messages[0].startsWith(kUnfinishedStart));
+    }
+
+    // With the application's own event loop and a real modal outcome box: closing the main
+    // window during a run must still end the application once the outcome was shown.
+    void closingDuringARunEndsTheApplication() {
+        installProgram("rowactivity");
+        setBehaviour("wait:5000");
+        ModalDialogs modal;
+        auto owner = std::make_unique<TForm1>(&modal);
+        TForm1* form = owner.get();
+        form->show();
+        QTimer::singleShot(0, form, [form] { form->action("Rows1")->trigger(); });
+        QTimer::singleShot(400, form, [form] { form->close(); });
+        bool watchdogFired = false;
+        QTimer::singleShot(8000, qApp, [&] {
+            watchdogFired = true;
+            QApplication::exit(2);
+        });
+        const bool quitOnClose = QApplication::quitOnLastWindowClosed();
+        QApplication::setQuitOnLastWindowClosed(true);
+        const int code = QApplication::exec();
+        QApplication::setQuitOnLastWindowClosed(quitOnClose);
+        QVERIFY(!watchdogFired);
+        QCOMPARE(code, 0);
+        QCOMPARE(modal.shown.size(), 1);
+        QVERIFY(modal.shown[0].startsWith(kUnfinishedStart));
     }
 
     void histogramDialogSendsItsSettingsAndRestoresThePanel() {

@@ -118,6 +118,30 @@ private slots:
         QVERIFY(form.menu("Visualization")->isEnabled());
     }
 
+    void unwritableExchangeFilesStopTheImport() {
+        ScriptedDialogs dialogs;
+        TForm1 form(&dialogs);
+        dialogs.openAnswers.enqueue(input("first.txt", "0.5 12.3\n0.75 12.3\n1.0 1000\n"));
+        form.action("TimeElectrode1")->trigger();
+        const QByteArray spikesBefore = readFile(exchangeFile("spikes.tvn"));
+        const QStringList logBefore = form.loggerLines();
+
+        // A directory where stim.tvn belongs cannot be written, not even by root.
+        QFile::remove(exchangeFile("stim.tvn"));
+        QVERIFY(QDir(exchange_.path()).mkdir("stim.tvn"));
+        dialogs.openAnswers.enqueue(input("second.txt", "0.2 2.1\n0.4 1000\n"));
+        form.action("TimeElectrode1")->trigger();
+        QVERIFY(QDir(exchange_.path()).rmdir("stim.tvn"));
+
+        QCOMPARE(dialogs.errors.size(), 1);
+        QVERIFY2(dialogs.errors[0].contains("stim.tvn"), qPrintable(dialogs.errors[0]));
+        QCOMPARE(form.state().data.UnitCount, 63);
+        QCOMPARE(form.loggerLines(), logBefore);
+        QCOMPARE(form.chart()->Series2()->pointCount(), std::size_t(2));
+        // spikes.tvn had already been rewritten for the second file: it is put back.
+        QCOMPARE(readFile(exchangeFile("spikes.tvn")), spikesBefore);
+    }
+
     void multicolumnWithoutStimulusWarnsAndLogs() {
         ScriptedDialogs dialogs;
         TForm1 form(&dialogs);

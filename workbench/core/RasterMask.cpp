@@ -6,7 +6,9 @@
 namespace quorvex {
 
 int PixelMapping::pixel(double value) const {
-    return static_cast<int>(std::floor(offset + (value - lower) * scale));
+    // Far outside the image under extreme zoom: clamp before the cast, which would overflow.
+    const double p = std::floor(offset + (value - lower) * scale);
+    return static_cast<int>(std::clamp(p, -1.0e9, 1.0e9));
 }
 
 namespace {

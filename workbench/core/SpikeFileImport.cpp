@@ -410,7 +410,9 @@ ImportOutcome ReadMulticolumnFile(const std::string& path, const ImportOptions& 
     // The column count is the TAB count of the last line; trailing blank lines would make
     // it 0, so they do not count as the last line.
     std::size_t last = lines.size();
-    while (last > 0 && IsWhitespaceOnly(lines[last - 1]))
+    // A line of TABs is a row of empty cells and does count.
+    while (last > 0 && IsWhitespaceOnly(lines[last - 1]) &&
+           lines[last - 1].find('\t') == std::string_view::npos)
         --last;
     if (last == 0)
         return Failed(MakeError(path, 1, header, "The file holds no TAB-terminated cell"));

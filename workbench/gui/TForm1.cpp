@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QScopeGuard>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
@@ -365,6 +366,22 @@ void TForm1::OpenSpikeFile(bool multicolumn, bool timeFirst) {
         return;
     }
 
+    // The exchange files follow the data set on screen: when they cannot be written, the
+    // import stops and the open data set (and, as far as the disk allows, its files) stays.
+    const std::string spikesPath = ExchangePath(QStringLiteral("spikes.tvn")).toStdString();
+    const std::string stimPath = ExchangePath(QStringLiteral("stim.tvn")).toStdString();
+    std::string error;
+    if (!WriteSpikesFile(spikesPath, outcome.data.SpikeTimes, &error) ||
+        !WriteStimFile(stimPath, outcome.data.StimTable, &error)) {
+        if (Visualization1->isEnabled()) {
+            std::string ignored;
+            WriteSpikesFile(spikesPath, state_.data.SpikeTimes, &ignored);
+            WriteStimFile(stimPath, state_.data.StimTable, &ignored);
+        }
+        reportWriteFailure(error);
+        return;
+    }
+
     state_.data = std::move(outcome.data);
     state_.data.MulticolumnMode = multicolumn;
     state_.data.TimeFirst = timeFirst;
@@ -379,14 +396,6 @@ void TForm1::OpenSpikeFile(bool multicolumn, bool timeFirst) {
     for (const std::string& note : outcome.notes)
         Log(fromStd(note));
 
-    std::string error;
-    if (!WriteSpikesFile(ExchangePath(QStringLiteral("spikes.tvn")).toStdString(), data.SpikeTimes,
-                         &error) ||
-        !WriteStimFile(ExchangePath(QStringLiteral("stim.tvn")).toStdString(), data.StimTable,
-                       &error)) {
-        reportWriteFailure(error);
-        Log(fromStd(error));
-    }
     SpeedButton1->setVisible(true);
     SpeedButton2->setVisible(true);
 
@@ -509,11 +518,13 @@ void TForm1::logProcess(const QStringList& lines) {
     Memo3->moveCursor(QTextCursor::End);
 }
 
-void TForm1::setAnalysisCommandsEnabled(bool enabled) {
-    // While a program runs it reads param.tvn, and the launcher reads its completion mark
-    // afterwards: nothing may rewrite that file in between.
+void TForm1::setRunBlockedCommandsEnabled(bool enabled) {
+    // While a program runs it reads the exchange files, and the launcher reads the completion
+    // mark of param.tvn afterwards: nothing may rewrite those files in between.
     for (QAction* a : analysisActions_)
         a->setEnabled(enabled);
+    for (const char* name : {"Multicolumn1", "TimeElectrode1", "ElectrodeTime1", "Save1"})
+        action(QString::fromLatin1(name))->setEnabled(enabled);
     BitBtn1->setEnabled(enabled);
     AboutBox->BitBtn1->setEnabled(enabled);
 }
@@ -524,18 +535,33 @@ void TForm1::WriteParamsAndRun() {
 }
 
 void TForm1::RunRoutine() {
+    // Closing the main window during the wait cancels the application's own quit while the
+    // outcome box is up, so the quit is asked for again once the outcome has been reported.
+    const auto quitIfClosing = qScopeGuard([this] {
+        if (closingDuringRun_)
+            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    });
     const Routine& routine = RoutineAt(state_.RoutineIndex);
     const QString program = ProgramPath(QString::fromLatin1(routine.program));
     console_->beginRun(QDir::toNativeSeparators(program));
-    if (!console_->isVisible())
+    // The console opens by itself on the first run; later the user decides, except when a
+    // run goes wrong and its output tells why.
+    if (!consoleShown_) {
         console_->show();
+        consoleShown_ = true;
+    }
+    auto showConsole = [this] {
+        if (!closingDuringRun_)
+            console_->show();
+    };
 
-    setAnalysisCommandsEnabled(false);
+    setRunBlockedCommandsEnabled(false);
     const AnalysisLauncher::Result result = launcher_->run(program, ExchangeDirectory());
-    setAnalysisCommandsEnabled(true);
+    setRunBlockedCommandsEnabled(true);
 
     if (result == AnalysisLauncher::Result::FailedToStart) {
         console_->endRun(QStringLiteral("could not start: ") + launcher_->startError());
+        showConsole();
         dialogs_->message(this,
                           QStringLiteral("Error starting Process! Check that the requested "
                                          "routine be at ") +
@@ -548,9 +574,12 @@ void TForm1::RunRoutine() {
     double mark = 0.0;
     QString error;
     if (!ReadCompletionMark(ExchangePath(QStringLiteral("param.tvn")), &mark, &error)) {
+        showConsole();
         dialogs_->error(this, error);
         return;
     }
+    if (mark == 2.0)
+        showConsole();
     dialogs_->message(this, mark == 2.0 ? kRunUnfinished : kRunSucceeded);
 }
 
@@ -693,7 +722,9 @@ void TForm1::AboutBoxBitBtn1Click() {
         dialogs_->message(this, QStringLiteral("0 ms Inter Spike Interval is not allowed."));
         return;
     }
-    if (!ToReal(AboutBox->Edit1->text(), locale(), &step, &message)) {
+    double maximum = 0.0;
+    if (!ToReal(AboutBox->Edit1->text(), locale(), &step, &message) ||
+        !ToReal(AboutBox->Edit3->text(), locale(), &maximum, &message)) {
         dialogs_->error(this, message);
         return;
     }
@@ -717,8 +748,13 @@ void TForm1::AboutBoxBitBtn1Click() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-    // Closing during a run ends the wait; RunRoutine then reports the outcome.
-    launcher_->cancelWait();
+    // Closing during a run ends the wait; RunRoutine then reports the outcome and quits.
+    if (launcher_->isRunning()) {
+        closingDuringRun_ = true;
+        launcher_->cancelWait();
+    }
+    console_->close();
+    AboutBox->close();
     QMainWindow::closeEvent(event);
 }
 

@@ -92,7 +92,7 @@ private:
     QWidget* buildEditPlotTab();
     QAction* addMenuAction(QMenu* menu, const QString& caption, const QString& objectName);
     void reportWriteFailure(const std::string& error);
-    void setAnalysisCommandsEnabled(bool enabled);
+    void setRunBlockedCommandsEnabled(bool enabled);
     void enableEditPlotMode();
     void logProcess(const QStringList& lines);
     bool hasStimulus() const;
@@ -121,6 +121,8 @@ private:
     HistogramSettingsDialog* AboutBox = nullptr;
     QList<QAction*> analysisActions_;
     QStringList processLines_; // Memo3's lines
+    bool consoleShown_ = false;
+    bool closingDuringRun_ = false;
 
     QMenu* Visualization1 = nullptr;
     QMenu* Classification1 = nullptr;
