@@ -303,6 +303,14 @@ void TForm1::buildMenus() {
         ->setEnabled(false);
     connect(addMenuAction(help, QStringLiteral("About"), QStringLiteral("About1")),
             &QAction::triggered, this, &TForm1::About1Click);
+    // What the analysis programs printed, for a user who closed the console window.
+    help->addSeparator();
+    connect(addMenuAction(help, QStringLiteral("Analysis Console"),
+                          QStringLiteral("AnalysisConsole1")),
+            &QAction::triggered, this, [this] {
+                console_->show();
+                console_->raise();
+            });
 }
 
 QStringList TForm1::loggerLines() const {
