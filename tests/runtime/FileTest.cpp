@@ -269,3 +269,43 @@ TEST_F(FileTest, UpdateModeReadsThenWritesInPlace) {
     EXPECT_EQ(seekFile(fid, -100, SeekOrigin::End), -1);
     closeFile(fid);
 }
+
+// The scan converts short decimals by a shortcut; every form must still give exactly the
+// double that a full conversion gives, at the shortcut's edges too.
+TEST_F(FileTest, ScanConvertsExactlyAsAFullConversion) {
+    std::string bytes;
+    std::vector<double> expected;
+    auto add = [&](const std::string& text) {
+        bytes += text;
+        bytes += ' ';
+        expected.push_back(std::strtod(text.c_str(), nullptr));
+    };
+    for (const char* text :
+         {"0.1", "0.3", "1e22", "1e23", "9.99999999999999e22", "123456789012345e-22",
+          "123456789012345e-23", "1234567890123456", "0.000000000000000000001", "-0",
+          "0.1234567890123456789", "4.94065645841247E-0324", "1.7976931348623157E+0308",
+          "00000000000000000000012.5", "5e-0001", "-7.25E+0000", "1.", ".5e1"})
+        add(text);
+    unsigned long long state = 88172645463325252ull;
+    auto next = [&] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    char number[64];
+    for (int k = 0; k < 20000; ++k) {
+        const double magnitude = std::pow(10.0, static_cast<int>(next() % 60) - 30);
+        const double v = static_cast<double>(next() % 10000000000000000ull) * 1e-16 * magnitude;
+        std::snprintf(number, sizeof number, k % 2 ? "%.14E" : "%.17g", k % 3 ? v : -v);
+        add(number);
+    }
+    const int fid = openFile(dir.write("exact.txt", bytes), "r");
+    const Matrix got = scanReals(fid);
+    closeFile(fid);
+    ASSERT_EQ(got.numel(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(got(i + 1), expected[i]) << "number " << i;
+        EXPECT_EQ(std::signbit(got(i + 1)), std::signbit(expected[i])) << "number " << i;
+    }
+}
