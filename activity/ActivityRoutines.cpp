@@ -135,7 +135,12 @@ void RunFrameActivity() {
                        ax.setXLabel("Electrodes X ");
                        ax.setYLabel("Electrodes Y");
                        Console::echo("k", static_cast<double>(k));
-                       qvrt::waitForKey();
+                       // Closing the frames window is how a user stops a long sequence;
+                       // the run did not show every frame, so it ends unmarked.
+                       if (!qvrt::waitForKey())
+                           throw qvrt::RuntimeError(
+                               "The frames window was closed at bin " +
+                               std::to_string(k) + ": the run stops here.");
                    });
     qvrt::writeCompletionMark(qvrt::exchangeDir() / "param.tvn");
 }

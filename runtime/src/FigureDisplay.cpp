@@ -50,15 +50,30 @@ void FigureDisplay::showFigures() {
     }
 }
 
-void FigureDisplay::pause() {
-    if (Application::headless() || !Graphics::shared().hasFigures()) return;
+bool FigureDisplay::pause() {
+    if (Application::headless() || !Graphics::shared().hasFigures()) return true;
     showFigures();
     QEventLoop loop;
-    for (const auto& [number, window] : windows_)
-        if (window) connect(window, &FigureWindow::keyPressed, &loop, &QEventLoop::quit);
-    // Closing the last window would otherwise leave the pause waiting for nothing.
-    connect(qApp, &QGuiApplication::lastWindowClosed, &loop, &QEventLoop::quit);
+    bool keyPressed = false;
+    for (const auto& [number, window] : windows_) {
+        if (!window) continue;
+        window->setWaiting(true);
+        connect(window, &FigureWindow::keyPressed, &loop, [&] {
+            keyPressed = true;
+            loop.quit();
+        });
+        // Closing the last window would otherwise leave the pause waiting for nothing.
+        // forget() has already dropped the closed window when this runs.
+        connect(window, &FigureWindow::closed, &loop, [&] {
+            for (const auto& [other, open] : windows_)
+                if (open) return;
+            loop.quit();
+        });
+    }
     loop.exec();
+    for (const auto& [number, window] : windows_)
+        if (window) window->setWaiting(false);
+    return keyPressed;
 }
 
 int FigureDisplay::finish() {
@@ -72,14 +87,11 @@ int FigureDisplay::finish() {
     return QApplication::exec();
 }
 
-void waitForKey() {
-    if (!Application::headless()) {
-        FigureDisplay::shared().pause();
-        return;
-    }
+bool waitForKey() {
+    if (!Application::headless()) return FigureDisplay::shared().pause();
     // Batch runs may keep every state a key press would have ended, as numbered frames.
     const char* frames = std::getenv("QUORVEX_FIGURE_FRAMES");
-    if (!frames || !*frames || !Graphics::shared().hasFigures()) return;
+    if (!frames || !*frames || !Graphics::shared().hasFigures()) return true;
     static int frame = 0;
     ++frame;
     const std::filesystem::path dir = std::getenv("QUORVEX_FIGURE_DIR");
@@ -87,6 +99,7 @@ void waitForKey() {
     for (const auto& figure : Graphics::shared().figures())
         FigureExport::savePng(*figure, dir / ("figure-" + std::to_string(figure->number()) +
                                               "-frame-" + std::to_string(frame) + ".png"));
+    return true;
 }
 
 } // namespace qvrt

@@ -9,6 +9,7 @@
 #include <QKeySequence>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QStatusBar>
 
 #include <exception>
 
@@ -29,6 +30,13 @@ FigureWindow::FigureWindow(int figureNumber, QWidget* parent)
 
 void FigureWindow::refresh() {
     canvas_->update();
+}
+
+void FigureWindow::setWaiting(bool waiting) {
+    if (waiting)
+        statusBar()->showMessage(tr("Press a key for the next frame; close the window to stop."));
+    else
+        statusBar()->clearMessage();
 }
 
 void FigureWindow::saveAs() {

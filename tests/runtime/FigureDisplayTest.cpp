@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QStatusBar>
 #include <QTimer>
 
 #include <cstdlib>
@@ -66,10 +67,25 @@ TEST_F(FigureDisplayTest, WaitForKeyShowsTheFiguresAndReturnsOnAKeyPress) {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
         QApplication::sendEvent(windows.back()->centralWidget(), &press);
     });
-    waitForKey();
+    EXPECT_TRUE(waitForKey());
     EXPECT_FALSE(timedOut_);
     EXPECT_EQ(windowsDuringWait, 2u);
     EXPECT_EQ(Graphics::shared().figures().size(), 2u);
+}
+
+TEST_F(FigureDisplayTest, ClosingTheWindowInsteadOfPressingAKeyEndsTheWaitAsStopped) {
+    figure().gca().bar(Matrix{{1, 2}}, Matrix{{1, 2}}, 'r');
+    QString hint;
+    QTimer::singleShot(50, [&] {
+        const auto windows = figureWindows();
+        if (windows.empty()) return;
+        hint = windows.front()->statusBar()->currentMessage();
+        windows.front()->close();
+    });
+    EXPECT_FALSE(waitForKey());
+    EXPECT_FALSE(timedOut_);
+    EXPECT_TRUE(hint.startsWith("Press a key")) << hint.toStdString();
+    EXPECT_FALSE(Graphics::shared().hasFigures());
 }
 
 TEST_F(FigureDisplayTest, TheRunEndsWhenTheLastFigureWindowIsClosed) {

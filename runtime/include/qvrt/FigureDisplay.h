@@ -18,8 +18,9 @@ public:
     // Opens a window for every figure that has none and repaints the others.
     void showFigures();
     // Waits for a key press in any figure window (figures are shown first). Returns at once
-    // in headless mode, when there is no figure, or when the last figure window is closed.
-    void pause();
+    // in headless mode or when there is no figure. Returns false when the user closed the
+    // last figure window instead of pressing a key.
+    bool pause();
     // The end of a program's routine: in headless mode saves every figure and returns; else,
     // when figures exist, shows them and runs the event loop until the last window is closed.
     // Returns the exit status.
@@ -34,7 +35,8 @@ private:
 
 // Waits for a key press in a figure window (see FigureDisplay::pause). In headless mode it
 // returns at once; with $QUORVEX_FIGURE_FRAMES also set, it first saves every figure as
-// figure-<n>-frame-<k>.png, k counting the waits of the run from 1.
-void waitForKey();
+// figure-<n>-frame-<k>.png, k counting the waits of the run from 1. Returns false when the
+// user closed the figure windows instead of pressing a key: the program should stop there.
+bool waitForKey();
 
 } // namespace qvrt

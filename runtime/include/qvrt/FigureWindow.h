@@ -13,6 +13,8 @@ public:
     explicit FigureWindow(int figureNumber, QWidget* parent = nullptr);
     int figureNumber() const { return figureNumber_; }
     void refresh();
+    // While the program waits for a key, the window says so, and what closing it does.
+    void setWaiting(bool waiting);
 
 signals:
     void keyPressed();
