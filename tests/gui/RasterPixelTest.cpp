@@ -104,7 +104,8 @@ private slots:
         const int y = int(std::floor(chart.yAxis->coordToPixel(3)));
         QVERIFY(!isRasterGreen(image.pixel(x, y)));
         QVERIFY(isRasterGreen(image.pixel(x + 2, y)));
-        QVERIFY(isRasterGreen(image.pixel(x, y - 2)));
+        QVERIFY(isRasterGreen(image.pixel(x, y + 2)));
+        QVERIFY(isRasterGreen(image.pixel(x - 2, y)));
     }
 
     void stimulusTraceFollowsTheTable() {

@@ -88,6 +88,12 @@ private slots:
         QCOMPARE(form.chart()->Series1()->dataCount(), 12);
         QCOMPARE(form.chart()->Series2()->pointCount(), std::size_t(2));
         QCOMPARE(form.chart()->Series2()->rows().front().y, 63.0);
+
+        // The status bar names the time and the unit under the mouse.
+        QCOMPARE(form.RasterPositionText(0.5, 62.8),
+                 QString("0,5000 s, unit 63 (electrode 12.3), 2 spikes"));
+        QCOMPARE(form.RasterPositionText(1.25, 64.2), QString("1,2500 s"));
+        QCOMPARE(form.RasterPositionText(0.1, 0.2), QString("0,1000 s"));
     }
 
     void cancelledOrFailedOpenKeepsTheOpenDataSet() {

@@ -44,6 +44,9 @@ MainChart::MainChart(QWidget* parent) : QCustomPlot(parent) {
     series3_ = makeLine(this, QColor(111, 111, 111));
     series4_ = makeLine(this, Qt::blue);
 
+    xAxis->setLabel(QStringLiteral("Time (s)"));
+    yAxis->setLabel(QStringLiteral("Unit"));
+    setMouseTracking(true);
     setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
     setNoAntialiasingOnDrag(true);
 }
@@ -124,6 +127,20 @@ void MainChart::showFullView() {
 }
 
 void MainChart::refresh() { showFullView(); }
+
+void MainChart::mouseMoveEvent(QMouseEvent* event) {
+    QCustomPlot::mouseMoveEvent(event);
+    const QPointF pos = event->position();
+    if (axisRect()->rect().contains(pos.toPoint()))
+        emit hovered(xAxis->pixelToCoord(pos.x()), yAxis->pixelToCoord(pos.y()));
+    else
+        emit left();
+}
+
+void MainChart::leaveEvent(QEvent* event) {
+    QCustomPlot::leaveEvent(event);
+    emit left();
+}
 
 void MainChart::mouseDoubleClickEvent(QMouseEvent* event) {
     QCustomPlot::mouseDoubleClickEvent(event);

@@ -40,8 +40,15 @@ public:
     // Back to the whole data: what a double click does.
     void showFullView();
 
+signals:
+    // The plot coordinates under the mouse, or left() when it leaves the plot area.
+    void hovered(double time, double row);
+    void left();
+
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     void refresh();

@@ -6,6 +6,7 @@
 #include "SpikeFileImport.h"
 
 #include <QAction>
+#include <cmath>
 #include <QApplication>
 #include <QScopeGuard>
 #include <QCloseEvent>
@@ -22,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTextCursor>
@@ -103,6 +105,12 @@ TForm1::TForm1(UserDialogs* dialogs, QWidget* parent) : QMainWindow(parent) {
     AboutBox = new HistogramSettingsDialog(this);
     connect(AboutBox, &HistogramSettingsDialog::shown, this, &TForm1::AboutBoxFormShow);
     connect(AboutBox, &HistogramSettingsDialog::sendClicked, this, &TForm1::AboutBoxBitBtn1Click);
+
+    // Where the mouse is in the raster: time, and the unit the row belongs to.
+    connect(Chart1, &MainChart::hovered, this, [this](double time, double row) {
+        statusBar()->showMessage(RasterPositionText(time, row));
+    });
+    connect(Chart1, &MainChart::left, statusBar(), &QStatusBar::clearMessage);
 
     buildMenus();
     resize(1100, 760);
@@ -344,6 +352,19 @@ QAction* TForm1::action(const QString& objectName) const {
 }
 
 void TForm1::Log(const QString& line) { Memo1->appendPlainText(line); }
+
+QString TForm1::RasterPositionText(double time, double row) const {
+    QString text = QStringLiteral("%1 s").arg(locale().toString(time, 'f', 4));
+    const int u = static_cast<int>(std::lround(row));
+    const DataSet& d = state_.data;
+    if (u >= 1 && u <= std::min(d.UnitCount, kMaxUnits) && std::abs(row - u) < 0.5) {
+        text += QStringLiteral(", unit %1").arg(u);
+        if (!d.MulticolumnMode)
+            text += QStringLiteral(" (electrode %1.%2)").arg(u / 5).arg(u % 5);
+        text += QStringLiteral(", %1 spikes").arg(d.SpikeCount(u));
+    }
+    return text;
+}
 
 void TForm1::reportWriteFailure(const std::string& error) {
     dialogs_->error(this, fromStd(error));

@@ -42,6 +42,8 @@ public:
 
     // Operations on the workbench state, named after what they do.
     void Log(const QString& line);
+    // What the status bar says for a point of the raster: time, unit, its electrode, spikes.
+    QString RasterPositionText(double time, double row) const;
     void OpenSpikeFile(bool multicolumn, bool timeFirst);
     void DrawStimulusTrace(int baseline);
     void DrawRaster();
