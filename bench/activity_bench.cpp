@@ -11,6 +11,7 @@
 // recording, ton = toff = 0); frameactivity draws one frame per bin, so it runs over a window
 // of --frame-bins bins from 100 s.
 
+#include "BenchSupport.h"
 #include "ActivitySettings.h"
 #include "Cuenta.h"
 #include "ElectrodeGrid.h"
@@ -39,6 +40,8 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+using quorvex::bench::Median;
 
 struct Options {
     int runs = 5;
@@ -87,12 +90,6 @@ Options Parse(int argc, char** argv) {
     // The programs start in the exchange directory, so a relative path would miss them.
     o.dir = fs::absolute(o.dir).lexically_normal().string();
     return o;
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n == 0 ? 0.0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
 }
 
 // Poisson-like trains at 10 Hz with a 2 ms refractory gap, times on a 0.1 ms grid as the

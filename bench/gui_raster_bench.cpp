@@ -1,5 +1,6 @@
 // Replot time of the main chart's raster with a full data set, against QCustomPlot's own
 // scatter graph with and without adaptive sampling. Runs offscreen.
+#include "BenchSupport.h"
 #include "MainChart.h"
 
 #include <QApplication>
@@ -21,8 +22,7 @@ double medianMs(const std::function<void()>& f, int runs) {
         ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
                          .count());
     }
-    std::sort(ms.begin(), ms.end());
-    return ms[ms.size() / 2];
+    return quorvex::bench::Median(ms);
 }
 
 int greenPixels(QCustomPlot& plot) {

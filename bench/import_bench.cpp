@@ -7,6 +7,7 @@
 // Make the input files with bench_generate_dataset. The exchange files go to a temporary
 // directory that is removed afterwards.
 
+#include "BenchSupport.h"
 #include "ExchangeFiles.h"
 #include "SpikeFileImport.h"
 
@@ -21,16 +22,12 @@
 
 namespace {
 
+using quorvex::bench::Median;
+
 using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double>(b - a).count();
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
 }
 
 [[noreturn]] void Usage(const char* why) {

@@ -2,6 +2,7 @@
 // size the workbench hands over: 500 units of 5000 spikes, 1000 stimuli, a 1-s window in
 // 1-ms bins (1001 bins). The PSTH matrix built here is the k-means input, so the classes
 // differ the way real responses do (early peak, late peak, suppression, no response).
+#include "BenchSupport.h"
 #include "Kmeans.h"
 #include "Psth.h"
 
@@ -14,6 +15,8 @@
 using namespace quorvex::unitclust;
 
 namespace {
+
+using quorvex::bench::Median;
 
 constexpr int kUnits = 500;
 constexpr int kSpikesPerUnit = 5000;
@@ -70,11 +73,6 @@ Recording MakeRecording(bool graded) {
         rec.units.push_back(std::move(spikes));
     }
     return rec;
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 template <typename F> std::vector<double> TimeRuns(int runs, F&& body) {

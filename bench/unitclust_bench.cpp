@@ -11,6 +11,7 @@
 // spikes and 1000 stimuli (one 1000 and one 2000 mark each; the program aligns on the first
 // record of every pair).
 
+#include "BenchSupport.h"
 #include "ExchangeFiles.h"
 #include "SpikeFileImport.h"
 
@@ -33,6 +34,8 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+using quorvex::bench::Median;
 
 struct Options {
     std::string pairs;
@@ -91,13 +94,6 @@ Options Parse(int argc, char** argv) {
     if (o.program.empty())
         o.program = (fs::path(argv[0]).parent_path() / ".." / "unitclust" / "unitclust").string();
     return o;
-}
-
-double Median(std::vector<double> v) {
-    if (v.empty()) return 0.0;
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
 }
 
 void Fail(const std::string& why) {
