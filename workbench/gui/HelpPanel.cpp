@@ -5,6 +5,7 @@
 
 #include <QEvent>
 #include <QFile>
+#include <QFontDatabase>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -61,6 +62,7 @@ HelpPanel::HelpPanel(UserDialogs& dialogs, QWidget* parent) : QFrame(parent), di
     topicTree_->setHeaderHidden(true);
     topicTree_->setIndentation(19);
     topicTree_->setMinimumSize(129, 205);
+    topicTree_->setMaximumWidth(200);
     topicTree_->setCursor(Qt::PointingHandCursor);
     QPalette treePalette = topicTree_->palette();
     treePalette.setColor(QPalette::Text, Qt::blue);
@@ -70,7 +72,7 @@ HelpPanel::HelpPanel(UserDialogs& dialogs, QWidget* parent) : QFrame(parent), di
         new QTreeWidgetItem(topics, {QString::fromLatin1(node.caption)});
     auto* moreInfo = new QTreeWidgetItem(topicTree_, {QStringLiteral("More Info")});
     new QTreeWidgetItem(moreInfo, {QStringLiteral("Webpage")});
-    new QTreeWidgetItem(moreInfo, {QStringLiteral("Contact: your Quorvex maintainers")});
+    new QTreeWidgetItem(moreInfo, {QStringLiteral("Contact the maintainers")});
     topics->setExpanded(true);
     // Nodes open as soon as they are chosen, so a click on a heading shows its topics.
     connect(topicTree_, &QTreeWidget::currentItemChanged, this, [](QTreeWidgetItem* item) {
@@ -82,6 +84,8 @@ HelpPanel::HelpPanel(UserDialogs& dialogs, QWidget* parent) : QFrame(parent), di
     topicText_->setObjectName(QStringLiteral("helpTopicText"));
     topicText_->setReadOnly(true);
     topicText_->setMinimumSize(249, 293);
+    // The topics line up their tables with blanks, which only a fixed-pitch font keeps.
+    topicText_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     topicText_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     topicText_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 
@@ -154,8 +158,8 @@ void HelpPanel::placeOverParent() {
     QWidget* host = parentWidget();
     if (!host) return;
     // Large enough to read a topic without scrolling sideways, never larger than the window.
-    const QSize wanted(std::max(minimumWidth(), std::min(760, host->width() * 3 / 4)),
-                       std::max(minimumHeight(), std::min(560, host->height() * 3 / 4)));
+    const QSize wanted(std::max(minimumWidth(), std::min(860, host->width() * 4 / 5)),
+                       std::max(minimumHeight(), std::min(600, host->height() * 4 / 5)));
     resize(wanted);
     move((host->width() - width()) / 2, (host->height() - height()) / 2);
 }
