@@ -162,8 +162,13 @@ bool RecordingBatch::convertSettings() {
     }
     const bool multicolumn = options_.layout == BatchOptions::Layout::Multicolumn;
     const SettingsConversion converted = ConvertSettings(texts_, multicolumn, c);
-    if (converted.status == SettingsConversion::Status::ZeroBin)
-        return fail(kRefused, "--set bin=" + Std(texts_.bin) + ": Bin \"0.0\" is not allowed");
+    if (converted.status == SettingsConversion::Status::ZeroBin) {
+        // The default bin is not zero, so the user set this one: quote it as typed.
+        std::string typed;
+        for (const auto& [name, value] : options_.settings)
+            if (name == "bin") typed = value;
+        return fail(kRefused, "--set bin=" + typed + ": Bin \"0.0\" is not allowed");
+    }
     if (converted.status != SettingsConversion::Status::Ok)
         return fail(kRefused, Std(converted.message));
     params_ = converted.params;
@@ -219,13 +224,11 @@ bool RecordingBatch::checkRequirements() {
     if (data_.StimNext() > 1) return true;
     for (const Step& step : steps_) {
         if (RequirementsOf(step.routineIndex).stimulus)
-            return fail(kBadInput,
-                        options_.file + ": no stimulus information found, and " +
-                            Std(step.program) +
-                            " needs it; verify the User Identifiers (--set identifier1=..., "
-                            "now " +
-                            Std(texts_.identifier1) + "; identifier2, now " +
-                            Std(texts_.identifier2) + ")");
+            return fail(
+                kBadInput,
+                options_.file + ": no stimulus information found, which " + Std(step.program) +
+                    " needs; verify the User Identifiers (identifier1=" + Std(texts_.identifier1) +
+                    ", identifier2=" + Std(texts_.identifier2) + ")");
     }
     return true;
 }
