@@ -271,6 +271,5 @@ TEST(BatchRun, AStoppedRunTakesItsProgramWithIt) {
         if (!gone) QThread::msleep(50);
     }
     EXPECT_TRUE(gone);
-    if (!gone)
-        ::kill(child, SIGKILL); // not left behind by a failing test either
+    if (!gone) ::kill(child, SIGKILL); // not left behind by a failing test either
 }
