@@ -15,6 +15,9 @@
 #include <csignal>
 #include <cstdio>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #ifdef Q_OS_UNIX
 #include <sys/types.h>
 #include <unistd.h>
@@ -119,6 +122,7 @@ int RecordingBatch::run() {
     if (!convertSettings() || !resolvePrograms() || !importFile() || !checkRequirements() ||
         !writeExchangeFiles())
         return status_;
+    releaseDataSet();
     for (const Step& step : steps_) {
         bool finished = false;
         if (!runStep(step, &finished)) return status_;
@@ -265,6 +269,17 @@ bool RecordingBatch::writeExchangeFiles() {
          << " bin=" << Number(p.bin) << " ton=" << Number(p.ton) << " toff=" << Number(p.toff)
          << " lag_max=" << p.lag_max << " cols=" << Number(p.cols) << std::endl;
     return true;
+}
+
+void RecordingBatch::releaseDataSet() {
+    // The programs read the files just written; the data set would only sit beside them in
+    // memory, and with one job per core that is memory times the cores.
+    data_ = DataSet();
+    importNotes_.clear();
+    importNotes_.shrink_to_fit();
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 bool RecordingBatch::writeParamFile() {

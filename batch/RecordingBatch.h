@@ -51,6 +51,7 @@ private:
     bool checkRequirements();
     bool writeExchangeFiles();
     bool writeParamFile();
+    void releaseDataSet();
     // Returns false when the run must stop (interrupted, or param.tvn cannot be written).
     bool runStep(const Step& step, bool* finished);
 
