@@ -7,6 +7,7 @@ packages=(
   libqcustomplot-dev libqcustomplot2.1-qt6
   libgtest-dev
   xvfb xauth fonts-dejavu-core
+  parallel
 )
 missing=()
 for p in "${packages[@]}"; do
