@@ -44,14 +44,26 @@ TEST(BatchRun, OneRecordingMatchesAWorkbenchRunByteForByte) {
         bool multicolumn;
         bool timeFirst;
     };
+    // The culture recording with each record written electrode first.
+    QTemporaryDir swappedDir;
+    const QString swapped = swappedDir.filePath("culture_electrode_first.txt");
+    {
+        QByteArray text;
+        for (const QByteArray& line : FileBytes(SampleFile("culture_pairs.txt")).split('\n')) {
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            if (fields.size() == 2) text += fields[1] + "\t" + fields[0] + "\r\n";
+        }
+        writeFile(swapped, text);
+    }
     const Case cases[] = {
         {"--pairs", "planted_responses_pairs.txt", false, true},
         {"--multicolumn", "culture_multicolumn.txt", true, true},
+        {"--pairs-electrode-first", nullptr, false, false},
     };
     const QLocale comma(QLocale::German, QLocale::Germany);
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.sample);
-        const QString file = SampleFile(c.sample);
+        SCOPED_TRACE(c.layoutOption);
+        const QString file = c.sample ? SampleFile(c.sample) : swapped;
 
         SettingsTexts panel = SettingsTexts::Defaults(comma);
         panel.toff = "0,5";
@@ -100,7 +112,9 @@ TEST(BatchRun, OneRecordingMatchesAWorkbenchRunByteForByte) {
         // One line per step, with what the import found.
         std::ostringstream importLine;
         importLine << "import: " << file.toStdString() << " ("
-                   << (c.multicolumn ? "multicolumn" : "pairs, time first")
+                   << (c.multicolumn ? "multicolumn"
+                       : c.timeFirst ? "pairs, time first"
+                                     : "pairs, electrode first")
                    << "): " << imported.data.ActiveCells() << " active cells, "
                    << imported.data.TotalSpikes() << " spikes, " << imported.data.StimTable.size()
                    << " stimulus records";
@@ -272,4 +286,35 @@ TEST(BatchRun, AStoppedRunTakesItsProgramWithIt) {
     }
     EXPECT_TRUE(gone);
     if (!gone) ::kill(child, SIGKILL); // not left behind by a failing test either
+}
+
+// Installed, quorvex-batch has no build listing beside it and starts the programs installed
+// next to it; a program that is not there is refused before anything is written.
+TEST(BatchRun, InstalledItStartsTheProgramsNextToItself) {
+    QTemporaryDir prefix;
+    const QString bin = prefix.filePath("bin");
+    QDir().mkpath(bin);
+    for (const auto& [from, name] : {std::pair{QString(QUORVEX_BATCH_PATH), "quorvex-batch"},
+                                     std::pair{QString(UNITCLUST_PATH), "unitclust"}}) {
+        ASSERT_TRUE(QFile::copy(from, bin + "/" + name));
+        QFile(bin + "/" + name).setPermissions(QFileDevice::ExeOwner | QFileDevice::ReadOwner);
+    }
+    const QString out = prefix.filePath("out");
+    const QStringList recording{
+        "--pairs", SampleFile("planted_responses_pairs.txt"), "--set", "toff=0.5", "--out", out};
+
+    const auto missing = quorvex::testing::RunCommand(
+        bin + "/quorvex-batch",
+        recording + QStringList{"--run", "unitclust", "--run", "rowactivity"});
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_TRUE(Contains(missing.err, "--run rowactivity: rowactivity was not built with "
+                                      "quorvex-batch nor installed next to it"))
+        << missing.err;
+    EXPECT_FALSE(QFileInfo::exists(out));
+
+    const auto run = quorvex::testing::RunCommand(bin + "/quorvex-batch",
+                                                  recording + QStringList{"--run", "unitclust"});
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_TRUE(Contains(run.out, "unitclust: finished in ")) << run.out;
+    EXPECT_TRUE(QFileInfo::exists(out + "/psthm.data"));
 }
