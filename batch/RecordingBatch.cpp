@@ -140,6 +140,9 @@ bool RecordingBatch::convertSettings() {
             return fail(kRefused, given + ": cols follows the layout of the spike file (1 for "
                                           "--multicolumn, 0 for pairs) and cannot be set");
         const SettingName* setting = FindSetting(name);
+        const std::string named =
+            setting ? given + " (" + Std(SettingsTexts::Captions().at(setting->field)) + ")"
+                    : given;
         if (!setting) {
             std::string names;
             for (const SettingName& s : SettingNames())
@@ -155,14 +158,14 @@ bool RecordingBatch::convertSettings() {
             double v = 0.0;
             if (!ToReal(text, c, &v, nullptr)) {
                 ToReal(original, c, &v, &message);
-                return fail(kRefused, given + ": " + Std(message));
+                return fail(kRefused, named + ": " + Std(message));
             }
         } else if (setting->kind == SettingName::Kind::Integer) {
             int v = 0;
             if (!ToInteger(text, c, &v, &message))
-                return fail(kRefused, given + ": " + Std(message));
+                return fail(kRefused, named + ": " + Std(message));
         }
-        texts_.*(setting->field) = text;
+        *texts_.field(setting->field) = text;
     }
     const bool multicolumn = options_.layout == BatchOptions::Layout::Multicolumn;
     const SettingsConversion converted = ConvertSettings(texts_, multicolumn, c);

@@ -7,11 +7,8 @@ packages=(
   libqcustomplot-dev libqcustomplot2.1-qt6
   libgtest-dev
   xvfb xauth fonts-dejavu-core
-<<<<<<< HEAD
   poppler-utils # reads printed PDFs back in the printing tests
-=======
-  parallel
->>>>>>> batch
+  parallel      # runs many recordings at once in the batch tests
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -108,18 +108,18 @@ SettingsConversion ConvertSettings(const SettingsTexts& t, bool multicolumnMode,
 namespace {
 
 constexpr SettingName kSettingNames[] = {
-    {"grafx", SettingName::Kind::Integer, &SettingsTexts::grafx},
-    {"grafy", SettingName::Kind::Integer, &SettingsTexts::grafy},
-    {"elecx", SettingName::Kind::Integer, &SettingsTexts::elecx},
-    {"elecy", SettingName::Kind::Integer, &SettingsTexts::elecy},
-    {"clases", SettingName::Kind::Integer, &SettingsTexts::clases},
-    {"spikad", SettingName::Kind::Integer, &SettingsTexts::spikad},
-    {"bin", SettingName::Kind::Real, &SettingsTexts::bin},
-    {"ton", SettingName::Kind::Real, &SettingsTexts::ton},
-    {"toff", SettingName::Kind::Real, &SettingsTexts::toff},
-    {"lag_max", SettingName::Kind::Integer, &SettingsTexts::lagMax},
-    {"identifier1", SettingName::Kind::Text, &SettingsTexts::identifier1},
-    {"identifier2", SettingName::Kind::Text, &SettingsTexts::identifier2},
+    {"grafx", SettingName::Kind::Integer, 0},
+    {"grafy", SettingName::Kind::Integer, 1},
+    {"elecx", SettingName::Kind::Integer, 2},
+    {"elecy", SettingName::Kind::Integer, 3},
+    {"clases", SettingName::Kind::Integer, 4},
+    {"spikad", SettingName::Kind::Integer, 5},
+    {"bin", SettingName::Kind::Real, 6},
+    {"ton", SettingName::Kind::Real, 7},
+    {"toff", SettingName::Kind::Real, 8},
+    {"lag_max", SettingName::Kind::Integer, 9},
+    {"identifier1", SettingName::Kind::Text, 10},
+    {"identifier2", SettingName::Kind::Text, 11},
 };
 
 } // namespace

@@ -47,7 +47,7 @@ struct SettingName {
     enum class Kind { Integer, Real, Text };
     const char* name;
     Kind kind;
-    QString SettingsTexts::*field;
+    int field; // SettingsTexts::field index, 0..11
 };
 std::span<const SettingName> SettingNames();
 // nullptr for a name that is no setting.
