@@ -240,17 +240,12 @@ void ResultsBrowserPanel::DrawResultPage() {
     }
 }
 
-void ResultsBrowserPanel::NextResultPage() {
-    if (!browser_.NextResultPage()) {
-        dialogs_.information(this, kNoMorePages);
-        return;
-    }
-    pageLabel_->setText(fromStd(browser_.PageLabel()));
-    DrawResultPage();
-}
+void ResultsBrowserPanel::NextResultPage() { showTurnedPage(browser_.NextResultPage()); }
 
-void ResultsBrowserPanel::PreviousResultPage() {
-    if (!browser_.PreviousResultPage()) {
+void ResultsBrowserPanel::PreviousResultPage() { showTurnedPage(browser_.PreviousResultPage()); }
+
+void ResultsBrowserPanel::showTurnedPage(bool turned) {
+    if (!turned) {
         dialogs_.information(this, kNoMorePages);
         return;
     }

@@ -80,6 +80,8 @@ private:
     // Plot and Display Clusters read the files of RoutineIndex; false (and the user told)
     // when they cannot belong to a classification run of this session.
     bool hasResultsToShow();
+    // After Next or Previous: the new page, or "No more pages." when there was none.
+    void showTurnedPage(bool turned);
 
     WorkbenchState& state_;
     UserDialogs& dialogs_;
