@@ -306,6 +306,23 @@ private slots:
         QCOMPARE(processList_->lines().mid(8), QStringList({" ", "Dismissed units", " "}));
     }
 
+    // Units chosen in one recording are not dismissed from the next one, and the next one has
+    // no results until it is classified.
+    void newRecordingForgetsTheChoice() {
+        openPairs({7, 23});
+        writeResults({7, 23});
+        writeParam(0.01, 0.0, 0);
+        plotAfterRun();
+        popup("selectUnitForRemoving2");
+        panel_->dataSetReplaced();
+        click("dismissUnitsButton");
+        QCOMPARE(processList_->lines(), QStringList({" ", "Dismissed units", " "}));
+        QCOMPARE(state_->data.SpikeCount(23), 2);
+        click("plotButton");
+        QCOMPARE(dialogs_->informations.size(), 1);
+        QVERIFY(dialogs_->informations[0].startsWith(kNoResultsStart));
+    }
+
     // A multicolumn data set lists the column number.
     void dismissAMulticolumnUnit() {
         openPairs({2, 5});

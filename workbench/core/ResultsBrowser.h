@@ -57,6 +57,8 @@ public:
     // result columns.
     bool SelectUnit(int slot, std::string* error);
     const std::vector<int>& DismissList() const { return dismissList_; }
+    // The codes on the list name units of the data set they were chosen in.
+    void ClearDismissList() { dismissList_.clear(); }
 
     // Empties the spike columns of every unit on the dismissal list. The list stays, so a
     // second dismissal processes the same units again; the next Plot empties it.

@@ -75,18 +75,19 @@ ResultsBrowserPanel::ResultsBrowserPanel(WorkbenchState& state, UserDialogs& dia
         charts->addWidget(buildChart(k), (k - 1) / 4, (k - 1) % 4);
 
     auto* buttons = new QHBoxLayout;
-    connect(addButton(QStringLiteral("Plot"), QStringLiteral("plotButton"),
-                      QStringLiteral("Plot Processed Units")),
-            &QPushButton::clicked, this, &ResultsBrowserPanel::onPlot);
+    plotButton_ = addButton(QStringLiteral("Plot"), QStringLiteral("plotButton"),
+                            QStringLiteral("Plot Processed Units"));
+    connect(plotButton_, &QPushButton::clicked, this, &ResultsBrowserPanel::onPlot);
     connect(addButton(QStringLiteral("Previous "), QStringLiteral("previousPageButton"),
                       QStringLiteral("Previous page of units")),
             &QPushButton::clicked, this, &ResultsBrowserPanel::onPreviousPage);
     connect(addButton(QStringLiteral("Next "), QStringLiteral("nextPageButton"),
                       QStringLiteral("Next page of units")),
             &QPushButton::clicked, this, &ResultsBrowserPanel::onNextPage);
-    connect(addButton(QStringLiteral("Display Clusters"), QStringLiteral("displayClustersButton"),
-                      QStringLiteral("List the classes in the process list")),
-            &QPushButton::clicked, this, &ResultsBrowserPanel::onDisplayClusters);
+    clustersButton_ = addButton(QStringLiteral("Display Clusters"),
+                                QStringLiteral("displayClustersButton"),
+                                QStringLiteral("List the classes in the process list"));
+    connect(clustersButton_, &QPushButton::clicked, this, &ResultsBrowserPanel::onDisplayClusters);
     connect(addButton(QStringLiteral("Save List"), QStringLiteral("saveListButton"),
                       QStringLiteral("Save the process list to a file")),
             &QPushButton::clicked, this, &ResultsBrowserPanel::onSaveList);
@@ -177,7 +178,15 @@ QString ResultsBrowserPanel::yCaption() const { return yCaption_->text(); }
 
 void ResultsBrowserPanel::noteRunStarted(int routineIndex) { routinesRun_.insert(routineIndex); }
 
-void ResultsBrowserPanel::setDismissEnabled(bool enabled) { dismissButton_->setEnabled(enabled); }
+void ResultsBrowserPanel::dataSetReplaced() {
+    browser_.ClearDismissList();
+    routinesRun_.clear();
+}
+
+void ResultsBrowserPanel::setRunning(bool running) {
+    for (QPushButton* b : {plotButton_, clustersButton_, dismissButton_})
+        b->setEnabled(!running);
+}
 
 bool ResultsBrowserPanel::hasResultsToShow() {
     // Result files left in the exchange directory by an earlier session may belong to

@@ -36,8 +36,12 @@ public:
     // The launcher has started the program of routineIndex: from now on its result files
     // belong to this session and may be plotted.
     void noteRunStarted(int routineIndex);
-    // Dismiss Units rewrites spikes.tvn, which a running program reads.
-    void setDismissEnabled(bool enabled);
+    // A new recording was opened: units chosen for dismissal and result files of earlier
+    // runs belong to the old one.
+    void dataSetReplaced();
+    // While a program runs: Dismiss Units would rewrite spikes.tvn, which the program reads,
+    // and Plot and Display Clusters would read result files it has not finished.
+    void setRunning(bool running);
 
     const ResultsBrowser& browser() const { return browser_; }
     QCustomPlot* chart(int slot) const { return slots_[static_cast<std::size_t>(slot - 1)].plot; }
@@ -95,6 +99,8 @@ private:
     QLabel* analysisTitle_ = nullptr;
     QLabel* xCaption_ = nullptr;
     QLabel* yCaption_ = nullptr;
+    QPushButton* plotButton_ = nullptr;
+    QPushButton* clustersButton_ = nullptr;
     QPushButton* dismissButton_ = nullptr;
     QPushButton* printButton_ = nullptr;
 };
