@@ -388,8 +388,14 @@ private slots:
         writeResults({7, 23});
         writeParam(0.01, 0.0, 0);
         plotAfterRun();
+        QSignalSpy shown(panel_.get(), &ResultsBrowserPanel::unitRasterShown);
         popup("displayRasterPlot2");
         QCOMPARE(dialogs_->total(), 0);
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0][0].toInt(), 23);
+        // The unit's row is in view, with a few of its neighbours.
+        QCOMPARE(chart_->yAxis->range().center(), 23.0);
+        QVERIFY(chart_->yAxis->range().size() < 12);
         QCOMPARE(chart_->Series2()->pointCount(), std::size_t(6));
         QCOMPARE(chart_->Series2()->rows().back().y, 23.0);
         QCOMPARE(chart_->Series2()->markerStyle(), MarkerStyle::Circle);

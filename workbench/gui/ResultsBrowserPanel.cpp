@@ -38,6 +38,8 @@ const QColor kChartColours[ResultsBrowser::kSlots] = {
     QColor(236, 226, 255), QColor(255, 250, 200), QColor(210, 250, 245), QColor(240, 232, 220),
 };
 
+constexpr int kRasterNeighbours = 4;
+
 QString fromStd(const std::string& s) { return QString::fromStdString(s); }
 
 } // namespace
@@ -287,6 +289,12 @@ void ResultsBrowserPanel::onDisplayRasterPlot(int slot) {
     mainChart_->drawStimulusTrace(state_.data.UnitCount, state_.data.StimTable, true);
     state_.KeepRaster = false;
     mainChart_->drawUnitRaster(state_.data, *code);
+    // Every dot of the raster turns into a circle, so on the full view nothing tells which
+    // row was asked for: show the unit's row with a few neighbours (a double click on the
+    // chart gives the full view back).
+    mainChart_->yAxis->setRange(*code - kRasterNeighbours - 0.5, *code + kRasterNeighbours + 0.5);
+    mainChart_->replot();
+    emit unitRasterShown(*code);
 }
 
 void ResultsBrowserPanel::onDismissUnits() {

@@ -59,6 +59,10 @@ public:
     void NextResultPage();
     void PreviousResultPage();
 
+signals:
+    // One unit's spikes were drawn over the raster of the main chart, on the General tab.
+    void unitRasterShown(int code);
+
 public slots:
     void onPlot();
     void onNextPage();

@@ -4,6 +4,7 @@
 #include "ExchangeFiles.h"
 #include "RoutineTable.h"
 #include "SpikeFileImport.h"
+#include "TabWindowWidth.h"
 
 #include <QAction>
 #include <cmath>
@@ -114,6 +115,7 @@ TForm1::TForm1(UserDialogs* dialogs, QWidget* parent) : QMainWindow(parent) {
 
     buildMenus();
     resize(1100, 760);
+    new TabWindowWidth(this, PageControl1);
 }
 
 TForm1::~TForm1() = default;
@@ -209,14 +211,13 @@ QWidget* TForm1::buildGeneralTab() {
 QWidget* TForm1::buildEditPlotTab() {
     auto* tab = new QWidget;
     tab->setObjectName(QStringLiteral("TabSheet2"));
-    Memo3 = new QPlainTextEdit;
-    Memo3->setObjectName(QStringLiteral("Memo3"));
-    Memo3->setReadOnly(true);
-    Memo3->setToolTip(QStringLiteral("Process list"));
-    Memo3->setMaximumWidth(260);
+    Memo3 = new ProcessList;
+    resultsBrowser_ = new ResultsBrowserPanel(state_, *dialogs_, Chart1, Memo3);
+    connect(resultsBrowser_, &ResultsBrowserPanel::unitRasterShown, this,
+            [this] { PageControl1->setCurrentIndex(0); });
     auto* layout = new QHBoxLayout(tab);
-    layout->addStretch(1);
-    layout->addWidget(Memo3);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(resultsBrowser_);
     return tab;
 }
 
@@ -326,7 +327,7 @@ QStringList TForm1::loggerLines() const {
     return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
 }
 
-QStringList TForm1::processListLines() const { return processLines_; }
+QStringList TForm1::processListLines() const { return Memo3->lines(); }
 
 QLineEdit* TForm1::settingsEdit(int n) const { return (n >= 1 && n <= 12) ? Edits[n - 1] : nullptr; }
 
@@ -412,6 +413,7 @@ void TForm1::OpenSpikeFile(bool multicolumn, bool timeFirst) {
     }
 
     state_.data = std::move(outcome.data);
+    resultsBrowser_->dataSetReplaced();
     state_.data.MulticolumnMode = multicolumn;
     state_.data.TimeFirst = timeFirst;
     state_.KeepRaster = false;
@@ -542,9 +544,7 @@ void TForm1::enableEditPlotMode() { PageControl1->setTabEnabled(1, true); }
 void TForm1::logProcess(const QStringList& lines) {
     // An empty first line must stay a line of its own, which appending to an empty text
     // edit would swallow; the list is short, so it is simply set again.
-    processLines_ << lines;
-    Memo3->setPlainText(processLines_.join(QLatin1Char('\n')));
-    Memo3->moveCursor(QTextCursor::End);
+    Memo3->appendLines(lines);
 }
 
 void TForm1::setRunBlockedCommandsEnabled(bool enabled) {
@@ -556,6 +556,7 @@ void TForm1::setRunBlockedCommandsEnabled(bool enabled) {
         action(QString::fromLatin1(name))->setEnabled(enabled);
     BitBtn1->setEnabled(enabled);
     AboutBox->BitBtn1->setEnabled(enabled);
+    resultsBrowser_->setRunning(!enabled);
 }
 
 void TForm1::WriteParamsAndRun() {
@@ -587,6 +588,8 @@ void TForm1::RunRoutine() {
     setRunBlockedCommandsEnabled(false);
     const AnalysisLauncher::Result result = launcher_->run(program, ExchangeDirectory());
     setRunBlockedCommandsEnabled(true);
+    if (result != AnalysisLauncher::Result::FailedToStart)
+        resultsBrowser_->noteRunStarted(state_.RoutineIndex);
 
     if (result == AnalysisLauncher::Result::FailedToStart) {
         console_->endRun(QStringLiteral("could not start: ") + launcher_->startError());

@@ -4,6 +4,8 @@
 #include "AnalysisLauncher.h"
 #include "HistogramSettingsDialog.h"
 #include "MainChart.h"
+#include "ProcessList.h"
+#include "ResultsBrowserPanel.h"
 #include "SettingsConversion.h"
 #include "UserDialogs.h"
 #include "WorkbenchState.h"
@@ -57,6 +59,8 @@ public:
     AnalysisConsole* analysisConsole() const { return console_; }
     HistogramSettingsDialog* histogramSettingsDialog() const { return AboutBox; }
     bool editPlotModeEnabled() const;
+    ResultsBrowserPanel* resultsBrowser() const { return resultsBrowser_; }
+    QTabWidget* tabs() const { return PageControl1; }
 
 public slots:
     void Multicolumn1Click();
@@ -116,13 +120,13 @@ private:
     QLineEdit* Edits[12] = {};
     MainChart* Chart1 = nullptr;
     QPlainTextEdit* Memo1 = nullptr;
-    QPlainTextEdit* Memo3 = nullptr;
+    ProcessList* Memo3 = nullptr;
+    ResultsBrowserPanel* resultsBrowser_ = nullptr;
 
     AnalysisLauncher* launcher_ = nullptr;
     AnalysisConsole* console_ = nullptr;
     HistogramSettingsDialog* AboutBox = nullptr;
     QList<QAction*> analysisActions_;
-    QStringList processLines_; // Memo3's lines
     bool consoleShown_ = false;
     bool closingDuringRun_ = false;
 
