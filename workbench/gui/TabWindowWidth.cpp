@@ -1,6 +1,5 @@
 #include "TabWindowWidth.h"
 
-#include <QScreen>
 #include <QTabWidget>
 #include <QWidget>
 
@@ -18,10 +17,9 @@ void TabWindowWidth::follow(int index) {
     current_ = index;
     // A maximised or full-screen window stays as the user made it.
     if (!widths_.contains(index) || window_->isMaximized() || window_->isFullScreen()) return;
-    int width = std::max(widths_[index], window_->minimumSizeHint().width());
-    if (const QScreen* screen = window_->screen())
-        width = std::min(width, screen->availableGeometry().width());
-    window_->resize(width, window_->height());
+    // A width the window had before on this tab; it may since have grown a larger minimum.
+    window_->resize(std::max(widths_[index], window_->minimumSizeHint().width()),
+                    window_->height());
 }
 
 } // namespace quorvex
