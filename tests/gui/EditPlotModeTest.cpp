@@ -1,7 +1,9 @@
 #include "ProcessList.h"
 #include "ResultsBrowserPanel.h"
 #include "ScriptedDialogs.h"
-#include "TForm1.h"
+#include "GeneralSettingsPanel.h"
+#include "MainChart.h"
+#include "MainWindow.h"
 #include "TestFiles.h"
 
 #include <QAction>
@@ -24,7 +26,7 @@ class EditPlotModeTest : public QObject {
     QTemporaryDir exchange_;
     QTemporaryDir figures_;
     ScriptedDialogs* dialogs_ = nullptr;
-    TForm1* form_ = nullptr;
+    MainWindow* form_ = nullptr;
 
     ResultsBrowserPanel* panel() const { return form_->resultsBrowser(); }
     void click(const char* button) {
@@ -41,17 +43,17 @@ class EditPlotModeTest : public QObject {
     void openPlantedSample() {
         dialogs_->openAnswers.enqueue(QUORVEX_SOURCE_DIR
                                       "/data/samples/planted_responses_pairs.txt");
-        form_->action("TimeElectrode1")->trigger();
+        form_->action("openPairsTimeElectrodeAction")->trigger();
         QCOMPARE(dialogs_->total(), 0);
         // One figure page of 40 histograms, the window 0 to 0.5 s after each stimulus.
-        form_->settingsEdit(1)->setText("5");
-        form_->settingsEdit(2)->setText("8");
-        form_->settingsEdit(9)->setText("0,5");
+        form_->settingsPanel()->edit(GeneralSettingsPanel::FiguresX)->setText("5");
+        form_->settingsPanel()->edit(GeneralSettingsPanel::FiguresY)->setText("8");
+        form_->settingsPanel()->edit(GeneralSettingsPanel::StopTime)->setText("0,5");
     }
 
     void runPsth() {
         dialogs_->messages.clear();
-        form_->action("PSTH1")->trigger();
+        form_->action("psthAction")->trigger();
         QCOMPARE(dialogs_->messages, QStringList({"Process run succesfully"}));
         dialogs_->messages.clear();
     }
@@ -72,7 +74,7 @@ private slots:
 
     void init() {
         dialogs_ = new ScriptedDialogs;
-        form_ = new TForm1(dialogs_);
+        form_ = new MainWindow(dialogs_);
     }
 
     void cleanup() {
@@ -128,7 +130,7 @@ private slots:
         openPlantedSample();
         runPsth();
         click("plotButton");
-        form_->action("Columns1")->trigger(); // colactivity is not installed here
+        form_->action("columnsAction")->trigger(); // colactivity is not installed here
         QCOMPARE(dialogs_->messages.size(), 1);
         QVERIFY(dialogs_->messages[0].startsWith("Error starting Process!"));
         click("plotButton");

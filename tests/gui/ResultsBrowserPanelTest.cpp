@@ -1,5 +1,7 @@
 #include "ExchangeFiles.h"
 #include "MainChart.h"
+#include "PdfPages.h"
+#include "PrinterChoice.h"
 #include "ProcessList.h"
 #include "ResultFiles.h"
 #include "ResultsBrowserPanel.h"
@@ -10,6 +12,7 @@
 #include "WorkbenchState.h"
 
 #include <QAction>
+#include <QPrinter>
 #include <QPushButton>
 #include <QtTest>
 #include <qcustomplot.h>
@@ -275,7 +278,7 @@ private slots:
         popup("selectUnitForRemoving1");
         QCOMPARE(dialogs_->errors.size(), 5);
         QCOMPARE(panel_->browser().DismissList(), (std::vector<int>{22, 22, 22}));
-        QCOMPARE(chart_->Series2()->pointCount(), std::size_t(0));
+        QCOMPARE(chart_->rasterSeries()->pointCount(), std::size_t(0));
 
         click("dismissUnitsButton");
         QCOMPARE(processList_->lines(), QStringList({" ", "Dismissed units", "4,2", "4,2", "4,2",
@@ -378,13 +381,35 @@ private slots:
         QCOMPARE(processList_->lines().size(), 5);
     }
 
+    // Print List prints the process list; on a machine without a printer into a PDF file.
+    void printList() {
+        if (!quorvex::testing::PdfToolsPresent())
+            QSKIP("pdftotext is not installed");
+        SetDefaultPrinterSource([] { return std::unique_ptr<QPrinter>(); });
+        processList_->appendLines({"", "PSTH Classes", " ", "     4,3    12,0"});
+        QTemporaryDir out;
+        dialogs_->saveAnswers.enqueue(out.filePath("list.pdf"));
+        click("printListButton");
+        SetDefaultPrinterSource({});
+        QCOMPARE(dialogs_->errors, QStringList({kNoDefaultPrinter}));
+        QCOMPARE(dialogs_->messages, QStringList({"1 pages printed"}));
+        const auto pdf = quorvex::testing::ReadPdf(out.filePath("list.pdf"));
+        QVERIFY2(pdf.error.isEmpty(), qPrintable(pdf.error));
+        QCOMPARE(pdf.pages.size(), 1);
+        const QStringList words = pdf.pages[0].texts();
+        QVERIFY2(words.contains("Classes") && words.contains("4,3") && words.contains("12,0"),
+                 qPrintable(words.join(' ')));
+        // The list's lines stand one under the other.
+        QVERIFY(pdf.pages[0].find("4,3")->box.top() > pdf.pages[0].find("Classes")->box.top());
+    }
+
     // One unit's raster goes over the raster already in the main chart, as circles.
     void rasterOfOneUnit() {
         openPairs({7, 23});
         state_->data.StimTable = {{1.0, 100}};
         chart_->drawStimulusTrace(23, state_->data.StimTable, false);
         chart_->drawRaster(state_->data);
-        QCOMPARE(chart_->Series2()->pointCount(), std::size_t(4));
+        QCOMPARE(chart_->rasterSeries()->pointCount(), std::size_t(4));
         writeResults({7, 23});
         writeParam(0.01, 0.0, 0);
         plotAfterRun();
@@ -396,10 +421,10 @@ private slots:
         // The unit's row is in view, with a few of its neighbours.
         QCOMPARE(chart_->yAxis->range().center(), 23.0);
         QVERIFY(chart_->yAxis->range().size() < 12);
-        QCOMPARE(chart_->Series2()->pointCount(), std::size_t(6));
-        QCOMPARE(chart_->Series2()->rows().back().y, 23.0);
-        QCOMPARE(chart_->Series2()->markerStyle(), MarkerStyle::Circle);
-        QVERIFY(!chart_->Series1()->data()->isEmpty());
+        QCOMPARE(chart_->rasterSeries()->pointCount(), std::size_t(6));
+        QCOMPARE(chart_->rasterSeries()->rows().back().y, 23.0);
+        QCOMPARE(chart_->rasterSeries()->markerStyle(), MarkerStyle::Circle);
+        QVERIFY(!chart_->stimulusSeries()->data()->isEmpty());
         QVERIFY(!state_->KeepRaster);
     }
 

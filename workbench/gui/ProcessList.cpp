@@ -1,7 +1,5 @@
 #include "ProcessList.h"
 
-#include <QTextCursor>
-
 namespace quorvex {
 
 ProcessList::ProcessList(QWidget* parent) : QPlainTextEdit(parent) {
@@ -14,10 +12,11 @@ ProcessList::ProcessList(QWidget* parent) : QPlainTextEdit(parent) {
 }
 
 void ProcessList::appendLines(const QStringList& lines) {
+    // An empty first line must stay a line of its own, which appending to an empty text
+    // edit would swallow; the list is short, so it is simply set again.
     lines_ << lines;
     setPlainText(lines_.join(QLatin1Char('\n')));
     moveCursor(QTextCursor::End);
-    ensureCursorVisible();
 }
 
 } // namespace quorvex

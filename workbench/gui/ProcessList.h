@@ -1,12 +1,10 @@
 #pragma once
 
 #include <QPlainTextEdit>
-#include <QStringList>
 
 namespace quorvex {
 
-// The process list of Edit Plot Mode: what each analysis run was asked for, the class lists
-// and the dismissed units, one line after another. Lines are only ever appended.
+// The list of analysis runs and their settings on the Edit Plot Mode tab.
 class ProcessList : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -16,8 +14,6 @@ public:
     QStringList lines() const { return lines_; }
 
 private:
-    // Kept beside the text: an empty first line must stay a line of its own, which appending
-    // to an empty text edit would swallow.
     QStringList lines_;
 };
 

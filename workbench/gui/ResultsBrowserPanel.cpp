@@ -4,6 +4,7 @@
 #include "ExchangeDirectory.h"
 #include "ExchangeFiles.h"
 #include "MainChart.h"
+#include "Printing.h"
 #include "ProcessList.h"
 #include "RoutineTable.h"
 #include "UserDialogs.h"
@@ -93,10 +94,9 @@ ResultsBrowserPanel::ResultsBrowserPanel(WorkbenchState& state, UserDialogs& dia
     connect(addButton(QStringLiteral("Save List"), QStringLiteral("saveListButton"),
                       QStringLiteral("Save the process list to a file")),
             &QPushButton::clicked, this, &ResultsBrowserPanel::onSaveList);
-    printButton_ = addButton(QStringLiteral("Print List"), QStringLiteral("printListButton"),
-                             QStringLiteral("Print the process list"));
-    connect(printButton_, &QPushButton::clicked, this, &ResultsBrowserPanel::onPrintList);
-    printButton_->setEnabled(false); // until the workbench can print
+    connect(addButton(QStringLiteral("Print List"), QStringLiteral("printListButton"),
+                      QStringLiteral("Print the process list")),
+            &QPushButton::clicked, this, &ResultsBrowserPanel::onPrintList);
     dismissButton_ = addButton(QStringLiteral("Dismiss Units"), QStringLiteral("dismissUnitsButton"),
                                QStringLiteral("Dismiss Units from the entire dataset"));
     connect(dismissButton_, &QPushButton::clicked, this, &ResultsBrowserPanel::onDismissUnits);
@@ -343,6 +343,8 @@ void ResultsBrowserPanel::onSaveList() {
         {QString(), QStringLiteral("List saved at") + QDir::toNativeSeparators(fileName)});
 }
 
-void ResultsBrowserPanel::onPrintList() {}
+void ResultsBrowserPanel::onPrintList() {
+    PrintList(this, dialogs_, processList_->lines(), processList_->font());
+}
 
 } // namespace quorvex

@@ -106,7 +106,6 @@ private:
     QPushButton* plotButton_ = nullptr;
     QPushButton* clustersButton_ = nullptr;
     QPushButton* dismissButton_ = nullptr;
-    QPushButton* printButton_ = nullptr;
 };
 
 } // namespace quorvex
