@@ -1,8 +1,8 @@
+#include "ResultsBrowser.h"
 #include "BrowserTexts.h"
 #include "ExchangeFiles.h"
 #include "ResultFiles.h"
 #include "ResultPageRules.h"
-#include "ResultsBrowser.h"
 #include "ScratchDirectory.h"
 
 #include <gtest/gtest.h>
@@ -66,9 +66,7 @@ TEST(ResultsBrowserPaging, LabelsColumnsAndEnds) {
     const std::vector<Case> cases = {
         {17,
          {"Page 0/2", "Page 1/2", "Page 2/2"},
-         {{1, 2, 3, 4, 5, 6, 7, 8},
-          {9, 10, 11, 12, 13, 14, 15, 16},
-          {17, 0, 0, 0, 0, 0, 0, 0}}},
+         {{1, 2, 3, 4, 5, 6, 7, 8}, {9, 10, 11, 12, 13, 14, 15, 16}, {17, 0, 0, 0, 0, 0, 0, 0}}},
         {16, {"Page 0/2", "Page 1/2"}, {{1, 2, 3, 4, 5, 6, 7, 8}, {9, 10, 11, 12, 13, 14, 15, 16}}},
         {3, {"Page 0/0"}, {{1, 2, 3, 0, 0, 0, 0, 0}}},
     };
@@ -183,8 +181,7 @@ TEST(DrawingParameters, BadFilesNameTheLine) {
     };
     const std::vector<Case> cases = {
         {"short.tvn", head + " 1.0E-0002\n", "short.tvn, line 8: The file ends before line 10"},
-        {"comma.tvn", head + "0,01\n0\n1\n0\n",
-         "comma.tvn, line 7: Invalid numeric input: '0,01'"},
+        {"comma.tvn", head + "0,01\n0\n1\n0\n", "comma.tvn, line 7: Invalid numeric input: '0,01'"},
         {"reallag.tvn", head + "0.01\n0\n1\n2.5\n",
          "reallag.tvn, line 10: Invalid integer input: '2.5'"},
         {"zerobin.tvn", head + "0\n0\n1\n0\n", "zerobin.tvn, line 7: The bin size is 0"},
@@ -216,10 +213,12 @@ TEST(ResultsBrowserLoad, UnreadableFilesKeepTheLoadedResults) {
     const std::vector<Case> cases = {
         {"", "", "missing.data: File not found"},
         {goodDimension, " 1.0 2.0\n 3,5 4.0\n", "bad.data, line 2: Invalid numeric input: '3,5'"},
-        {"3 2\n23\n7\n9\n", " 1.0 2.0\n", "dim.data, line 4: More unit codes than the 2 "
-                                          "columns announced in line 1"},
-        {goodDimension, "1 2\n3 4\n5 6\n7 8\n", "bad.data, line 3: More rows than the 3 allowed "
-                                                "by the dimension file"},
+        {"3 2\n23\n7\n9\n", " 1.0 2.0\n",
+         "dim.data, line 4: More unit codes than the 2 "
+         "columns announced in line 1"},
+        {goodDimension, "1 2\n3 4\n5 6\n7 8\n",
+         "bad.data, line 3: More rows than the 3 allowed "
+         "by the dimension file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.error);

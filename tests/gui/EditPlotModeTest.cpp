@@ -1,9 +1,9 @@
-#include "ProcessList.h"
-#include "ResultsBrowserPanel.h"
-#include "ScriptedDialogs.h"
 #include "GeneralSettingsPanel.h"
 #include "MainChart.h"
 #include "MainWindow.h"
+#include "ProcessList.h"
+#include "ResultsBrowserPanel.h"
+#include "ScriptedDialogs.h"
 #include "TestFiles.h"
 
 #include <QAction>

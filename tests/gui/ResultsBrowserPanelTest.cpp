@@ -1,10 +1,10 @@
+#include "ResultsBrowserPanel.h"
 #include "ExchangeFiles.h"
 #include "MainChart.h"
 #include "PdfPages.h"
 #include "PrinterChoice.h"
 #include "ProcessList.h"
 #include "ResultFiles.h"
-#include "ResultsBrowserPanel.h"
 #include "ScratchExchange.h"
 #include "ScriptedDialogs.h"
 #include "SpikeFileImport.h"
@@ -136,8 +136,8 @@ private slots:
         dialogs_ = std::make_unique<ScriptedDialogs>();
         chart_ = std::make_unique<MainChart>();
         processList_ = new ProcessList;
-        panel_ = std::make_unique<ResultsBrowserPanel>(*state_, *dialogs_, chart_.get(),
-                                                       processList_);
+        panel_ =
+            std::make_unique<ResultsBrowserPanel>(*state_, *dialogs_, chart_.get(), processList_);
         panel_->resize(1000, 500);
     }
 
@@ -164,8 +164,7 @@ private slots:
         QCOMPARE(panel_->xCaption(), QString("X: Seconds"));
         QCOMPARE(panel_->yCaption(), QString("Y: Counts/sec"));
         QCOMPARE(panel_->pageLabel(), QString("Page 0/2"));
-        QCOMPARE(titles(),
-                 QStringList({"4,1", "4,2", "4,3", "4,4", "5", "5,1", "5,2", "5,3"}));
+        QCOMPARE(titles(), QStringList({"4,1", "4,2", "4,3", "4,4", "5", "5,1", "5,2", "5,3"}));
         // Three rows, and the all-zero row after the file's final line end.
         QCOMPARE(barCounts(), QList<int>({4, 4, 4, 4, 4, 4, 4, 4}));
         QCPBarsDataContainer::const_iterator bar = panel_->bars(3)->data()->constBegin();
@@ -221,8 +220,7 @@ private slots:
         writeParam(0.01, 0.0, 0);
         writeFile(exchangeFile("Classes/psthist.txt"), "PSTH classes\n1\n\n 1.2\n");
         state_->RoutineIndex = routine;
-        if (ran)
-            panel_->noteRunStarted(routine);
+        if (ran) panel_->noteRunStarted(routine);
         click("plotButton");
         click("displayClustersButton");
         QCOMPARE(dialogs_->informations.size(), 2);
@@ -281,8 +279,8 @@ private slots:
         QCOMPARE(chart_->rasterSeries()->pointCount(), std::size_t(0));
 
         click("dismissUnitsButton");
-        QCOMPARE(processList_->lines(), QStringList({" ", "Dismissed units", "4,2", "4,2", "4,2",
-                                                     " "}));
+        QCOMPARE(processList_->lines(),
+                 QStringList({" ", "Dismissed units", "4,2", "4,2", "4,2", " "}));
         QCOMPARE(ListedUnits(readFile(exchangeFile("spikes.tvn"))), QList<int>({21, 23}));
     }
 
@@ -351,8 +349,8 @@ private slots:
         panel_->noteRunStarted(3);
         click("displayClustersButton");
         QCOMPARE(dialogs_->total(), 0);
-        QCOMPARE(processList_->lines(), QStringList({"", "PSTH Classes", " ", "     4,3    12,0",
-                                                     "        5        0"}));
+        QCOMPARE(processList_->lines(),
+                 QStringList({"", "PSTH Classes", " ", "     4,3    12,0", "        5        0"}));
         QFile::remove(exchangeFile("Classes/psthist.txt"));
         click("displayClustersButton");
         QCOMPARE(dialogs_->errors,
@@ -383,8 +381,7 @@ private slots:
 
     // Print List prints the process list; on a machine without a printer into a PDF file.
     void printList() {
-        if (!quorvex::testing::PdfToolsPresent())
-            QSKIP("pdftotext is not installed");
+        if (!quorvex::testing::PdfToolsPresent()) QSKIP("pdftotext is not installed");
         SetDefaultPrinterSource([] { return std::unique_ptr<QPrinter>(); });
         processList_->appendLines({"", "PSTH Classes", " ", "     4,3    12,0"});
         QTemporaryDir out;
@@ -435,8 +432,8 @@ private slots:
         QSKIP("unitclust is not built");
 #else
         ImportOptions options;
-        const ImportOutcome outcome = ReadPairsFile(
-            QUORVEX_SOURCE_DIR "/data/samples/planted_responses_pairs.txt", options);
+        const ImportOutcome outcome =
+            ReadPairsFile(QUORVEX_SOURCE_DIR "/data/samples/planted_responses_pairs.txt", options);
         QVERIFY(outcome.ok());
         state_->data = outcome.data;
         state_->Params.grafx = 5;

@@ -61,8 +61,7 @@ std::optional<int> ResultsBrowser::UnitOfSlot(int slot, std::string* error) cons
     const int column = pageOffset_ + slot;
     if (slot < 1 || slot > kSlots || column > ResultColumns()) {
         *error = loaded() ? "Chart " + std::to_string(slot) + " of this page shows no unit: the " +
-                                "results have " + std::to_string(ResultColumns()) +
-                                " unit columns."
+                                "results have " + std::to_string(ResultColumns()) + " unit columns."
                           : std::string("No results are loaded: press Plot first.");
         return std::nullopt;
     }

@@ -41,7 +41,9 @@ const QColor kChartColours[ResultsBrowser::kSlots] = {
 
 constexpr int kRasterNeighbours = 4;
 
-QString fromStd(const std::string& s) { return QString::fromStdString(s); }
+QString fromStd(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
 } // namespace
 
@@ -87,9 +89,9 @@ ResultsBrowserPanel::ResultsBrowserPanel(WorkbenchState& state, UserDialogs& dia
     connect(addButton(QStringLiteral("Next "), QStringLiteral("nextPageButton"),
                       QStringLiteral("Next page of units")),
             &QPushButton::clicked, this, &ResultsBrowserPanel::onNextPage);
-    clustersButton_ = addButton(QStringLiteral("Display Clusters"),
-                                QStringLiteral("displayClustersButton"),
-                                QStringLiteral("List the classes in the process list"));
+    clustersButton_ =
+        addButton(QStringLiteral("Display Clusters"), QStringLiteral("displayClustersButton"),
+                  QStringLiteral("List the classes in the process list"));
     connect(clustersButton_, &QPushButton::clicked, this, &ResultsBrowserPanel::onDisplayClusters);
     connect(addButton(QStringLiteral("Save List"), QStringLiteral("saveListButton"),
                       QStringLiteral("Save the process list to a file")),
@@ -97,8 +99,9 @@ ResultsBrowserPanel::ResultsBrowserPanel(WorkbenchState& state, UserDialogs& dia
     connect(addButton(QStringLiteral("Print List"), QStringLiteral("printListButton"),
                       QStringLiteral("Print the process list")),
             &QPushButton::clicked, this, &ResultsBrowserPanel::onPrintList);
-    dismissButton_ = addButton(QStringLiteral("Dismiss Units"), QStringLiteral("dismissUnitsButton"),
-                               QStringLiteral("Dismiss Units from the entire dataset"));
+    dismissButton_ =
+        addButton(QStringLiteral("Dismiss Units"), QStringLiteral("dismissUnitsButton"),
+                  QStringLiteral("Dismiss Units from the entire dataset"));
     connect(dismissButton_, &QPushButton::clicked, this, &ResultsBrowserPanel::onDismissUnits);
     for (QPushButton* b : findChildren<QPushButton*>())
         buttons->addWidget(b);
@@ -173,12 +176,22 @@ QCustomPlot* ResultsBrowserPanel::buildChart(int slot) {
 QString ResultsBrowserPanel::chartTitle(int slot) const {
     return slots_[static_cast<std::size_t>(slot - 1)].title->text();
 }
-QString ResultsBrowserPanel::pageLabel() const { return pageLabel_->text(); }
-QString ResultsBrowserPanel::analysisTitle() const { return analysisTitle_->text(); }
-QString ResultsBrowserPanel::xCaption() const { return xCaption_->text(); }
-QString ResultsBrowserPanel::yCaption() const { return yCaption_->text(); }
+QString ResultsBrowserPanel::pageLabel() const {
+    return pageLabel_->text();
+}
+QString ResultsBrowserPanel::analysisTitle() const {
+    return analysisTitle_->text();
+}
+QString ResultsBrowserPanel::xCaption() const {
+    return xCaption_->text();
+}
+QString ResultsBrowserPanel::yCaption() const {
+    return yCaption_->text();
+}
 
-void ResultsBrowserPanel::noteRunStarted(int routineIndex) { routinesRun_.insert(routineIndex); }
+void ResultsBrowserPanel::noteRunStarted(int routineIndex) {
+    routinesRun_.insert(routineIndex);
+}
 
 void ResultsBrowserPanel::dataSetReplaced() {
     browser_.ClearDismissList();
@@ -224,8 +237,7 @@ void ResultsBrowserPanel::DrawResultPage() {
     ResultFileError failure;
     const auto params =
         ReadDrawingParameters(ExchangePath(QStringLiteral("param.tvn")).toStdString(), &failure);
-    if (!params)
-        dialogs_.error(this, fromStd(failure.describe()));
+    if (!params) dialogs_.error(this, fromStd(failure.describe()));
     const std::vector<ResultsBrowser::Slot> page =
         params ? browser_.Page(*params, state_.data.RecordingTime)
                : std::vector<ResultsBrowser::Slot>(kSlots);
@@ -251,9 +263,13 @@ void ResultsBrowserPanel::DrawResultPage() {
     }
 }
 
-void ResultsBrowserPanel::NextResultPage() { showTurnedPage(browser_.NextResultPage()); }
+void ResultsBrowserPanel::NextResultPage() {
+    showTurnedPage(browser_.NextResultPage());
+}
 
-void ResultsBrowserPanel::PreviousResultPage() { showTurnedPage(browser_.PreviousResultPage()); }
+void ResultsBrowserPanel::PreviousResultPage() {
+    showTurnedPage(browser_.PreviousResultPage());
+}
 
 void ResultsBrowserPanel::showTurnedPage(bool turned) {
     if (!turned) {
@@ -269,8 +285,12 @@ void ResultsBrowserPanel::onPlot() {
     if (hasResultsToShow() && LoadResults()) DrawResultPage();
 }
 
-void ResultsBrowserPanel::onNextPage() { NextResultPage(); }
-void ResultsBrowserPanel::onPreviousPage() { PreviousResultPage(); }
+void ResultsBrowserPanel::onNextPage() {
+    NextResultPage();
+}
+void ResultsBrowserPanel::onPreviousPage() {
+    PreviousResultPage();
+}
 
 void ResultsBrowserPanel::onSelectUnit(int slot) {
     std::string error;
@@ -313,8 +333,8 @@ void ResultsBrowserPanel::onDismissUnits() {
 void ResultsBrowserPanel::onDisplayClusters() {
     if (!hasResultsToShow()) return;
     const int routine = state_.RoutineIndex;
-    const QString path =
-        ExchangePath(QStringLiteral("Classes/") + QString::fromLatin1(RoutineAt(routine).classFile));
+    const QString path = ExchangePath(QStringLiteral("Classes/") +
+                                      QString::fromLatin1(RoutineAt(routine).classFile));
     const ClassTableRead table = ReadClassFile(path.toStdString(), state_.Params.clases);
     if (!table.ok()) {
         dialogs_.error(this, fromStd(table.error->describe()));

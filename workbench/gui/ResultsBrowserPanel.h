@@ -83,8 +83,7 @@ private:
     };
 
     QCustomPlot* buildChart(int slot);
-    QPushButton* addButton(const QString& caption, const QString& objectName,
-                           const QString& hint);
+    QPushButton* addButton(const QString& caption, const QString& objectName, const QString& hint);
     // Plot and Display Clusters read the files of RoutineIndex; false (and the user told)
     // when they cannot belong to a classification run of this session.
     bool hasResultsToShow();
