@@ -149,6 +149,8 @@ void AnalysisCommands::RunRoutine() {
     emit runningChanged(true);
     const AnalysisLauncher::Result result = launcher_->run(program, ExchangeDirectory());
     emit runningChanged(false);
+    if (result != AnalysisLauncher::Result::FailedToStart)
+        emit programRan(ctx_.state.RoutineIndex);
 
     if (result == AnalysisLauncher::Result::FailedToStart) {
         console_->endRun(QStringLiteral("could not start: ") + launcher_->startError());

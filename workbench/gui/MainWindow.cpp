@@ -11,6 +11,8 @@
 #include "OutputCommands.h"
 #include "ProcessList.h"
 #include "RecordingCommands.h"
+#include "ResultsBrowserPanel.h"
+#include "TabWindowWidth.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -63,6 +65,13 @@ MainWindow::MainWindow(UserDialogs* dialogs, QWidget* parent)
     connect(analysis_, &AnalysisCommands::runningChanged, this, &MainWindow::onRunningChanged);
     connect(analysis_, &AnalysisCommands::classificationStarted, this,
             [this] { tabs_->setTabEnabled(1, true); });
+    connect(analysis_, &AnalysisCommands::programRan, resultsBrowser_,
+            &ResultsBrowserPanel::noteRunStarted);
+    connect(recordings_, &RecordingCommands::recordingOpened, resultsBrowser_,
+            &ResultsBrowserPanel::dataSetReplaced);
+    // One unit's raster is drawn in the main chart, which is on the General tab.
+    connect(resultsBrowser_, &ResultsBrowserPanel::unitRasterShown, this,
+            [this] { tabs_->setCurrentIndex(0); });
 
     connect(settingsPanel_, &GeneralSettingsPanel::saveChangesClicked, analysis_,
             &AnalysisCommands::WriteParamFile);
@@ -79,6 +88,7 @@ MainWindow::MainWindow(UserDialogs* dialogs, QWidget* parent)
 
     buildMenus();
     resize(1100, 760);
+    new TabWindowWidth(this, tabs_);
 }
 
 MainWindow::~MainWindow() = default;
@@ -124,10 +134,10 @@ QWidget* MainWindow::buildEditPlotTab() {
     auto* tab = new QWidget;
     tab->setObjectName(QStringLiteral("editPlotTab"));
     processList_ = new ProcessList;
-    processList_->setMaximumWidth(260);
+    resultsBrowser_ = new ResultsBrowserPanel(state_, context_.dialogs, mainChart_, processList_);
     auto* layout = new QHBoxLayout(tab);
-    layout->addStretch(1);
-    layout->addWidget(processList_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(resultsBrowser_);
     return tab;
 }
 
@@ -264,6 +274,7 @@ void MainWindow::onRunningChanged(bool running) {
         a->setEnabled(!running);
     for (QAction* a : exchangeWritingActions_)
         a->setEnabled(!running);
+    resultsBrowser_->setRunning(running);
 }
 
 QStringList MainWindow::loggerLines() const {

@@ -22,6 +22,7 @@ class MainChart;
 class OutputCommands;
 class ProcessList;
 class RecordingCommands;
+class ResultsBrowserPanel;
 
 // The workbench's main window: builds the menus, lays out the panels, the chart and the
 // event logger, and hands each command to the panel or module that serves it.
@@ -38,6 +39,7 @@ public:
     GeneralSettingsPanel* settingsPanel() const { return settingsPanel_; }
     EventLogger* eventLogger() const { return eventLog_; }
     ProcessList* processList() const { return processList_; }
+    ResultsBrowserPanel* resultsBrowser() const { return resultsBrowser_; }
     QTabWidget* tabs() const { return tabs_; }
     AnalysisCommands* analysis() const { return analysis_; }
     RecordingCommands* recordings() const { return recordings_; }
@@ -72,6 +74,7 @@ private:
     MainChart* mainChart_ = nullptr;
     EventLogger* eventLog_ = nullptr;
     ProcessList* processList_ = nullptr;
+    ResultsBrowserPanel* resultsBrowser_ = nullptr;
     WorkbenchContext context_;
     RecordingCommands* recordings_ = nullptr;
     AnalysisCommands* analysis_ = nullptr;
