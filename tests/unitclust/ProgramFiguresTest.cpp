@@ -124,40 +124,49 @@ TEST_F(ProgramFigures, HistogramTitlesAreLabelsInShortestForm) {
     }
 }
 
-// Ten units on 3 x 3 pages: one page, units 1 to 9 in order row by row, the tenth drawn nowhere.
-TEST_F(ProgramFigures, HistogramPagesHoldFullPagesOfRedBarsInUnitOrder) {
-    for (const bool multicolumn : {false, true}) {
-        SCOPED_TRACE(multicolumn ? "multicolumn" : "pairs");
+// Eleven units on 3 x 3 pages: a full page of units 1 to 9 in order row by row, then a page
+// holding units 10 and 11 in its first two cells. The last chart of each page carries the x
+// label on multicolumn pages, and on pairs pages only when the analysis asks for it.
+TEST_F(ProgramFigures, HistogramPagesHoldRedBarsInUnitOrderUpToAPartlyFilledLastPage) {
+    struct Case {
+        bool multicolumn, pairsToo;
+    };
+    for (const Case c : {Case{false, false}, Case{true, false}, Case{false, true}}) {
+        SCOPED_TRACE(::testing::Message()
+                     << "multicolumn " << c.multicolumn << ", pairs label " << c.pairsToo);
         qvrt::Graphics::shared().closeAll();
-        PsthMatrix psth;
-        psth.r = 3;
-        psth.col = 10;
-        psth.t = {0, 0.1, 0.2};
-        for (int u = 0; u < psth.col; ++u)
-            psth.pst.insert(psth.pst.end(), {1.0 * u, 2.0 * u, 0.5});
+        UnitCurves curves;
+        curves.r = 3;
+        curves.col = 11;
+        curves.x = {0, 0.1, 0.2};
+        for (int u = 0; u < curves.col; ++u)
+            curves.values.insert(curves.values.end(), {1.0 * u, 2.0 * u, 0.5});
         std::vector<double> codes;
-        for (int u = 0; u < psth.col; ++u)
-            codes.push_back(multicolumn ? u + 1 : 5 + u);
+        for (int u = 0; u < curves.col; ++u)
+            codes.push_back(c.multicolumn ? u + 1 : 5 + u);
 
-        EXPECT_EQ(DrawHistogramPages(psth, codes, multicolumn, 3, 3), 1);
+        EXPECT_EQ(DrawHistogramPages(curves, codes, c.multicolumn, 3, 3,
+                                     {"Time (in seconds)", c.pairsToo}),
+                  2);
         const auto& figures = qvrt::Graphics::shared().figures();
-        ASSERT_EQ(figures.size(), 1u);
-        const auto& axes = figures[0]->axes();
-        ASSERT_EQ(axes.size(), 9u);
-        for (int j = 0; j < 9; ++j) {
-            const qvrt::Axes& ax = *axes[j];
+        ASSERT_EQ(figures.size(), 2u);
+        ASSERT_EQ(figures[0]->axes().size(), 9u);
+        ASSERT_EQ(figures[1]->axes().size(), 2u);
+        for (int u = 0; u < curves.col; ++u) {
+            const qvrt::Axes& ax = *figures[u / 9]->axes()[u % 9];
             ASSERT_TRUE(ax.subplotCell());
-            EXPECT_EQ(ax.subplotCell()->index, j + 1);
+            EXPECT_EQ(ax.subplotCell()->index, u % 9 + 1);
             const auto bars = DrawingsOf<qvrt::BarSeries>(ax);
             ASSERT_EQ(bars.size(), 1u);
             EXPECT_EQ(bars[0].colour, (qvrt::Rgb{1, 0, 0}));
-            EXPECT_EQ(bars[0].heights, (std::vector<double>{1.0 * j, 2.0 * j, 0.5}));
-            EXPECT_EQ(ax.title().text, HistogramTitle(codes[j], multicolumn));
+            EXPECT_EQ(bars[0].x, curves.x);
+            EXPECT_EQ(bars[0].heights, (std::vector<double>{1.0 * u, 2.0 * u, 0.5}));
+            EXPECT_EQ(ax.title().text, HistogramTitle(codes[u], c.multicolumn));
             EXPECT_EQ(ax.title().fontSize, 7);
             EXPECT_EQ(ax.title().colour, (qvrt::Rgb{0, 0, 1}));
             EXPECT_EQ(ax.xlimMode(), qvrt::LimitMode::Manual); // axis tight
-            const bool labelled = multicolumn && j == 8;
-            EXPECT_EQ(ax.xlabel().text, labelled ? "Time (in seconds)" : "") << j;
+            const bool labelled = (c.multicolumn || c.pairsToo) && (u == 8 || u == 10);
+            EXPECT_EQ(ax.xlabel().text, labelled ? "Time (in seconds)" : "") << u;
             if (labelled) {
                 EXPECT_EQ(ax.xlabel().fontSize, 10);
             }
