@@ -175,22 +175,17 @@ const CurveAnalysis kAutocorrelation{
 const CurveAnalysis kStimulusCorrelation{"stimclust",
                                          5,
                                          "Crosscorrelation classes",
-                                         {"Lag after the stimulus (in seconds)", true},
+                                         {"Lag (in seconds)", true},
                                          {},
                                          StimulusCorrelationCurves};
 const CurveAnalysis kRateHistogram{
-    "freqclust",        6, "Frequency histogram classes", {"Rate 1/ISI (in Hz)", true}, {},
-    RateHistogramCurves};
+    "freqclust", 6, "Frequency histogram classes", {"Rate (in Hz)", true}, {}, RateHistogramCurves};
 const CurveAnalysis kIntervalHistogram{"intervclust",         7,  "ISI histogram classes",
                                        {"ISI (in ms)", true}, {}, IntervalHistogramCurves};
 const CurveAnalysis kRateCurve{
     "ratecurve", 8, "Rate vs Time classes", {"Time (in seconds)", true}, {}, RateCurves};
-const CurveAnalysis kHazard{"freqclust2",
-                            9,
-                            "Rate histogram classes",
-                            {"Time since the previous spike (in seconds)", true},
-                            {},
-                            HazardCurves};
+const CurveAnalysis kHazard{
+    "freqclust2", 9, "Rate histogram classes", {"Time since spike (in s)", true}, {}, HazardCurves};
 
 } // namespace
 
