@@ -220,9 +220,9 @@ void DrawClassMapOf(const CurveAnalysis& analysis, const std::vector<int>& clust
 
 void CheckCurveSize(double rows, int units, const std::string& what) {
     if (rows * std::max(units, 1) > kMaxCurveValues)
-        throw qvrt::RuntimeError(what + " would take " + qvrt::shortestText(rows) + " rows for " +
+        throw qvrt::RuntimeError(what + " would take " + qvrt::format("%.0f", rows) + " rows for " +
                                  std::to_string(units) + " units, more than " +
-                                 qvrt::shortestText(kMaxCurveValues) +
+                                 qvrt::format("%.0f", kMaxCurveValues) +
                                  " values: choose a larger bin or a narrower range.");
 }
 

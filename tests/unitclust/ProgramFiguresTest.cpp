@@ -1,4 +1,5 @@
 #include "ClassMapFigure.h"
+#include "ClassMapLevels.h"
 #include "HistogramPages.h"
 #include "RunSeed.h"
 
@@ -189,4 +190,70 @@ TEST(RunSeed, AGivenSeedWinsAndMustBeANumber) {
     // The echo gives back exactly the value that was used.
     for (const double seed : {211760.09130000001, 0.1 + 0.2, 1e-300})
         EXPECT_EQ(ChooseSeed(SeedText(seed), clock), seed);
+}
+
+// A full grid (no empty cell), as on a recording of 490 units: the lowest class must not take
+// the grey of empty cells. Every class keeps its own colour; the legend says which is which.
+TEST_F(ProgramFigures, TheClassMapGivesEveryClassItsOwnColourAndALegend) {
+    GridMatrix w;
+    w.set(1, 1, 1);
+    w.set(1, 2, 2);
+    w.set(2, 1, 2);
+    w.set(2, 2, 1);
+    qvrt::figure();
+    DrawClassMap(w, 3, "PSTH classes");
+    const qvrt::Axes& ax = qvrt::gca();
+    const qvrt::Rgb grey{0.8, 0.8, 0.8};
+    const auto fills = DrawingsOf<qvrt::FilledPolygon>(ax);
+    ASSERT_EQ(fills.size(), 4u);
+    auto colourAt = [&](double x, double y) {
+        for (const auto& f : fills)
+            if (Centre(f) == std::make_pair(x, y)) return f.colour;
+        ADD_FAILURE() << "no tile at " << x << ", " << y;
+        return qvrt::Rgb{};
+    };
+    EXPECT_NE(colourAt(1, 1), grey);
+    EXPECT_NE(colourAt(2, 1), grey);
+    EXPECT_NE(colourAt(1, 1), colourAt(2, 1));
+    EXPECT_EQ(colourAt(1, 1), colourAt(2, 2));
+    EXPECT_EQ(colourAt(2, 1), colourAt(1, 2));
+
+    EXPECT_EQ(ax.title().text, "PSTH classes");
+    const auto& legend = ax.legend();
+    ASSERT_EQ(legend.size(), 4u); // every class, also one absent from the map, and "no unit"
+    for (int c = 1; c <= 3; ++c) {
+        EXPECT_EQ(legend[c - 1].text, "class " + std::to_string(c));
+        const Rgb own = ClassColour(c);
+        EXPECT_EQ(legend[c - 1].colour, (qvrt::Rgb{own.r, own.g, own.b}));
+    }
+    EXPECT_EQ(legend[0].colour, colourAt(1, 1));
+    EXPECT_EQ(legend[1].colour, colourAt(2, 1));
+    EXPECT_EQ(legend[3].text, "no unit");
+    EXPECT_EQ(legend[3].colour, grey);
+    // The box leaves the right of the figure to the legend.
+    EXPECT_LT(ax.position().left + ax.position().width, 0.8);
+
+    // Empty cells stay grey beside classes.
+    qvrt::figure();
+    GridMatrix sparse;
+    sparse.set(1, 2, 1);
+    DrawClassMap(sparse, 1, "ISI histogram classes");
+    const auto tiles = DrawingsOf<qvrt::FilledPolygon>(qvrt::gca());
+    ASSERT_EQ(tiles.size(), 2u);
+    EXPECT_EQ(tiles[0].colour, grey);
+    EXPECT_NE(tiles[1].colour, grey);
+}
+
+TEST(ClassColour, FortyClassesAllDifferAndNoneIsTheEmptyCellsGrey) {
+    std::vector<Rgb> seen;
+    for (int c = 1; c <= 40; ++c) {
+        const Rgb colour = ClassColour(c);
+        EXPECT_NE(colour, kEmptyCellColour) << c;
+        for (const Rgb& other : seen)
+            EXPECT_GT(std::abs(colour.r - other.r) + std::abs(colour.g - other.g) +
+                          std::abs(colour.b - other.b),
+                      0.05)
+                << "class " << c;
+        seen.push_back(colour);
+    }
 }
