@@ -6,7 +6,8 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 dir="${QUORVEX_EXCHANGE_DIR:-$HOME/trelvane}"
 mkdir -p "$dir/Classes" "$dir/help files"
 cp "$root"/data/help/*.txt "$dir/help files/" 2>/dev/null || true
-for program in unitclust colactivity rowactivity frameactivity; do
+for program in unitclust autoclust stimclust freqclust intervclust ratecurve freqclust2 \
+    colactivity rowactivity frameactivity; do
   for built in "$root/build/unitclust/$program" "$root/build/activity/$program"; do
     if [ -x "$built" ]; then
       install -m 755 "$built" "$dir/$program"

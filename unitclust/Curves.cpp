@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace quorvex::unitclust {
 
@@ -13,21 +14,22 @@ std::vector<double> Autocorrelogram(std::span<const double> spikes, double bin,
     // lag, so one side is counted and mirrored. The scan of j stops past the largest lag.
     const double inverseBin = 1.0 / bin;
     const double reach = (lags.maxLag + 0.5) * bin;
-    std::vector<double> oneSide(static_cast<std::size_t>(lags.maxLag) + 1, 0.0);
+    // One spare lag: a difference just under the reach can round up to L + 1.
+    std::vector<std::uint64_t> oneSide(static_cast<std::size_t>(lags.maxLag) + 2, 0);
+    std::uint64_t* counts = oneSide.data();
     const std::size_t n = spikes.size();
+    const double* t = spikes.data();
     for (std::size_t i = 0; i < n; ++i) {
-        const double ti = spikes[i];
-        for (std::size_t j = i + 1; j < n; ++j) {
-            const double d = spikes[j] - ti;
-            if (!(d < reach)) break;
-            const long long lag = LagOf(d, inverseBin);
-            if (lag <= lags.maxLag) oneSide[static_cast<std::size_t>(lag)] += 1.0;
-        }
+        const double ti = t[i];
+        // The differences are >= 0 here, so truncation is LagOf's rounding; at Maximum Lag 0
+        // this loop meets every pair of the recording and is the whole cost of the run.
+        for (std::size_t j = i + 1; j < n && t[j] - ti < reach; ++j)
+            ++counts[static_cast<std::size_t>((t[j] - ti) * inverseBin + 0.5)];
     }
-    const double atZero = static_cast<double>(n) + 2.0 * oneSide[0];
+    const double atZero = static_cast<double>(n) + 2.0 * static_cast<double>(oneSide[0]);
     for (int lag = 1 - lags.maxLag; lag <= lags.maxLag; ++lag)
         out[static_cast<std::size_t>(lags.rowOfLag(lag))] =
-            oneSide[static_cast<std::size_t>(std::abs(lag))] / atZero;
+            static_cast<double>(oneSide[static_cast<std::size_t>(std::abs(lag))]) / atZero;
     out[static_cast<std::size_t>(lags.rowOfLag(0))] = 1.0;
     return out;
 }
@@ -86,27 +88,37 @@ std::vector<double> FiringRateCurve(std::span<const double> spikes, const Centre
 }
 
 std::vector<double> IntervalHazard(std::span<const double> spikes, const CentredBins& bins) {
-    std::vector<double> intervals = Intervals(spikes);
-    std::sort(intervals.begin(), intervals.end());
+    // Intervals ending in each row, and those running past the last one; the intervals that
+    // reach a row are then summed from the far end, each interval counted by the same row
+    // test, so no sorting is needed.
     std::vector<double> hazard(static_cast<std::size_t>(bins.rows()), 0.0);
-    bins.count(intervals, hazard.data());
-    for (int q = 1; q <= bins.rows(); ++q) {
-        // Intervals still running at the row's start: all those not shorter than it.
-        const double start = bins.origin() + (q - 0.5) * bins.step();
-        const auto atRisk =
-            intervals.end() - std::lower_bound(intervals.begin(), intervals.end(), start);
-        double& h = hazard[static_cast<std::size_t>(q) - 1];
-        h = atRisk > 0 ? h / (bins.step() * static_cast<double>(atRisk)) : 0.0;
+    double beyond = 0.0;
+    const double last = bins.origin() + (bins.rows() + 0.5) * bins.step();
+    for (std::size_t i = 1; i < spikes.size(); ++i) {
+        const double d = spikes[i] - spikes[i - 1];
+        if (const int row = bins.rowOf(d); row >= 0)
+            hazard[static_cast<std::size_t>(row)] += 1.0;
+        else if (d >= last)
+            beyond += 1.0;
+    }
+    double atRisk = beyond;
+    for (int q = bins.rows() - 1; q >= 0; --q) {
+        double& h = hazard[static_cast<std::size_t>(q)];
+        atRisk += h;
+        h = atRisk > 0 ? h / (bins.step() * atRisk) : 0.0;
     }
     return hazard;
 }
 
 double PooledIntervalQuantile(const std::vector<std::vector<double>>& units, double fraction) {
     std::vector<double> all;
-    for (const auto& u : units) {
-        const std::vector<double> d = Intervals(u);
-        all.insert(all.end(), d.begin(), d.end());
-    }
+    std::size_t total = 0;
+    for (const auto& u : units)
+        total += u.empty() ? 0 : u.size() - 1;
+    all.reserve(total);
+    for (const auto& u : units)
+        for (std::size_t i = 1; i < u.size(); ++i)
+            all.push_back(u[i] - u[i - 1]);
     if (all.empty()) return 0.0;
     const auto k = static_cast<std::size_t>(
         std::clamp(std::ceil(fraction * static_cast<double>(all.size())) - 1.0, 0.0,
