@@ -34,6 +34,14 @@ std::pair<double, double> Centre(const qvrt::FilledPolygon& f) {
     return {(f.x[0] + f.x[2]) / 2, (f.y[0] + f.y[2]) / 2};
 }
 
+// Colour of the tile centred on (x, y).
+qvrt::Rgb TileColour(const std::vector<qvrt::FilledPolygon>& fills, double x, double y) {
+    for (const auto& f : fills)
+        if (Centre(f) == std::make_pair(x, y)) return f.colour;
+    ADD_FAILURE() << "no tile at " << x << ", " << y;
+    return qvrt::Rgb{};
+}
+
 } // namespace
 
 // Classes 1..4 with empty cells: grey for the empty ones, then green, cyan, light red and the
@@ -67,12 +75,7 @@ TEST_F(ProgramFigures, ClassMapDrawsOneRaisedTilePerCellOnAReversedGrid) {
 
     const auto fills = DrawingsOf<qvrt::FilledPolygon>(ax);
     ASSERT_EQ(fills.size(), 6u);
-    auto colourAt = [&](double x, double y) {
-        for (const auto& f : fills)
-            if (Centre(f) == std::make_pair(x, y)) return f.colour;
-        ADD_FAILURE() << "no tile at " << x << ", " << y;
-        return qvrt::Rgb{};
-    };
+    auto colourAt = [&](double x, double y) { return TileColour(fills, x, y); };
     const qvrt::Rgb grey{0.8, 0.8, 0.8};
     EXPECT_EQ(colourAt(1, 1), (qvrt::Rgb{0, 1, 0}));     // class 1, level 2
     EXPECT_EQ(colourAt(2, 1), (qvrt::Rgb{0, 1, 1}));     // class 2, level 4
@@ -206,12 +209,7 @@ TEST_F(ProgramFigures, TheClassMapGivesEveryClassItsOwnColourAndALegend) {
     const qvrt::Rgb grey{0.8, 0.8, 0.8};
     const auto fills = DrawingsOf<qvrt::FilledPolygon>(ax);
     ASSERT_EQ(fills.size(), 4u);
-    auto colourAt = [&](double x, double y) {
-        for (const auto& f : fills)
-            if (Centre(f) == std::make_pair(x, y)) return f.colour;
-        ADD_FAILURE() << "no tile at " << x << ", " << y;
-        return qvrt::Rgb{};
-    };
+    auto colourAt = [&](double x, double y) { return TileColour(fills, x, y); };
     EXPECT_NE(colourAt(1, 1), grey);
     EXPECT_NE(colourAt(2, 1), grey);
     EXPECT_NE(colourAt(1, 1), colourAt(2, 1));
