@@ -1,5 +1,5 @@
-#include "ScriptedDialogs.h"
 #include "MainWindow.h"
+#include "ScriptedDialogs.h"
 
 #include "AnalysisCommands.h"
 #include "AnalysisConsole.h"
@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -50,6 +52,7 @@ class LauncherTest : public QObject {
 
     QTemporaryDir exchange_;
     QTemporaryDir inputs_;
+    QTemporaryDir preferences_;
     ScriptedDialogs* dialogs_ = nullptr;
     MainWindow* form_ = nullptr;
 
@@ -59,7 +62,8 @@ class LauncherTest : public QObject {
         QFile::remove(exchangeFile(name));
         QVERIFY(QFile::copy(FAKE_ANALYSIS_PATH, exchangeFile(name)));
         QFile(exchangeFile(name))
-            .setPermissions(QFileDevice::ExeOwner | QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            .setPermissions(QFileDevice::ExeOwner | QFileDevice::ReadOwner |
+                            QFileDevice::WriteOwner);
     }
 
     void openPairs(const QByteArray& content) {
@@ -78,6 +82,8 @@ class LauncherTest : public QObject {
 
 private slots:
     void initTestCase() {
+        // The workbench keeps preferences between runs; these tests keep theirs apart.
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, preferences_.path());
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
         qputenv("QUORVEX_EXCHANGE_DIR", exchange_.path().toLocal8Bit());
     }
@@ -101,9 +107,10 @@ private slots:
         QTest::newRow("writes the mark") << "mark" << true << kSucceeded;
         QTest::newRow("ends without the mark") << "nomark" << true << kUnfinishedStart;
         QTest::newRow("crashes") << "crash" << true << kUnfinishedStart;
-        QTest::newRow("missing") << "mark" << false
-                                 << "Error starting Process! Check that the requested routine be at "
-                                        + QDir::toNativeSeparators(exchange_.path());
+        QTest::newRow("missing")
+            << "mark" << false
+            << "Error starting Process! Check that the requested routine be at " +
+                   QDir::toNativeSeparators(exchange_.path());
     }
 
     void outcomeFollowsTheCompletionMark() {
@@ -111,8 +118,7 @@ private slots:
         QFETCH(bool, installed);
         QFETCH(QString, message);
         openWithStimulus();
-        if (installed)
-            installProgram("unitclust");
+        if (installed) installProgram("unitclust");
         setBehaviour(behaviour.toLatin1());
         form_->settingsPanel()->edit(GeneralSettingsPanel::Field(9 - 1))->setText("1");
         form_->action("psthAction")->trigger();
@@ -128,8 +134,9 @@ private slots:
             const QString console = form_->analysis()->console()->text();
             QVERIFY(console.contains("fake analysis diagnostics"));
             QVERIFY(console.contains("fake analysis: " + behaviour));
-            QVERIFY2(console.contains(behaviour == "crash" ? "ended, crashed" : "ended, exit status 0"),
-                     qPrintable(console));
+            QVERIFY2(
+                console.contains(behaviour == "crash" ? "ended, crashed" : "ended, exit status 0"),
+                qPrintable(console));
         }
         QCOMPARE(form_->state().RoutineIndex, 3);
         // Every run's outcome goes to the event logger too; a run that did not finish says
@@ -143,9 +150,47 @@ private slots:
             QVERIFY2(last.startsWith("unitclust did not finish (ended, ") &&
                          last.endsWith("): fake analysis diagnostics"),
                      qPrintable(last));
-            QVERIFY2(dialogs_->messages[0].endsWith("\n\nunitclust said: fake analysis diagnostics"),
-                     qPrintable(dialogs_->messages[0]));
+            QVERIFY2(
+                dialogs_->messages[0].endsWith("\n\nunitclust said: fake analysis diagnostics"),
+                qPrintable(dialogs_->messages[0]));
         }
+    }
+
+    // "K-Means Starts" reaches every classification program through its environment and
+    // is still set when the workbench starts again.
+    void kMeansStartsReachTheProgramAndAreKept() {
+        openWithStimulus();
+        installProgram("autoclust");
+        setBehaviour("mark");
+        QSpinBox* starts = form_->findChild<QSpinBox*>("kMeansStartsBox");
+        QVERIFY(starts);
+        QCOMPARE(starts->value(), 1);
+        form_->action("autocorrelationAction")->trigger();
+        QVERIFY(readFile(exchangeFile("fake-run.txt")).contains("kmeans-starts 1\n"));
+
+        starts->setValue(10);
+        form_->action("autocorrelationAction")->trigger();
+        QVERIFY2(readFile(exchangeFile("fake-run.txt")).contains("kmeans-starts 10\n"),
+                 readFile(exchangeFile("fake-run.txt")).constData());
+        QCOMPARE(dialogs_->messages.last(), kSucceeded);
+
+        cleanup();
+        init();
+        QCOMPARE(form_->findChild<QSpinBox*>("kMeansStartsBox")->value(), 10);
+        form_->findChild<QSpinBox*>("kMeansStartsBox")->setValue(1);
+    }
+
+    // "Rate Histograms" has its program now, so the menu shows it; it runs freqclust2.
+    void rateHistogramsIsShownAndRunsItsProgram() {
+        openWithStimulus();
+        installProgram("freqclust2");
+        setBehaviour("mark");
+        QAction* rate = form_->action("rateHistogramsAction");
+        QVERIFY(rate->isVisible());
+        rate->trigger();
+        QCOMPARE(form_->state().RoutineIndex, 9);
+        QCOMPARE(dialogs_->messages, QStringList{kSucceeded});
+        QVERIFY(QFile::exists(exchangeFile("fake-run.txt")));
     }
 
     void psthLogsWritesAndStarts() {
@@ -166,13 +211,13 @@ private slots:
         form_->settingsPanel()->edit(GeneralSettingsPanel::Field(9 - 1))->setText("1,5");
         form_->action("psthAction")->trigger();
         QCOMPARE(form_->processListLines(),
-                 QStringList({"", "Process run: PSTH", "Bin size: 0,01 [s]",
-                              "Start time: 0,00 [s]", "Stop time: 1,5 [s]"}));
+                 QStringList({"", "Process run: PSTH", "Bin size: 0,01 [s]", "Start time: 0,00 [s]",
+                              "Stop time: 1,5 [s]"}));
         QCOMPARE(form_->loggerLines().mid(logBefore),
-                 QStringList({"Calculating Peristimulus time histograms...", "Please, wait...",
-                              "Parameters saved at " +
-                                  QDir::toNativeSeparators(exchangeFile("param.tvn")),
-                              "unitclust: " + kSucceeded}));
+                 QStringList(
+                     {"Calculating Peristimulus time histograms...", "Please, wait...",
+                      "Parameters saved at " + QDir::toNativeSeparators(exchangeFile("param.tvn")),
+                      "unitclust: " + kSucceeded}));
         QCOMPARE(dialogs_->messages, QStringList{kSucceeded});
         QVERIFY(readFile(exchangeFile("param.tvn")).endsWith("\r\n3.000000"));
     }
@@ -259,9 +304,8 @@ private slots:
         QVERIFY(form_->action("openPairsTimeElectrodeAction")->isEnabled());
         QVERIFY(form_->action("saveAllAction")->isEnabled());
         QCOMPARE(dialogs_->messages, QStringList{kSucceeded});
-        QCOMPARE(form_->processListLines(),
-                 QStringList({"", "Process run: Autocorrelation", "Bin size: 0,01 [s]",
-                              "Lag Max: 0"}));
+        QCOMPARE(form_->processListLines(), QStringList({"", "Process run: Autocorrelation",
+                                                         "Bin size: 0,01 [s]", "Lag Max: 0"}));
     }
 
     void closingTheWindowEndsTheWaitAndReports() {

@@ -16,14 +16,15 @@ AnalysisLauncher::~AnalysisLauncher() {
 }
 
 AnalysisLauncher::Result AnalysisLauncher::run(const QString& program,
-                                               const QString& workingDirectory) {
+                                               const QString& workingDirectory,
+                                               const QProcessEnvironment& environment) {
     startError_.clear();
     endDescription_.clear();
     auto* process = new QProcess(this);
     process->setProgram(program);
     process->setArguments({});
     process->setWorkingDirectory(workingDirectory);
-    process->setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+    process->setProcessEnvironment(environment);
     connect(process, &QProcess::readyReadStandardOutput, this, [this, process] {
         emit standardOutput(QString::fromLocal8Bit(process->readAllStandardOutput()));
     });
@@ -44,8 +45,7 @@ AnalysisLauncher::Result AnalysisLauncher::run(const QString& program,
     loop_ = &loop;
     connect(process, &QProcess::finished, &loop, &QEventLoop::quit);
     bool cancelled = false;
-    if (process->state() != QProcess::NotRunning)
-        cancelled = loop.exec() != 0;
+    if (process->state() != QProcess::NotRunning) cancelled = loop.exec() != 0;
     loop_ = nullptr;
     running_ = false;
 
@@ -64,8 +64,7 @@ AnalysisLauncher::Result AnalysisLauncher::run(const QString& program,
 }
 
 void AnalysisLauncher::cancelWait() {
-    if (loop_)
-        loop_->exit(1);
+    if (loop_) loop_->exit(1);
 }
 
 } // namespace quorvex

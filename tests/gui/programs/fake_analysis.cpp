@@ -1,7 +1,8 @@
 // Stands in for an analysis program in the launcher tests. What it does is chosen by the
 // environment it inherits from the workbench:
 //   QUORVEX_FAKE_BEHAVIOUR = mark | nomark | crash | wait:<ms>
-// It records its arguments and working directory in fake-run.txt in the exchange directory,
+// It records its arguments, working directory and the k-means starts it was given in
+// fake-run.txt in the exchange directory,
 // prints a line on each output stream, and "mark" and "wait" write the completion mark.
 #include <chrono>
 #include <cstdio>
@@ -14,27 +15,25 @@
 int main(int argc, char**) {
     const char* dir = std::getenv("QUORVEX_EXCHANGE_DIR");
     const char* behaviour = std::getenv("QUORVEX_FAKE_BEHAVIOUR");
-    if (!dir || !behaviour)
-        return 3;
+    if (!dir || !behaviour) return 3;
     const std::filesystem::path exchange(dir);
     {
         std::ofstream run(exchange / "fake-run.txt");
+        const char* starts = std::getenv("QUORVEX_KMEANS_STARTS");
         run << "arguments " << (argc - 1) << "\n"
-            << "cwd " << std::filesystem::current_path().string() << "\n";
+            << "cwd " << std::filesystem::current_path().string() << "\n"
+            << "kmeans-starts " << (starts ? starts : "unset") << "\n";
     }
     std::printf("fake analysis: %s\n", behaviour);
     std::fflush(stdout);
     std::fprintf(stderr, "fake analysis diagnostics\n");
     const std::string what(behaviour);
-    if (what == "crash")
-        std::abort();
-    if (what == "nomark")
-        return 0;
+    if (what == "crash") std::abort();
+    if (what == "nomark") return 0;
     if (what.rfind("wait:", 0) == 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(what.c_str() + 5)));
     std::FILE* f = std::fopen((exchange / "param.tvn").string().c_str(), "r+b");
-    if (!f)
-        return 4;
+    if (!f) return 4;
     std::fseek(f, -3, SEEK_END);
     std::fputs("3.000000", f);
     std::fclose(f);
