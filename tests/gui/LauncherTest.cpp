@@ -1,5 +1,5 @@
-#include "MainWindow.h"
 #include "ScriptedDialogs.h"
+#include "MainWindow.h"
 
 #include "AnalysisCommands.h"
 #include "AnalysisConsole.h"
@@ -62,8 +62,7 @@ class LauncherTest : public QObject {
         QFile::remove(exchangeFile(name));
         QVERIFY(QFile::copy(FAKE_ANALYSIS_PATH, exchangeFile(name)));
         QFile(exchangeFile(name))
-            .setPermissions(QFileDevice::ExeOwner | QFileDevice::ReadOwner |
-                            QFileDevice::WriteOwner);
+            .setPermissions(QFileDevice::ExeOwner | QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
 
     void openPairs(const QByteArray& content) {
@@ -107,10 +106,9 @@ private slots:
         QTest::newRow("writes the mark") << "mark" << true << kSucceeded;
         QTest::newRow("ends without the mark") << "nomark" << true << kUnfinishedStart;
         QTest::newRow("crashes") << "crash" << true << kUnfinishedStart;
-        QTest::newRow("missing")
-            << "mark" << false
-            << "Error starting Process! Check that the requested routine be at " +
-                   QDir::toNativeSeparators(exchange_.path());
+        QTest::newRow("missing") << "mark" << false
+                                 << "Error starting Process! Check that the requested routine be at "
+                                        + QDir::toNativeSeparators(exchange_.path());
     }
 
     void outcomeFollowsTheCompletionMark() {
@@ -118,7 +116,8 @@ private slots:
         QFETCH(bool, installed);
         QFETCH(QString, message);
         openWithStimulus();
-        if (installed) installProgram("unitclust");
+        if (installed)
+            installProgram("unitclust");
         setBehaviour(behaviour.toLatin1());
         form_->settingsPanel()->edit(GeneralSettingsPanel::Field(9 - 1))->setText("1");
         form_->action("psthAction")->trigger();
@@ -134,9 +133,8 @@ private slots:
             const QString console = form_->analysis()->console()->text();
             QVERIFY(console.contains("fake analysis diagnostics"));
             QVERIFY(console.contains("fake analysis: " + behaviour));
-            QVERIFY2(
-                console.contains(behaviour == "crash" ? "ended, crashed" : "ended, exit status 0"),
-                qPrintable(console));
+            QVERIFY2(console.contains(behaviour == "crash" ? "ended, crashed" : "ended, exit status 0"),
+                     qPrintable(console));
         }
         QCOMPARE(form_->state().RoutineIndex, 3);
         // Every run's outcome goes to the event logger too; a run that did not finish says
@@ -150,9 +148,8 @@ private slots:
             QVERIFY2(last.startsWith("unitclust did not finish (ended, ") &&
                          last.endsWith("): fake analysis diagnostics"),
                      qPrintable(last));
-            QVERIFY2(
-                dialogs_->messages[0].endsWith("\n\nunitclust said: fake analysis diagnostics"),
-                qPrintable(dialogs_->messages[0]));
+            QVERIFY2(dialogs_->messages[0].endsWith("\n\nunitclust said: fake analysis diagnostics"),
+                     qPrintable(dialogs_->messages[0]));
         }
     }
 
@@ -211,13 +208,13 @@ private slots:
         form_->settingsPanel()->edit(GeneralSettingsPanel::Field(9 - 1))->setText("1,5");
         form_->action("psthAction")->trigger();
         QCOMPARE(form_->processListLines(),
-                 QStringList({"", "Process run: PSTH", "Bin size: 0,01 [s]", "Start time: 0,00 [s]",
-                              "Stop time: 1,5 [s]"}));
+                 QStringList({"", "Process run: PSTH", "Bin size: 0,01 [s]",
+                              "Start time: 0,00 [s]", "Stop time: 1,5 [s]"}));
         QCOMPARE(form_->loggerLines().mid(logBefore),
-                 QStringList(
-                     {"Calculating Peristimulus time histograms...", "Please, wait...",
-                      "Parameters saved at " + QDir::toNativeSeparators(exchangeFile("param.tvn")),
-                      "unitclust: " + kSucceeded}));
+                 QStringList({"Calculating Peristimulus time histograms...", "Please, wait...",
+                              "Parameters saved at " +
+                                  QDir::toNativeSeparators(exchangeFile("param.tvn")),
+                              "unitclust: " + kSucceeded}));
         QCOMPARE(dialogs_->messages, QStringList{kSucceeded});
         QVERIFY(readFile(exchangeFile("param.tvn")).endsWith("\r\n3.000000"));
     }
@@ -304,8 +301,9 @@ private slots:
         QVERIFY(form_->action("openPairsTimeElectrodeAction")->isEnabled());
         QVERIFY(form_->action("saveAllAction")->isEnabled());
         QCOMPARE(dialogs_->messages, QStringList{kSucceeded});
-        QCOMPARE(form_->processListLines(), QStringList({"", "Process run: Autocorrelation",
-                                                         "Bin size: 0,01 [s]", "Lag Max: 0"}));
+        QCOMPARE(form_->processListLines(),
+                 QStringList({"", "Process run: Autocorrelation", "Bin size: 0,01 [s]",
+                              "Lag Max: 0"}));
     }
 
     void closingTheWindowEndsTheWaitAndReports() {

@@ -45,7 +45,8 @@ AnalysisLauncher::Result AnalysisLauncher::run(const QString& program,
     loop_ = &loop;
     connect(process, &QProcess::finished, &loop, &QEventLoop::quit);
     bool cancelled = false;
-    if (process->state() != QProcess::NotRunning) cancelled = loop.exec() != 0;
+    if (process->state() != QProcess::NotRunning)
+        cancelled = loop.exec() != 0;
     loop_ = nullptr;
     running_ = false;
 
@@ -64,7 +65,8 @@ AnalysisLauncher::Result AnalysisLauncher::run(const QString& program,
 }
 
 void AnalysisLauncher::cancelWait() {
-    if (loop_) loop_->exit(1);
+    if (loop_)
+        loop_->exit(1);
 }
 
 } // namespace quorvex

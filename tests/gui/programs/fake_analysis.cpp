@@ -15,7 +15,8 @@
 int main(int argc, char**) {
     const char* dir = std::getenv("QUORVEX_EXCHANGE_DIR");
     const char* behaviour = std::getenv("QUORVEX_FAKE_BEHAVIOUR");
-    if (!dir || !behaviour) return 3;
+    if (!dir || !behaviour)
+        return 3;
     const std::filesystem::path exchange(dir);
     {
         std::ofstream run(exchange / "fake-run.txt");
@@ -28,12 +29,15 @@ int main(int argc, char**) {
     std::fflush(stdout);
     std::fprintf(stderr, "fake analysis diagnostics\n");
     const std::string what(behaviour);
-    if (what == "crash") std::abort();
-    if (what == "nomark") return 0;
+    if (what == "crash")
+        std::abort();
+    if (what == "nomark")
+        return 0;
     if (what.rfind("wait:", 0) == 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(what.c_str() + 5)));
     std::FILE* f = std::fopen((exchange / "param.tvn").string().c_str(), "r+b");
-    if (!f) return 4;
+    if (!f)
+        return 4;
     std::fseek(f, -3, SEEK_END);
     std::fputs("3.000000", f);
     std::fclose(f);
