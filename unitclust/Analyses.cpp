@@ -185,7 +185,7 @@ const CurveAnalysis kIntervalHistogram{"intervclust",         7,  "ISI histogram
 const CurveAnalysis kRateCurve{
     "ratecurve", 8, "Rate vs Time classes", {"Time (in seconds)", true}, {}, RateCurves};
 const CurveAnalysis kHazard{
-    "freqclust2", 9, "Rate histogram classes", {"Time since spike (in s)", true}, {}, HazardCurves};
+    "freqclust2", 9, "Rate histogram classes", {"Since spike (in s)", true}, {}, HazardCurves};
 
 } // namespace
 
