@@ -16,14 +16,15 @@ AnalysisLauncher::~AnalysisLauncher() {
 }
 
 AnalysisLauncher::Result AnalysisLauncher::run(const QString& program,
-                                               const QString& workingDirectory) {
+                                               const QString& workingDirectory,
+                                               const QProcessEnvironment& environment) {
     startError_.clear();
     endDescription_.clear();
     auto* process = new QProcess(this);
     process->setProgram(program);
     process->setArguments({});
     process->setWorkingDirectory(workingDirectory);
-    process->setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+    process->setProcessEnvironment(environment);
     connect(process, &QProcess::readyReadStandardOutput, this, [this, process] {
         emit standardOutput(QString::fromLocal8Bit(process->readAllStandardOutput()));
     });

@@ -232,7 +232,6 @@ void MainWindow::buildMenus() {
         connect(a, &QAction::triggered, run, c.command);
         analysisActions_ << a;
     }
-    action(QStringLiteral("rateHistogramsAction"))->setVisible(false);
     classificationMenu_->setEnabled(false);
 
     conditionedSpikesMenu_ = menuBar()->addMenu(QStringLiteral("Conditioned Spikes"));
