@@ -38,8 +38,13 @@ void Axes::prepareForDrawing() {
     if (!hold_) clear(true);
 }
 
-void Axes::append(DrawingKind kind, const Matrix& x, const Matrix& y, Rgb colour,
-                  double barWidth) {
+void Axes::reserve(std::size_t drawings, std::size_t points) {
+    records_.reserve(records_.size() + drawings);
+    xs_.reserve(xs_.size() + points);
+    ys_.reserve(ys_.size() + points);
+}
+
+void Axes::append(DrawingKind kind, const Matrix& x, const Matrix& y, Rgb colour, double barWidth) {
     drawingValues_.reset();
     const std::size_t offset = xs_.size();
     const std::vector<double>& xv = x.values();
