@@ -18,7 +18,7 @@ char* PutFixed(char* dst, double value, int precision) {
     // conversion costs several times what this shortcut does. value * 10^p (an exact power)
     // is rounded once; below 2^50 it lies within 1/16 of the exact product, so away from a
     // half both round to the same integer. Ties and near-ties take the exact conversion.
-    const double scaled = std::fabs(value) * kPow10[precision];
+    const double scaled = precision <= 15 ? std::fabs(value) * kPow10[precision] : HUGE_VAL;
     if (scaled < 1e15) {
         const auto whole = static_cast<std::uint64_t>(scaled);
         const double fraction = scaled - static_cast<double>(whole);
