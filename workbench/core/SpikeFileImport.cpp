@@ -310,7 +310,12 @@ ImportOutcome ReadPairsFile(const std::string& path, const ImportOptions& option
             drops.Add(options.timeFirst ? token : firstText);
             continue;
         }
-        d.SpikeTimes[u].push_back(lastTime);
+        std::vector<double>& column = d.SpikeTimes[u];
+        column.push_back(lastTime);
+        // Hundreds of columns fill side by side, too many streams for the hardware to
+        // foresee: ask for the next cache line of this one while the records of the others
+        // are read.
+        __builtin_prefetch(column.data() + column.size() + 8, 1);
         if (u > d.UnitCount) d.UnitCount = u;
     }
     if (pending) {
