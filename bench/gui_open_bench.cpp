@@ -9,6 +9,7 @@
 // Make the input with bench_generate_dataset --pairs FILE (500 units x 5000 spikes).
 
 #include "BenchSupport.h"
+#include "MainChart.h"
 #include "MainWindow.h"
 #include "SpikeFileImport.h"
 #include "UserDialogs.h"
