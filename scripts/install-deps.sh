@@ -7,7 +7,11 @@ packages=(
   libqcustomplot-dev libqcustomplot2.1-qt6
   libgtest-dev
   xvfb xauth fonts-dejavu-core
+<<<<<<< HEAD
   poppler-utils # reads printed PDFs back in the printing tests
+=======
+  parallel
+>>>>>>> batch
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -105,4 +105,32 @@ SettingsConversion ConvertSettings(const SettingsTexts& t, bool multicolumnMode,
     return result;
 }
 
+namespace {
+
+constexpr SettingName kSettingNames[] = {
+    {"grafx", SettingName::Kind::Integer, &SettingsTexts::grafx},
+    {"grafy", SettingName::Kind::Integer, &SettingsTexts::grafy},
+    {"elecx", SettingName::Kind::Integer, &SettingsTexts::elecx},
+    {"elecy", SettingName::Kind::Integer, &SettingsTexts::elecy},
+    {"clases", SettingName::Kind::Integer, &SettingsTexts::clases},
+    {"spikad", SettingName::Kind::Integer, &SettingsTexts::spikad},
+    {"bin", SettingName::Kind::Real, &SettingsTexts::bin},
+    {"ton", SettingName::Kind::Real, &SettingsTexts::ton},
+    {"toff", SettingName::Kind::Real, &SettingsTexts::toff},
+    {"lag_max", SettingName::Kind::Integer, &SettingsTexts::lagMax},
+    {"identifier1", SettingName::Kind::Text, &SettingsTexts::identifier1},
+    {"identifier2", SettingName::Kind::Text, &SettingsTexts::identifier2},
+};
+
+} // namespace
+
+std::span<const SettingName> SettingNames() { return kSettingNames; }
+
+const SettingName* FindSetting(std::string_view name) {
+    for (const SettingName& s : kSettingNames)
+        if (name == s.name)
+            return &s;
+    return nullptr;
+}
+
 } // namespace quorvex

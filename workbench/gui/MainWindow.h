@@ -13,10 +13,13 @@ class QTabWidget;
 
 namespace quorvex {
 
+class AboutBox;
 class AnalysisCommands;
 class EventLogger;
 class GeneralSettingsPanel;
+class HelpPanel;
 class MainChart;
+class OutputCommands;
 class ProcessList;
 class RecordingCommands;
 
@@ -38,6 +41,8 @@ public:
     QTabWidget* tabs() const { return tabs_; }
     AnalysisCommands* analysis() const { return analysis_; }
     RecordingCommands* recordings() const { return recordings_; }
+    HelpPanel* helpPanel() const { return helpPanel_; }
+    AboutBox* aboutBox() const { return aboutBox_; }
     QStringList loggerLines() const;
     QStringList processListLines() const;
     QMenu* menu(const QString& objectName) const;
@@ -70,6 +75,9 @@ private:
     WorkbenchContext context_;
     RecordingCommands* recordings_ = nullptr;
     AnalysisCommands* analysis_ = nullptr;
+    OutputCommands* output_ = nullptr;
+    HelpPanel* helpPanel_ = nullptr;
+    AboutBox* aboutBox_ = nullptr;
 
     QMenu* visualizationMenu_ = nullptr;
     QMenu* classificationMenu_ = nullptr;
