@@ -56,6 +56,8 @@ void hintonmap(const qvrt::Matrix& w) {
         qvrt::gcf().setColor({0.8, 0.8, 0.8});
     }
 
+    // At most a square and two edges of 5 + 3 + 3 points per element, and the frame.
+    ax.reserve(3 * w.numel() + 1, 11 * w.numel() + 5);
     // Row-major, as the map is read: row by row from the top.
     for (std::size_t i = 1; i <= w.rows(); ++i) {
         for (std::size_t j = 1; j <= w.cols(); ++j) {

@@ -38,13 +38,23 @@ void Axes::prepareForDrawing() {
     if (!hold_) clear(true);
 }
 
+void Axes::reserve(std::size_t drawings, std::size_t points) {
+    records_.reserve(records_.size() + drawings);
+    xs_.reserve(xs_.size() + points);
+    ys_.reserve(ys_.size() + points);
+}
+
 void Axes::append(DrawingKind kind, const Matrix& x, const Matrix& y, Rgb colour, double barWidth) {
     drawingValues_.reset();
     const std::size_t offset = xs_.size();
     const std::vector<double>& xv = x.values();
     const std::vector<double>& yv = y.values();
-    xs_.insert(xs_.end(), xv.begin(), xv.end());
-    ys_.insert(ys_.end(), yv.begin(), yv.end());
+    // Element by element: most drawings are a handful of points, where a range insert pays
+    // a library copy call for each.
+    for (const double v : xv)
+        xs_.push_back(v);
+    for (const double v : yv)
+        ys_.push_back(v);
     records_.push_back(DrawingRecord{colour, barWidth, offset, xv.size(), kind});
 }
 

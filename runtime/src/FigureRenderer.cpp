@@ -20,6 +20,10 @@
 #include <optional>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace qvrt {
 
 namespace {
@@ -94,21 +98,42 @@ public:
             const double cy = std::min(Y1, row + 1.0) - std::max(Y0, double(row));
             float* p = pixels_.data() +
                        (std::size_t(row - y0_) * std::size_t(width_) + std::size_t(c0 - x0_)) * 4;
-            for (int col = c0; col < c1; ++col, p += 4) {
-                double cx = 1.0;
-                if (col == c0 || col == c1 - 1)
-                    cx = std::min(X1, col + 1.0) - std::max(X0, double(col));
-                const float a = float(cx * cy), keep = 1.f - a;
-                p[0] = r * a + p[0] * keep;
-                p[1] = g * a + p[1] * keep;
-                p[2] = b * a + p[2] * keep;
-                p[3] = a + p[3] * keep;
+            // Only the end columns are partly covered; between them every pixel takes the
+            // same weight, so the blend runs over them without a test per pixel.
+            auto edge = [&](int col, float* at) {
+                const double cx = std::min(X1, col + 1.0) - std::max(X0, double(col));
+                blend(at, r, g, b, float(cx * cy), 1);
+            };
+            edge(c0, p);
+            if (c1 - 1 > c0) {
+                blend(p + 4, r, g, b, float(cy), c1 - c0 - 2);
+                edge(c1 - 1, p + std::size_t(c1 - 1 - c0) * 4);
             }
         }
         dirtyX0_ = std::min(dirtyX0_, c0);
         dirtyX1_ = std::max(dirtyX1_, c1);
         dirtyY0_ = std::min(dirtyY0_, r0);
         dirtyY1_ = std::max(dirtyY1_, r1);
+    }
+
+    // Blends (r, g, b) with coverage a over n consecutive pixels from p. Four lanes do what
+    // four scalar lines would, operation for operation (a product of exactly rounded
+    // products, then a sum, no fused steps), so the pixels come out to the same bits.
+    static void blend(float* p, float r, float g, float b, float a, int n) {
+        const float keep = 1.f - a;
+#if defined(__SSE2__)
+        const __m128 added = _mm_mul_ps(_mm_set_ps(1.f, b, g, r), _mm_set1_ps(a));
+        const __m128 kept = _mm_set1_ps(keep);
+        for (int i = 0; i < n; ++i, p += 4)
+            _mm_storeu_ps(p, _mm_add_ps(added, _mm_mul_ps(_mm_loadu_ps(p), kept)));
+#else
+        for (int i = 0; i < n; ++i, p += 4) {
+            p[0] = r * a + p[0] * keep;
+            p[1] = g * a + p[1] * keep;
+            p[2] = b * a + p[2] * keep;
+            p[3] = a + p[3] * keep;
+        }
+#endif
     }
 
     // The outline a pen of this width strokes around the rectangle.

@@ -2,14 +2,19 @@
 
 #include "qvrt/RuntimeError.h"
 
+#include "numtext/DecimalScanner.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace qvrt {
+
+namespace numtext = quorvex::numtext;
 
 namespace {
 
@@ -71,15 +76,10 @@ bool File::readNumber(double& value) {
     const long unreadAfterToken = (c == EOF) ? 0 : 1;
     const char* first = token_.data();
     const char* last = token_.data() + token_.size();
-    const char* start = first;
-    if (start != last && *start == '+') ++start; // from_chars takes no plus sign
-    const auto result = std::from_chars(start, last, value);
-    const bool parsed = result.ec == std::errc() || result.ec == std::errc::result_out_of_range;
-    if (result.ec == std::errc::result_out_of_range) {
-        // Too large or too small for a double: clamp as strtod does.
-        value = std::strtod(std::string(first, last).c_str(), nullptr);
-    }
-    const char* stop = parsed ? result.ptr : first;
+    const numtext::ScanResult scanned =
+        numtext::ScanDecimal(first, last, value, {.acceptWords = true});
+    const bool parsed = scanned.status != numtext::ScanStatus::NoNumber;
+    const char* stop = parsed ? scanned.end : first;
     if (stop != last) {
         // Leave the rest of the token (and what follows) for the next read.
         std::fseek(handle_, -(long(last - stop) + unreadAfterToken), SEEK_CUR);
@@ -89,91 +89,77 @@ bool File::readNumber(double& value) {
     return parsed;
 }
 
-namespace {
-
-// One number at the start of [first, last), as the "%f" scan takes it: an optional plus sign
-// (from_chars takes none), and out-of-range values clamped as strtod clamps them. Returns
-// where the number ends, or nullptr when the text is no number.
-const char* parseReal(const char* first, const char* last, double& value) {
-    const char* start = first;
-    if (start != last && *start == '+') ++start;
-    const auto result = std::from_chars(start, last, value);
-    if (result.ec == std::errc::result_out_of_range) {
-        value = std::strtod(std::string(first, last).c_str(), nullptr);
-        return result.ptr;
-    }
-    return result.ec == std::errc() ? result.ptr : nullptr;
-}
-
-} // namespace
-
 // The scan over blocks read straight from the file, a large spike file's numbers being far
-// too many for a character-at-a-time read. It consumes exactly what the character-wise scan
-// would (the white space before each number and the number itself) and puts the file position
-// there. Returns false, having consumed nothing, when the file is not seekable.
+// too many for a character-at-a-time read. The block stays with the file between scans, so a
+// reader that takes a spike file unit by unit reads it once; the stream itself stands after
+// the block, and syncPosition() puts it where the scan stopped before anything else uses it.
+// It consumes exactly what the character-wise scan would (the white space before each number
+// and the number itself). Returns false, having consumed nothing, when the file is not
+// seekable.
 bool File::scanBlocks(std::size_t count, std::vector<double>& values) {
-    const long origin = std::ftell(handle_);
-    if (origin < 0) return false;
-    constexpr std::size_t kMaxBlock = std::size_t(1) << 20;
-    // About what the numbers asked for take in a workbench file, so that a scan of a few
-    // numbers reads only a little past them.
-    const std::size_t want = count == ToEnd ? kMaxBlock : std::min(kMaxBlock, count * 32 + 64);
-    std::size_t begin = 0;  // first unparsed byte in block_
-    std::size_t filled = 0; // bytes of block_ in use
-    long consumed = 0;      // bytes before block_[begin] counted from origin
+    if (!blockValid_) {
+        const long origin = std::ftell(handle_);
+        if (origin < 0) return false;
+        blockOrigin_ = origin;
+        begin_ = filled_ = 0;
+        blockValid_ = true;
+    }
+    constexpr std::size_t kBlock = std::size_t(1) << 18;
     bool atEnd = false;
     auto refill = [&] {
         // Keep the unparsed tail, then append the next block.
-        std::memmove(block_.data(), block_.data() + begin, filled - begin);
-        consumed += static_cast<long>(begin);
-        filled -= begin;
-        begin = 0;
-        const std::size_t size = std::max(want, filled * 2);
+        std::memmove(block_.data(), block_.data() + begin_, filled_ - begin_);
+        blockOrigin_ += static_cast<long>(begin_);
+        filled_ -= begin_;
+        begin_ = 0;
+        const std::size_t size = std::max(kBlock, filled_ * 2);
         if (block_.size() < size) block_.resize(size);
         const std::size_t got =
-            std::fread(block_.data() + filled, 1, block_.size() - filled, handle_);
-        filled += got;
+            std::fread(block_.data() + filled_, 1, block_.size() - filled_, handle_);
+        filled_ += got;
         if (got == 0) atEnd = true;
     };
-    if (block_.size() < want) block_.resize(want);
+    const numtext::ScanRules rules{.acceptWords = true};
     while (values.size() < count) {
-        std::size_t i = begin;
+        std::size_t i = begin_;
         while (true) {
-            while (i < filled && isSpace(static_cast<unsigned char>(block_[i])))
+            while (i < filled_ && isSpace(static_cast<unsigned char>(block_[i])))
                 ++i;
-            if (i < filled || atEnd) break;
-            begin = i;
+            if (i < filled_ || atEnd) break;
+            begin_ = i;
             refill();
-            i = begin;
+            i = begin_;
         }
-        if (i >= filled) {
-            begin = i;
+        if (i >= filled_) {
+            begin_ = i;
             break; // end of file after white space: all of it consumed
         }
-        std::size_t end = i;
-        while (true) {
-            while (end < filled && !isSpace(static_cast<unsigned char>(block_[end])))
-                ++end;
-            if (end < filled || atEnd) break;
-            const std::size_t offset = end - i;
-            begin = i;
-            refill();
-            i = begin;
-            end = i + offset;
-        }
         double value = 0.0;
-        const char* first = block_.data() + i;
-        const char* stop = parseReal(first, block_.data() + end, value);
-        if (!stop) {
-            begin = i; // the white space before the text is consumed, the text is not
+        numtext::ScanResult scanned;
+        while (true) {
+            const char* first = block_.data() + i;
+            scanned = numtext::ScanDecimal(first, block_.data() + filled_, value, rules);
+            // A number that runs to the end of the block may go on in the next one.
+            if (scanned.end != block_.data() + filled_ || atEnd) break;
+            begin_ = i;
+            refill();
+            i = begin_;
+        }
+        if (scanned.status == numtext::ScanStatus::NoNumber) {
+            begin_ = i; // the white space before the text is consumed, the text is not
             break;
         }
         values.push_back(value);
-        begin = i + static_cast<std::size_t>(stop - first);
+        begin_ = static_cast<std::size_t>(scanned.end - block_.data());
     }
-    if (std::fseek(handle_, origin + consumed + static_cast<long>(begin), SEEK_SET) != 0)
-        throw RuntimeError("Cannot read \"" + path_.string() + "\".");
     return true;
+}
+
+void File::syncPosition() {
+    if (!blockValid_) return;
+    blockValid_ = false;
+    if (std::fseek(handle_, blockOrigin_ + static_cast<long>(begin_), SEEK_SET) != 0)
+        throw RuntimeError("Cannot read \"" + path_.string() + "\".");
 }
 
 Matrix File::scanReals(std::size_t count) {
@@ -186,10 +172,11 @@ Matrix File::scanReals(std::size_t count) {
         while (values.size() < count && readNumber(value))
             values.push_back(value);
     }
-    return Matrix::columnVector(values);
+    return Matrix::columnVector(std::move(values));
 }
 
 void File::write(std::string_view text) {
+    syncPosition();
     prepareFor(LastAccess::Write);
     if (std::fwrite(text.data(), 1, text.size(), handle_) != text.size())
         throw RuntimeError("Cannot write to \"" + path_.string() + "\".");
@@ -199,6 +186,7 @@ int File::seek(long offset, SeekOrigin origin) {
     const int whence = origin == SeekOrigin::Begin ? SEEK_SET
                        : origin == SeekOrigin::End ? SEEK_END
                                                    : SEEK_CUR;
+    syncPosition();
     long base = 0;
     if (origin == SeekOrigin::Current) base = std::ftell(handle_);
     if (origin == SeekOrigin::End) {
@@ -213,6 +201,7 @@ int File::seek(long offset, SeekOrigin origin) {
 }
 
 long File::tell() {
+    syncPosition();
     return std::ftell(handle_);
 }
 

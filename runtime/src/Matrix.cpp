@@ -6,6 +6,7 @@
 #include <cmath>
 #include <ostream>
 #include <string>
+#include <utility>
 
 namespace qvrt {
 
@@ -62,17 +63,21 @@ Matrix::Matrix(std::initializer_list<std::initializer_list<double>> rows) {
     }
 }
 
-Matrix Matrix::rowVector(const std::vector<double>& values) {
-    Matrix m(1, values.size());
-    m.data_ = values;
-    if (values.empty()) m.rows_ = 0;
+Matrix Matrix::rowVector(std::vector<double> values) {
+    // Takes the values as they are: a zero-filled matrix overwritten by them would touch
+    // every element twice, which shows on the largest spike files.
+    Matrix m;
+    m.rows_ = values.empty() ? 0 : 1;
+    m.cols_ = values.size();
+    m.data_ = std::move(values);
     return m;
 }
 
-Matrix Matrix::columnVector(const std::vector<double>& values) {
-    Matrix m(values.size(), 1);
-    m.data_ = values;
-    if (values.empty()) m.cols_ = 0;
+Matrix Matrix::columnVector(std::vector<double> values) {
+    Matrix m;
+    m.rows_ = values.size();
+    m.cols_ = values.empty() ? 0 : 1;
+    m.data_ = std::move(values);
     return m;
 }
 

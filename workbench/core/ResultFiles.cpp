@@ -1,5 +1,7 @@
 #include "ResultFiles.h"
 
+#include "numtext/FixedFormat.h"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -33,9 +35,7 @@ void AppendFixed(std::string& out, double value, int width, int precision) {
         text = value < 0 ? "-Inf" : "Inf";
         length = value < 0 ? 4 : 3;
     } else {
-        const auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                          std::chars_format::fixed, precision);
-        length = static_cast<std::size_t>(result.ptr - buffer);
+        length = static_cast<std::size_t>(numtext::PutFixed(buffer, value, precision) - buffer);
     }
     if (static_cast<int>(length) < width) out.append(static_cast<std::size_t>(width) - length, ' ');
     out.append(text, length);

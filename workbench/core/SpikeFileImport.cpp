@@ -1,5 +1,8 @@
 #include "SpikeFileImport.h"
 
+#include "FileBytes.h"
+#include "numtext/DecimalScanner.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -24,10 +27,6 @@ inline bool IsBlank(char c) {
     return static_cast<unsigned char>(c) <= ' ';
 }
 
-inline bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
 ImportError MakeError(const std::string& path, int line, std::string_view text,
                       std::string message) {
     ImportError e;
@@ -38,42 +37,8 @@ ImportError MakeError(const std::string& path, int line, std::string_view text,
     return e;
 }
 
-// The whole file in memory: both layouts are parsed from it, never re-read. Not a
-// std::string, whose resize would first clear tens of megabytes only to overwrite them.
-struct FileBytes {
-    std::unique_ptr<char[]> data;
-    std::size_t size = 0;
-    std::string_view view() const { return {data.get(), size}; }
-};
-
 std::optional<ImportError> ReadWholeFile(const std::string& path, FileBytes& out) {
-    errno = 0;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        const int err = errno;
-        return MakeError(path, 0, {}, err == ENOENT ? "File not found" : std::strerror(err));
-    }
-    std::size_t capacity = 1 << 16;
-    if (std::fseek(f, 0, SEEK_END) == 0) {
-        const long size = std::ftell(f);
-        if (size > 0) capacity = static_cast<std::size_t>(size) + 1; // +1 to see EOF in one pass
-        std::rewind(f);
-    }
-    out.data.reset(new char[capacity]);
-    out.size = 0;
-    // The size is only a hint (pipes, files still growing): read on until EOF.
-    for (;;) {
-        out.size += std::fread(out.data.get() + out.size, 1, capacity - out.size, f);
-        if (out.size < capacity || std::ferror(f)) break;
-        std::unique_ptr<char[]> bigger(new char[capacity * 2]);
-        std::memcpy(bigger.get(), out.data.get(), out.size);
-        out.data = std::move(bigger);
-        capacity *= 2;
-    }
-    const bool failed = std::ferror(f) != 0;
-    const int err = errno;
-    std::fclose(f);
-    if (failed) return MakeError(path, 0, {}, err ? std::strerror(err) : "Read error");
+    if (auto reason = out.load(path)) return MakeError(path, 0, {}, std::move(*reason));
     return std::nullopt;
 }
 
@@ -82,46 +47,12 @@ std::string_view StripBom(std::string_view text) {
     return text;
 }
 
-constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-
-// Plain "digits[.digits]" of at most 15 digits, the form nearly every time and code takes:
-// mantissa and power of ten are both exact doubles, so one division rounds correctly.
-// Anything else (exponents, long mantissas, malformed text) is left to the full parser.
-inline bool ParseShortDecimal(const char* p, const char* last, char mark, double& value) {
-    bool negative = false;
-    if (p != last && (*p == '-' || *p == '+')) negative = *p++ == '-';
-    std::uint64_t mantissa = 0;
-    int digits = 0;
-    int decimals = 0;
-    for (; p != last && IsDigit(*p); ++p, ++digits)
-        mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
-    if (p != last && (*p == '.' || *p == mark)) {
-        for (++p; p != last && IsDigit(*p); ++p, ++digits, ++decimals)
-            mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
-    }
-    if (p != last || digits == 0 || digits > 15) return false;
-    const double v = static_cast<double>(mantissa) / kPow10[decimals];
-    value = negative ? -v : v;
-    return true;
-}
-
-// Any decimal number with an optional sign and exponent. from_chars alone would also take
-// "inf" and "nan" and refuses a leading '+', so both are settled here first.
-bool ParseLongDecimal(const char* first, const char* last, double& value) {
-    if (first != last && *first == '+') {
-        ++first;
-        if (first != last && (*first == '+' || *first == '-')) return false;
-    }
-    const char* p = first;
-    if (p != last && *p == '-') ++p;
-    if (p == last || !(IsDigit(*p) || *p == '.')) return false;
-    const auto [end, ec] = std::from_chars(first, last, value);
-    return ec == std::errc() && end == last;
-}
-
-bool ParseDecimal(const char* first, const char* last, double& value) {
-    return ParseShortDecimal(first, last, '.', value) || ParseLongDecimal(first, last, value);
+// A number that must fill its text: any decimal with an optional sign and exponent, no
+// words ("inf", "nan"), nothing out of a double's range.
+bool ParseDecimal(std::string_view text, double& value, numtext::ScanRules rules = {}) {
+    const char* last = text.data() + text.size();
+    const numtext::ScanResult r = numtext::ScanDecimal(text.data(), last, value, rules);
+    return r.status == numtext::ScanStatus::Ok && r.end == last && !text.empty();
 }
 
 constexpr int kIgnoredCode = -1;
@@ -141,6 +72,16 @@ inline int SpikeUnit(double e) {
     return 5 * whole + static_cast<int>(subUnit);
 }
 
+constexpr std::size_t kForecastMinBytes = std::size_t(1) << 20;
+
+// Room for each unit's spikes so far scaled by the share of the file still to come.
+void ReserveColumns(DataSet& d, double scale) {
+    for (std::vector<double>& column : d.SpikeTimes)
+        if (!column.empty())
+            column.reserve(
+                static_cast<std::size_t>(static_cast<double>(column.size()) * scale * 1.1) + 16);
+}
+
 int BinCount(double quotient) {
     if (!(quotient > 0.0)) return 0;
     if (quotient >= static_cast<double>(INT_MAX)) return INT_MAX;
@@ -158,7 +99,7 @@ public:
         for (char& c : plain)
             if (c == decimalPoint) c = '.';
         double v = 0.0;
-        if (!ParseDecimal(plain.data(), plain.data() + plain.size(), v)) return;
+        if (!ParseDecimal(plain, v)) return;
         if (GeneralNumberText(v, decimalPoint) != identifier) return;
         possible_ = true;
         value_ = v;
@@ -235,15 +176,7 @@ std::string_view TrimBlanks(std::string_view s) {
 
 // A multicolumn cell: "." or "," as the decimal mark, blanks around the number allowed.
 bool ParseCell(std::string_view cell, double& value) {
-    const std::string_view s = TrimBlanks(cell);
-    if (ParseShortDecimal(s.data(), s.data() + s.size(), ',', value)) return true;
-    if (s.find(',') == std::string_view::npos)
-        return ParseDecimal(s.data(), s.data() + s.size(), value);
-    char buf[128];
-    if (s.size() > sizeof buf) return false;
-    for (std::size_t i = 0; i < s.size(); ++i)
-        buf[i] = s[i] == ',' ? '.' : s[i];
-    return ParseDecimal(buf, buf + s.size(), value);
+    return ParseDecimal(TrimBlanks(cell), value, {.commaMark = true});
 }
 
 std::vector<std::string_view> SplitLines(std::string_view text) {
@@ -326,6 +259,10 @@ ImportOutcome ReadPairsFile(const std::string& path, const ImportOptions& option
 
     const char* p = text.data();
     const char* const end = p + text.size();
+    // Records come in time order, so the units' shares of the first part of a large file
+    // forecast their totals: each column is then sized once instead of growing through a
+    // dozen copies into fresh memory. A wrong forecast only costs the usual growth.
+    const char* forecastAt = text.size() >= kForecastMinBytes ? p + text.size() / 16 : end;
     int line = 1;
     for (;;) {
         while (p < end && IsBlank(*p)) {
@@ -333,34 +270,17 @@ ImportOutcome ReadPairsFile(const std::string& path, const ImportOptions& option
             ++p;
         }
         if (p == end) break;
-        // The common "digits[.digits]" is converted while the token is scanned; anything
-        // else goes to the full parser once its end is known.
         const char* start = p;
-        const bool negative = *p == '-';
-        if (*p == '-' || *p == '+') ++p;
-        std::uint64_t mantissa = 0;
-        int digits = 0;
-        int decimals = 0;
-        for (; p < end && IsDigit(*p); ++p, ++digits)
-            mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
-        if (p < end && *p == '.') {
-            for (++p; p < end && IsDigit(*p); ++p, ++digits, ++decimals)
-                mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
-        }
-        bool simple = digits > 0 && digits <= 15;
-        if (p < end && !IsBlank(*p)) {
-            simple = false;
+        double value = 0.0;
+        const numtext::ScanResult scanned = numtext::ScanDecimal(p, end, value);
+        p = scanned.end;
+        if (scanned.status != numtext::ScanStatus::Ok || (p < end && !IsBlank(*p))) {
             while (p < end && !IsBlank(*p))
                 ++p;
+            return Failed(
+                MakeError(path, line, std::string_view(start, p - start), "Invalid numeric input"));
         }
         const std::string_view token(start, static_cast<std::size_t>(p - start));
-        double value = 0.0;
-        if (simple) {
-            value = static_cast<double>(mantissa) / kPow10[decimals];
-            if (negative) value = -value;
-        } else if (!ParseLongDecimal(start, p, value)) {
-            return Failed(MakeError(path, line, token, "Invalid numeric input"));
-        }
         if (!pending) {
             pending = true;
             firstValue = value;
@@ -369,6 +289,11 @@ ImportOutcome ReadPairsFile(const std::string& path, const ImportOptions& option
             continue;
         }
         pending = false;
+        if (p >= forecastAt) {
+            ReserveColumns(d,
+                           static_cast<double>(text.size()) / static_cast<double>(p - text.data()));
+            forecastAt = end;
+        }
         const double t = options.timeFirst ? firstValue : value;
         const double e = options.timeFirst ? value : firstValue;
 
@@ -385,7 +310,12 @@ ImportOutcome ReadPairsFile(const std::string& path, const ImportOptions& option
             drops.Add(options.timeFirst ? token : firstText);
             continue;
         }
-        d.SpikeTimes[u].push_back(lastTime);
+        std::vector<double>& column = d.SpikeTimes[u];
+        column.push_back(lastTime);
+        // Hundreds of columns fill side by side, too many streams for the hardware to
+        // foresee: ask for the next cache line of this one while the records of the others
+        // are read.
+        __builtin_prefetch(column.data() + column.size() + 8, 1);
         if (u > d.UnitCount) d.UnitCount = u;
     }
     if (pending) {

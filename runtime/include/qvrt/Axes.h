@@ -92,6 +92,10 @@ public:
     void bar(const Matrix& x, const Matrix& heights, char colourLetter) {
         bar(x, heights, Rgb::fromLetter(colourLetter));
     }
+    // Room for this many more drawings of this many points in all, for a routine that knows
+    // how much it will draw: the store then grows once instead of through copies of itself
+    // (a whole-recording activity map holds some 1.6 million drawings). Draws nothing.
+    void reserve(std::size_t drawings, std::size_t points);
     // The drawings as separate values, built from the compact store on the first call after a
     // change; the reference stays valid until the next drawing call or clear.
     const std::vector<Drawing>& drawings() const;

@@ -45,12 +45,18 @@ private:
     void prepareFor(LastAccess access);
     bool readNumber(double& value);
     bool scanBlocks(std::size_t count, std::vector<double>& values);
+    // Puts the stream where the block scan stopped, before any other use of it.
+    void syncPosition();
 
     std::FILE* handle_ = nullptr;
     std::filesystem::path path_;
     LastAccess last_ = LastAccess::None;
     std::string token_;
     std::vector<char> block_;
+    bool blockValid_ = false; // block_ holds the file's bytes from blockOrigin_ on
+    long blockOrigin_ = 0;
+    std::size_t begin_ = 0;  // first unscanned byte in block_
+    std::size_t filled_ = 0; // bytes of block_ in use
 };
 
 } // namespace qvrt

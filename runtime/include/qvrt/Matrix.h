@@ -22,8 +22,8 @@ public:
 
     static Matrix zeros(std::size_t rows, std::size_t cols) { return Matrix(rows, cols); }
     static Matrix ones(std::size_t rows, std::size_t cols) { return Matrix(rows, cols, 1.0); }
-    static Matrix rowVector(const std::vector<double>& values);
-    static Matrix columnVector(const std::vector<double>& values);
+    static Matrix rowVector(std::vector<double> values);
+    static Matrix columnVector(std::vector<double> values);
 
     std::size_t rows() const { return rows_; }
     std::size_t cols() const { return cols_; }

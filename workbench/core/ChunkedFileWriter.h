@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace quorvex {
+
+// Writes a text file through one fixed buffer that is reused chunk after chunk. A full data
+// set's spikes.tvn is some 60 MB: built whole in memory it would cost a page fault every 4 KB
+// before the first byte is formatted, where a buffer of a few hundred KB stays in the cache.
+//
+//   ChunkedFileWriter out(path);
+//   char* p = out.room();           // at least kRoom bytes to write into
+//   p = PutSomething(p); out.advance(p);
+//   if (!out.finish(&error)) ...    // names the file
+class ChunkedFileWriter {
+public:
+    static constexpr std::size_t kRoom = 256; // what one room() call guarantees
+
+    explicit ChunkedFileWriter(const std::string& path);
+    ~ChunkedFileWriter();
+    ChunkedFileWriter(const ChunkedFileWriter&) = delete;
+    ChunkedFileWriter& operator=(const ChunkedFileWriter&) = delete;
+
+    // Where the next bytes go; kRoom of them fit.
+    char* room() {
+        if (static_cast<std::size_t>(end_ - next_) < kRoom) flush();
+        return next_;
+    }
+    // The bytes up to p (from the last room()) are written.
+    void advance(char* p) { next_ = p; }
+    // Writes what is left and closes the file; false with the reason when anything failed,
+    // from the creation of the file on.
+    bool finish(std::string* error);
+
+private:
+    void flush();
+
+    std::string path_;
+    std::FILE* file_ = nullptr;
+    std::string failure_;
+    std::unique_ptr<char[]> buffer_;
+    char* next_ = nullptr;
+    char* end_ = nullptr;
+};
+
+} // namespace quorvex
