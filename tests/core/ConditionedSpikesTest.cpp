@@ -197,6 +197,24 @@ TEST(CountCorrelatedSpikes, MatchesTheLiteralCountOnRandomSets) {
     EXPECT_GT(onBound, 100);
 }
 
+TEST(CountCorrelatedSpikes, MatchesTheLiteralCountOverALongRecording) {
+    // Enough spikes for the sweep to run over many slabs and drop spikes behind its window.
+    std::mt19937 rng(5);
+    std::uniform_int_distribution<int> ms(1, 40000);
+    std::vector<std::vector<double>> columns(13);
+    for (std::size_t c = 1; c < columns.size(); ++c) {
+        for (int k = 0; k < 1000; ++k)
+            columns[c].push_back(ms(rng) / 1000.0);
+        std::sort(columns[c].begin(), columns[c].end());
+    }
+    std::vector<StimRecord> stim;
+    for (int k = 0; k < 400; ++k)
+        stim.push_back({0.1 * k + 0.05 * (k % 2), 100.0 * (1 + k % 2)});
+    const long long expected = LiteralCorrelated(columns, stim);
+    EXPECT_GT(expected, 100);
+    EXPECT_EQ(CountCorrelatedSpikes(columns, stim), expected);
+}
+
 TEST(ConditionedReportLine, FieldsAreCutToTheirWidths) {
     struct Case {
         int max, min;
