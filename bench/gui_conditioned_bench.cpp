@@ -85,8 +85,8 @@ int main(int argc, char** argv) {
     auto* layout = new QHBoxLayout(&window);
     layout->addWidget(chart, 1);
     layout->addWidget(panel);
-    ConditionedSpikesCommands commands(state, dialogs, chart, panel, [](const QString&) {},
-                                       &window);
+    ConditionedSpikesCommands commands(
+        state, dialogs, chart, panel, [](const QString&) {}, &window);
     window.resize(1100, 600);
     window.show();
     std::printf("data set: %d unit columns, %zu spikes, %zu stimulus records\n",

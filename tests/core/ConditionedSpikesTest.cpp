@@ -1,6 +1,8 @@
 #include "ConditionedSpikes.h"
 #include "TimeTicks.h"
 
+#include "SpikeMatrix.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,14 +11,10 @@
 #include <random>
 
 using namespace quorvex;
+using quorvex::testing::Columns;
+using quorvex::testing::RatesOf;
 
 namespace {
-
-RateMatrix RatesOf(const DataSet& data) {
-    RateMatrix rates;
-    ComputeRates(data, rates);
-    return rates;
-}
 
 // A workbench state whose data set holds the given unit columns (unit u = units[u - 1]) and
 // stimulus records.
@@ -28,12 +26,6 @@ WorkbenchState StateWith(const std::vector<std::vector<double>>& units,
     state.data.UnitCount = static_cast<int>(units.size());
     state.data.StimTable = stim;
     return state;
-}
-
-// Compacted columns (index 0 unused) as the correlate step sees them.
-std::vector<std::vector<double>> Columns(std::vector<std::vector<double>> columns) {
-    columns.insert(columns.begin(), std::vector<double>{});
-    return columns;
 }
 
 // The correlate step exactly as defined: every conditioned spike against every spike of
@@ -98,7 +90,7 @@ TEST(ConditionedPass, SelectsOpenWindowsAndCompactsUnitsInOrder) {
         WorkbenchState state = StateWith({{1.00, 1.02, 1.05}, {4.0}, {5.000, 5.005}, {7.00, 7.02}});
         const ConditionedPassOutcome outcome =
             ConditionedPass(state, RatesOf(state.data), c.max, c.min);
-        SCOPED_TRACE(testing::Message() << c.max << "-" << c.min);
+        SCOPED_TRACE(::testing::Message() << c.max << "-" << c.min);
         EXPECT_EQ(outcome.columns, static_cast<int>(c.expected.size()));
         EXPECT_EQ(state.ConditionedTimes, Columns(c.expected));
         EXPECT_EQ(outcome.correlated, 0); // no stimulus
@@ -139,16 +131,19 @@ TEST(CountCorrelatedSpikes, BoundsAreStrictAndEachFollowingStimulusCounts) {
         {"delay just over 30 ms", {{1.9301}, {1.931}, {1.932}}, stimAt1900, 1},
         {"delay exactly 130 ms", {{2.030}, {2.031}, {2.032}}, stimAt1900, 0},
         {"delay just under 130 ms", {{2.0299}, {2.031}, {2.032}}, stimAt1900, 1},
-        {"only the second record in range", {{2.000}, {2.003}, {2.004}},
-         {{1.5, 100}, {1.900, 200}}, 0},
-        {"three events in range", {{2.000}, {2.003}, {2.004}},
-         {{1.88, 100}, {1.881, 200}, {1.90, 100}, {1.901, 200}, {1.95, 100}, {1.951, 200}}, 3},
+        {"only the second record in range",
+         {{2.000}, {2.003}, {2.004}},
+         {{1.5, 100}, {1.900, 200}},
+         0},
+        {"three events in range",
+         {{2.000}, {2.003}, {2.004}},
+         {{1.88, 100}, {1.881, 200}, {1.90, 100}, {1.901, 200}, {1.95, 100}, {1.951, 200}},
+         3},
         {"no stimulus", {{2.000}, {2.003}, {2.004}}, {}, 0},
         // Column 1 has two later matches, column 2 one, column 3 none; two spikes of one
         // later column count twice.
         {"same column twice", {{2.000}, {2.002, 2.004}}, stimAt1900, 1},
-        {"spikes of the own column do not count", {{2.000, 2.001, 2.002}, {2.003}}, stimAt1900,
-         0},
+        {"spikes of the own column do not count", {{2.000, 2.001, 2.002}, {2.003}}, stimAt1900, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,25 +1,18 @@
-#include "ConditionedSpikes.h"
 #include "PopulationResponse.h"
+#include "ConditionedSpikes.h"
 #include "TimeTicks.h"
+
+#include "SpikeMatrix.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 
 using namespace quorvex;
+using quorvex::testing::Columns;
+using quorvex::testing::RatesOf;
 
 namespace {
-
-RateMatrix RatesOf(const DataSet& data) {
-    RateMatrix rates;
-    ComputeRates(data, rates);
-    return rates;
-}
-
-std::vector<std::vector<double>> Columns(std::vector<std::vector<double>> columns) {
-    columns.insert(columns.begin(), std::vector<double>{});
-    return columns;
-}
 
 // Bin b counts the times t with (b - 1) x 5 ms < t < b x 5 ms, for b = 2..binCount.
 std::vector<int> LiteralBins(const std::vector<std::vector<double>>& columns, int binCount) {
@@ -104,8 +97,8 @@ TEST(ComputePopulationResponse, ARecordingShorterThanOneBinGivesAnEmptyResponse)
     state.data.SpikeTimes[1] = {0.001, 0.002};
     state.data.UnitCount = 1;
     state.data.PopBinCount = 0;
-    for (PopulationSource source : {PopulationSource::AllSpikes,
-                                    PopulationSource::ConditionedSpikes}) {
+    for (PopulationSource source :
+         {PopulationSource::AllSpikes, PopulationSource::ConditionedSpikes}) {
         ComputePopulationResponse(state, source);
         EXPECT_TRUE(state.PopulationBins.empty());
         EXPECT_EQ(state.PopulationPeak, 0);

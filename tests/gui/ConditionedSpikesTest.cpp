@@ -53,8 +53,8 @@ struct Bench {
         auto* layout = new QHBoxLayout(&window);
         layout->addWidget(chart, 1);
         layout->addWidget(panel);
-        commands = new ConditionedSpikesCommands(state, dialogs, chart, panel,
-                                                 [this](const QString& l) { log << l; }, &window);
+        commands = new ConditionedSpikesCommands(
+            state, dialogs, chart, panel, [this](const QString& l) { log << l; }, &window);
         window.resize(700, 420);
         window.show();
     }
@@ -192,10 +192,9 @@ private slots:
         QVERIFY(b.panel->isVisible());
         QVERIFY(b.window.width() > width);
         // Unit 4's repeated time is passed over; its next spike is at 50 Hz.
-        QCOMPARE(b.panel->lines(),
-                 QStringList({"Conditioned Spikes Statistics", "",
-                              "Velocity        Correlated CS   Channels with CS",
-                              Line(51, 49, 1, 4)}));
+        QCOMPARE(b.panel->lines(), QStringList({"Conditioned Spikes Statistics", "",
+                                                "Velocity        Correlated CS   Channels with CS",
+                                                Line(51, 49, 1, 4)}));
         QCOMPARE(b.state.ConditionedColumns(), 4);
         QCOMPARE(b.state.ConditionedTimes[4], std::vector<double>{3.000});
 

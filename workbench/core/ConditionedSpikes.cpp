@@ -1,8 +1,8 @@
 #include "ConditionedSpikes.h"
 
-#include "WindowColumnCounts.h"
 #include "TimeOrderedSpikes.h"
 #include "TimeTicks.h"
+#include "WindowColumnCounts.h"
 
 #include <algorithm>
 #include <limits>
@@ -35,9 +35,9 @@ void ComputeRates(const DataSet& data, RateMatrix& rates) {
         for (std::size_t s = 0; s + 1 < times.size(); ++s) {
             const long long current = TimeTicks(times[s + 1]);
             const long long interval = current - previous;
-            rate[s] = interval == 0 ? std::numeric_limits<double>::infinity()
-                                    : static_cast<double>(kTicksPerSecond) /
-                                          static_cast<double>(interval);
+            rate[s] = interval == 0
+                          ? std::numeric_limits<double>::infinity()
+                          : static_cast<double>(kTicksPerSecond) / static_cast<double>(interval);
             previous = current;
         }
         rate.back() = 0.0;

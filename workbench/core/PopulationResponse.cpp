@@ -22,15 +22,13 @@ std::vector<int> CountPopulationBins(const std::vector<std::vector<double>>& col
 }
 
 void ComputePopulationResponse(WorkbenchState& state, PopulationSource source) {
-    const std::vector<std::vector<double>>& columns = source == PopulationSource::AllSpikes
-                                                          ? state.data.SpikeTimes
-                                                          : state.ConditionedTimes;
+    const std::vector<std::vector<double>>& columns =
+        source == PopulationSource::AllSpikes ? state.data.SpikeTimes : state.ConditionedTimes;
     state.PopulationBins = CountPopulationBins(columns, state.data.PopBinCount);
-    state.PopulationPeak =
-        state.PopulationBins.empty()
-            ? 0
-            : std::max(0, *std::max_element(state.PopulationBins.begin(),
-                                            state.PopulationBins.end()));
+    state.PopulationPeak = state.PopulationBins.empty()
+                               ? 0
+                               : std::max(0, *std::max_element(state.PopulationBins.begin(),
+                                                               state.PopulationBins.end()));
     state.PopulationCounts = std::vector<int>(state.PopulationBins.size(), 0);
 }
 

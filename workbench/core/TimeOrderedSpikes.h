@@ -34,7 +34,7 @@ private:
         const double* cursor;
         const double* end;
     };
-    std::vector<Column> columns_;                  // index 0 unused
+    std::vector<Column> columns_;                   // index 0 unused
     std::vector<std::vector<double>> sortedCopies_; // of columns not in time order
     long long lowest_ = 0;
     unsigned long long slabWidth_ = 1;

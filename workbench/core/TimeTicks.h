@@ -15,8 +15,7 @@ inline constexpr double kTickLimitSeconds = 1e9;
 inline long long TimeTicks(double seconds) {
     if (!(seconds < kTickLimitSeconds)) // NaN lands here too
         seconds = kTickLimitSeconds;
-    if (seconds < -kTickLimitSeconds)
-        seconds = -kTickLimitSeconds;
+    if (seconds < -kTickLimitSeconds) seconds = -kTickLimitSeconds;
     // Round half away from zero, inline: this runs once per spike in every analysis.
     const double scaled = seconds * static_cast<double>(kTicksPerSecond);
     return static_cast<long long>(scaled < 0.0 ? scaled - 0.5 : scaled + 0.5);

@@ -39,8 +39,8 @@ auto BusyCursor() {
 
 ConditionedSpikesCommands::ConditionedSpikesCommands(WorkbenchState& state, UserDialogs& dialogs,
                                                      MainChart* chart,
-                                                     ConditionedSpikesPanel* panel,
-                                                     LogFunction log, QWidget* window)
+                                                     ConditionedSpikesPanel* panel, LogFunction log,
+                                                     QWidget* window)
     : QObject(window), state_(state), dialogs_(dialogs), chart_(chart), panel_(panel),
       log_(std::move(log)), window_(window) {
     dialog_ = new ChooseVelocitiesDialog(dialogs_, window_);
@@ -99,15 +99,19 @@ void ConditionedSpikesCommands::OneWindow() {
     dialog_->showCentred();
 }
 
+void ConditionedSpikesCommands::beginAnalysis(const QString& whatItDoes, const char* header) {
+    log_(QStringLiteral("Conditioned Spikes Analysis..."));
+    log_(whatItDoes);
+    showPanel();
+    ComputeRates(state_.data, rates_);
+    panel_->appendLines({QString(), QString::fromLatin1(header)});
+}
+
 void ConditionedSpikesCommands::runOneWindow(int maxVelocity, int minVelocity) {
     maxVelocity_ = maxVelocity;
     minVelocity_ = minVelocity;
-    log_(QStringLiteral("Conditioned Spikes Analysis..."));
-    log_(QStringLiteral("Finding conditioned spikes, please wait..."));
-    showPanel();
     const auto busy = BusyCursor();
-    ComputeRates(state_.data, rates_);
-    panel_->appendLines({QString(), QString::fromLatin1(kOneWindowHeader)});
+    beginAnalysis(QStringLiteral("Finding conditioned spikes, please wait..."), kOneWindowHeader);
     const ConditionedPassOutcome outcome =
         ConditionedPass(state_, rates_, maxVelocity_, minVelocity_);
     panel_->appendLines({QString::fromStdString(outcome.line)});
@@ -118,12 +122,9 @@ void ConditionedSpikesCommands::runOneWindow(int maxVelocity, int minVelocity) {
 void ConditionedSpikesCommands::SweepWindows() {
     warnWithoutStimulus();
     emit generalTabWanted();
-    log_(QStringLiteral("Conditioned Spikes Analysis..."));
-    log_(QStringLiteral("Sweeping velocities to find conditioned spikes, please wait..."));
-    showPanel();
     const auto busy = BusyCursor();
-    ComputeRates(state_.data, rates_);
-    panel_->appendLines({QString(), QString::fromLatin1(kSweepHeader)});
+    beginAnalysis(QStringLiteral("Sweeping velocities to find conditioned spikes, please wait..."),
+                  kSweepHeader);
     panel_->appendLines(ToQt(quorvex::SweepWindows(state_, rates_)));
 }
 

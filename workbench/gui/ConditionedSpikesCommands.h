@@ -49,6 +49,8 @@ signals:
     void generalTabWanted();
 
 private:
+    // Logs, shows the panel, computes the rates and starts the list with its header.
+    void beginAnalysis(const QString& whatItDoes, const char* header);
     void runOneWindow(int maxVelocity, int minVelocity);
     void warnWithoutStimulus();
     bool windowResizable() const;

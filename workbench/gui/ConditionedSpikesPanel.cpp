@@ -19,8 +19,8 @@ namespace quorvex {
 
 ConditionedSpikesPanel::ConditionedSpikesPanel(UserDialogs& dialogs, LogFunction log,
                                                QWidget* parent)
-    : QFrame(parent), dialogs_(dialogs), log_(std::move(log)),
-      lines_{QString::fromLatin1(kConditionedListTitle)} {
+    : QFrame(parent), dialogs_(dialogs),
+      log_(std::move(log)), lines_{QString::fromLatin1(kConditionedListTitle)} {
     setObjectName(QStringLiteral("conditionedSpikesPanel"));
     setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
 
@@ -43,7 +43,8 @@ ConditionedSpikesPanel::ConditionedSpikesPanel(UserDialogs& dialogs, LogFunction
                            list_->verticalScrollBar()->sizeHint().width() +
                            2 * list_->frameWidth() + 8);
 
-    auto makeButton = [this](const QString& text, const QString& name, QStyle::StandardPixmap icon) {
+    auto makeButton = [this](const QString& text, const QString& name,
+                             QStyle::StandardPixmap icon) {
         auto* button = new QPushButton(style()->standardIcon(icon), text);
         button->setObjectName(name);
         return button;
@@ -54,9 +55,9 @@ ConditionedSpikesPanel::ConditionedSpikesPanel(UserDialogs& dialogs, LogFunction
                                   QStyle::SP_FileDialogDetailedView);
     clearListButton_ = makeButton(QStringLiteral("Clear List"), QStringLiteral("clearListButton"),
                                   QStyle::SP_DialogResetButton);
-    closeWindowButton_ = makeButton(QStringLiteral("Close Window"),
-                                    QStringLiteral("closeWindowButton"),
-                                    QStyle::SP_DialogCloseButton);
+    closeWindowButton_ =
+        makeButton(QStringLiteral("Close Window"), QStringLiteral("closeWindowButton"),
+                   QStyle::SP_DialogCloseButton);
     printListButton_->setEnabled(false);
     connect(saveListButton_, &QPushButton::clicked, this, &ConditionedSpikesPanel::onSaveList);
     connect(printListButton_, &QPushButton::clicked, this, &ConditionedSpikesPanel::onPrintList);
@@ -79,7 +80,9 @@ ConditionedSpikesPanel::ConditionedSpikesPanel(UserDialogs& dialogs, LogFunction
     hide();
 }
 
-QFont ConditionedSpikesPanel::listFont() const { return list_->font(); }
+QFont ConditionedSpikesPanel::listFont() const {
+    return list_->font();
+}
 
 void ConditionedSpikesPanel::appendLines(const QStringList& lines) {
     lines_ << lines;
@@ -105,9 +108,8 @@ void ConditionedSpikesPanel::onSaveList() {
         text += line.toUtf8() + '\n';
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
-        dialogs_.error(this, QStringLiteral("Cannot write ") +
-                                 QDir::toNativeSeparators(fileName) + QStringLiteral(": ") +
-                                 file.errorString());
+        dialogs_.error(this, QStringLiteral("Cannot write ") + QDir::toNativeSeparators(fileName) +
+                                 QStringLiteral(": ") + file.errorString());
         return;
     }
     log_(QStringLiteral("Conditioned Spikes List has been saved at ") +
