@@ -1,7 +1,14 @@
 // Peak memory of the workbench with a data set open: the main window opens a pairs or
 // multicolumn file through its own menu command, draws it, and reports the peak resident
 // set size. Usage: bench_gui_memory_bench <pairs|multicolumn> <file>
-#include "TForm1.h"
+#include "MainWindow.h"
+
+#include "AnalysisCommands.h"
+#include "AnalysisConsole.h"
+#include "GeneralSettingsPanel.h"
+#include "HistogramSettingsDialog.h"
+#include "MainChart.h"
+#include "RecordingCommands.h"
 
 #include <QAction>
 #include <QApplication>
@@ -43,11 +50,11 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     std::printf("before opening: peak %ld MB\n", peakKb() / 1024);
     FixedAnswer dialogs(QString::fromLocal8Bit(argv[2]));
-    quorvex::TForm1 form(&dialogs);
+    quorvex::MainWindow form(&dialogs);
     form.show();
     QApplication::processEvents();
     const bool multicolumn = std::string(argv[1]) == "multicolumn";
-    form.action(multicolumn ? "Multicolumn1" : "TimeElectrode1")->trigger();
+    form.action(multicolumn ? "openMulticolumnAction" : "openPairsTimeElectrodeAction")->trigger();
     QApplication::processEvents();
     form.chart()->replot();
     QApplication::processEvents();

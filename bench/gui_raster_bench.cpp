@@ -62,6 +62,22 @@ int main(int argc, char** argv) {
     const double exact = medianMs([&] { chart.replot(); }, 21);
     std::printf("exact raster replot:           median %8.2f ms, %d lit pixels\n", exact,
                 greenPixels(chart));
+    // Zoomed in to a few units, where spikes are drawn as ticks between row lines, and to a
+    // narrow time window of many units.
+    const struct {
+        const char* what;
+        double t0, t1, u0, u1;
+    } zooms[] = {{"zoomed in, 10 units x 900 s", 0.0, 900.0, 200.5, 210.5},
+                 {"zoomed in, 3 units x 60 s", 100.0, 160.0, 250.5, 253.5},
+                 {"zoomed in, 500 units x 10 s", 300.0, 310.0, 0.5, 500.5}};
+    for (const auto& z : zooms) {
+        chart.xAxis->setRange(z.t0, z.t1);
+        chart.yAxis->setRange(z.u0, z.u1);
+        const double ms = medianMs([&] { chart.replot(); }, 21);
+        std::printf("exact raster replot, %-28s median %8.2f ms, %d lit pixels\n", z.what, ms,
+                    greenPixels(chart));
+    }
+    chart.showFullView();
 
     for (bool sampling : {false, true}) {
         QCustomPlot plot;

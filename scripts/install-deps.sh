@@ -7,6 +7,7 @@ packages=(
   libqcustomplot-dev libqcustomplot2.1-qt6
   libgtest-dev
   xvfb xauth fonts-dejavu-core
+  poppler-utils # reads printed PDFs back in the printing tests
 )
 missing=()
 for p in "${packages[@]}"; do

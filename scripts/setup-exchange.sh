@@ -6,6 +6,9 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 dir="${QUORVEX_EXCHANGE_DIR:-$HOME/trelvane}"
 mkdir -p "$dir/Classes" "$dir/help files"
 cp "$root"/data/help/*.txt "$dir/help files/" 2>/dev/null || true
+# The sample recordings, where the workbench's first screen points to them.
+mkdir -p "$dir/samples"
+cp "$root"/data/samples/*.txt "$dir/samples/"
 for program in unitclust colactivity rowactivity frameactivity; do
   for built in "$root/build/unitclust/$program" "$root/build/activity/$program"; do
     if [ -x "$built" ]; then

@@ -1,4 +1,4 @@
-#include "TForm1.h"
+#include "MainWindow.h"
 
 #include <QApplication>
 
@@ -6,7 +6,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvex"));
     QApplication::setApplicationDisplayName(QStringLiteral("Quorvex"));
-    quorvex::TForm1 form;
-    form.show();
+    quorvex::MainWindow window;
+    window.show();
     return app.exec();
 }

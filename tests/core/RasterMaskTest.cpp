@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace quorvex;
 
 TEST(RasterMask, DotsLightTheirPixelOnlyAndClearTheRest) {
@@ -30,4 +32,27 @@ TEST(RasterMask, RowsFarOutsideTheImageAreSkippedEvenUnderExtremeZoom) {
     std::vector<std::uint32_t> expected(w * h, 0u);
     expected[0 * w + 2] = 9u; // only the row at y = 0
     EXPECT_EQ(pixels, expected);
+}
+
+TEST(RasterMask, TicksSpanTheirRowAndClipAtTheImageEdges) {
+    const int w = 6, h = 10;
+    std::vector<std::uint32_t> pixels(w * h, 0xdeadbeef);
+    const PixelMapping xMap{0.0, 0.0, 1.0};
+    const PixelMapping yMap{0.0, 0.0, 4.0}; // rows 4 pixels apart: y = 1 at pixel 4
+    const std::vector<RasterRow> rows = {{1.0, {2.5}}, {0.0, {4.0}}, {9.0, {1.0}}};
+    RasterizeRows(rows, xMap, yMap, w, h, MarkerStyle::Dot, 5u, pixels.data(), w, 2);
+    std::vector<std::uint32_t> expected(w * h, 0u);
+    for (int y = 2; y <= 6; ++y)
+        expected[y * w + 2] = 5u; // the tick of row 1, pixels 4 +- 2
+    for (int y = 0; y <= 2; ++y)
+        expected[y * w + 4] = 5u; // row 0's tick, cut at the top edge
+    EXPECT_EQ(pixels, expected); // row 9 (pixel 36) is far below the image
+}
+
+TEST(RasterMask, TickHeightFollowsTheRowSpacing) {
+    const std::pair<double, int> cases[] = {
+        {0.2, 0}, {1.0, 0}, {3.9, 0}, {4.0, 1}, {10.0, 3}, {100.0, 35}, {-1.0, 0}};
+    for (const auto& [spacing, half] : cases)
+        EXPECT_EQ(RasterTickHalfHeight(spacing), half) << spacing;
+    EXPECT_EQ(RasterTickHalfHeight(std::numeric_limits<double>::quiet_NaN()), 0);
 }

@@ -38,13 +38,20 @@ TEST(SettingsConversion, RefusesWhatParamTvnCannotHold) {
         {&SettingsTexts::bin, "0", SettingsConversion::Status::ZeroBin, ""},
         {&SettingsTexts::bin, "0,000", SettingsConversion::Status::ZeroBin, ""},
         {&SettingsTexts::bin, "x", SettingsConversion::Status::InvalidNumber,
-         "'x' is not a valid floating point value"},
+         "Bin size: 'x' is not a valid floating point value"},
         {&SettingsTexts::grafx, "1,5", SettingsConversion::Status::InvalidNumber,
-         "'1,5' is not a valid integer value"},
+         "Matlab Figures_X: '1,5' is not a valid integer value"},
         {&SettingsTexts::toff, "1.000", SettingsConversion::Status::InvalidNumber,
-         "'1.000' is not a valid floating point value"}, // a group separator is no decimal mark
+         "Stop Time: '1.000' is not a valid floating point value"}, // a group separator is no decimal mark
         {&SettingsTexts::lagMax, "", SettingsConversion::Status::InvalidNumber,
-         "'' is not a valid integer value"},
+         "Maximum Lag: '' is not a valid integer value"},
+        // The locale conversion takes these, but param.tvn has no room for them.
+        {&SettingsTexts::ton, "inf", SettingsConversion::Status::InvalidNumber,
+         "Start Time: 'inf' is not a valid floating point value"},
+        {&SettingsTexts::toff, "nan", SettingsConversion::Status::InvalidNumber,
+         "Stop Time: 'nan' is not a valid floating point value"},
+        {&SettingsTexts::bin, "-inf", SettingsConversion::Status::InvalidNumber,
+         "Bin size: '-inf' is not a valid floating point value"},
         {&SettingsTexts::ton, "-0,5", SettingsConversion::Status::Ok, ""},
     };
     for (const Case& c : cases) {
@@ -53,8 +60,9 @@ TEST(SettingsConversion, RefusesWhatParamTvnCannotHold) {
         const SettingsConversion result = ConvertSettings(texts, true, kComma);
         EXPECT_EQ(result.status, c.status) << c.text;
         EXPECT_EQ(result.message.toStdString(), c.message) << c.text;
-        if (result.status == SettingsConversion::Status::Ok)
+        if (result.status == SettingsConversion::Status::Ok) {
             EXPECT_EQ(result.params.cols, 1.0);
+        }
     }
 }
 

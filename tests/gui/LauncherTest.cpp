@@ -1,5 +1,12 @@
 #include "ScriptedDialogs.h"
-#include "TForm1.h"
+#include "MainWindow.h"
+
+#include "AnalysisCommands.h"
+#include "AnalysisConsole.h"
+#include "GeneralSettingsPanel.h"
+#include "HistogramSettingsDialog.h"
+#include "MainChart.h"
+#include "RecordingCommands.h"
 #include "TestFiles.h"
 
 #include <QAction>
@@ -44,7 +51,7 @@ class LauncherTest : public QObject {
     QTemporaryDir exchange_;
     QTemporaryDir inputs_;
     ScriptedDialogs* dialogs_ = nullptr;
-    TForm1* form_ = nullptr;
+    MainWindow* form_ = nullptr;
 
     QString exchangeFile(const QString& name) const { return exchange_.filePath(name); }
 
@@ -59,7 +66,7 @@ class LauncherTest : public QObject {
         const QString path = inputs_.filePath("data.txt");
         writeFile(path, content);
         dialogs_->openAnswers.enqueue(path);
-        form_->action("TimeElectrode1")->trigger();
+        form_->action("openPairsTimeElectrodeAction")->trigger();
         dialogs_->messages.clear();
     }
 
@@ -79,7 +86,7 @@ private slots:
         for (const QString& f : QDir(exchange_.path()).entryList(QDir::Files))
             QFile::remove(exchangeFile(f));
         dialogs_ = new ScriptedDialogs;
-        form_ = new TForm1(dialogs_);
+        form_ = new MainWindow(dialogs_);
     }
 
     void cleanup() {
@@ -107,8 +114,8 @@ private slots:
         if (installed)
             installProgram("unitclust");
         setBehaviour(behaviour.toLatin1());
-        form_->settingsEdit(9)->setText("1");
-        form_->action("PSTH1")->trigger();
+        form_->settingsPanel()->edit(GeneralSettingsPanel::Field(9 - 1))->setText("1");
+        form_->action("psthAction")->trigger();
         QCOMPARE(dialogs_->messages.size(), 1);
         QVERIFY2(dialogs_->messages[0].startsWith(message), qPrintable(dialogs_->messages[0]));
         QCOMPARE(dialogs_->errors, QStringList());
@@ -118,13 +125,27 @@ private slots:
             QVERIFY(run.contains("arguments 0\n"));
             QVERIFY2(run.contains("cwd " + QDir(exchange_.path()).canonicalPath().toLocal8Bit()),
                      run.constData());
-            const QString console = form_->analysisConsole()->text();
+            const QString console = form_->analysis()->console()->text();
             QVERIFY(console.contains("fake analysis diagnostics"));
             QVERIFY(console.contains("fake analysis: " + behaviour));
             QVERIFY2(console.contains(behaviour == "crash" ? "ended, crashed" : "ended, exit status 0"),
                      qPrintable(console));
         }
         QCOMPARE(form_->state().RoutineIndex, 3);
+        // Every run's outcome goes to the event logger too; a run that did not finish says
+        // why, in the box and in the log, from the program's last error line.
+        const QString last = form_->loggerLines().last();
+        if (!installed)
+            QVERIFY2(last.startsWith("unitclust could not be started"), qPrintable(last));
+        else if (behaviour == "mark")
+            QCOMPARE(last, "unitclust: " + kSucceeded);
+        else {
+            QVERIFY2(last.startsWith("unitclust did not finish (ended, ") &&
+                         last.endsWith("): fake analysis diagnostics"),
+                     qPrintable(last));
+            QVERIFY2(dialogs_->messages[0].endsWith("\n\nunitclust said: fake analysis diagnostics"),
+                     qPrintable(dialogs_->messages[0]));
+        }
     }
 
     void psthLogsWritesAndStarts() {
@@ -132,7 +153,7 @@ private slots:
         installProgram("unitclust");
         setBehaviour("mark");
         const int logBefore = form_->loggerLines().size();
-        form_->action("PSTH1")->trigger();
+        form_->action("psthAction")->trigger();
         QCOMPARE(form_->processListLines(), QStringList()); // stopped before any line
         QCOMPARE(dialogs_->messages.size(), 1);
         QVERIFY(dialogs_->messages[0].startsWith("Stop time must differ from Start time"));
@@ -142,23 +163,24 @@ private slots:
         QVERIFY(!QFile::exists(exchangeFile("fake-run.txt")));
 
         dialogs_->messages.clear();
-        form_->settingsEdit(9)->setText("1,5");
-        form_->action("PSTH1")->trigger();
+        form_->settingsPanel()->edit(GeneralSettingsPanel::Field(9 - 1))->setText("1,5");
+        form_->action("psthAction")->trigger();
         QCOMPARE(form_->processListLines(),
                  QStringList({"", "Process run: PSTH", "Bin size: 0,01 [s]",
                               "Start time: 0,00 [s]", "Stop time: 1,5 [s]"}));
         QCOMPARE(form_->loggerLines().mid(logBefore),
                  QStringList({"Calculating Peristimulus time histograms...", "Please, wait...",
                               "Parameters saved at " +
-                                  QDir::toNativeSeparators(exchangeFile("param.tvn"))}));
+                                  QDir::toNativeSeparators(exchangeFile("param.tvn")),
+                              "unitclust: " + kSucceeded}));
         QCOMPARE(dialogs_->messages, QStringList{kSucceeded});
         QVERIFY(readFile(exchangeFile("param.tvn")).endsWith("\r\n3.000000"));
     }
 
     void needsStimulusForPsthAndCrosscorrelation() {
         openPairs("0.5 12.3\n0.75 12.3\n");
-        form_->settingsEdit(9)->setText("1");
-        for (const char* name : {"PSTH1", "Crosscorrelationwithstimulus1"}) {
+        form_->settingsPanel()->edit(GeneralSettingsPanel::Field(9 - 1))->setText("1");
+        for (const char* name : {"psthAction", "crosscorrelationAction"}) {
             dialogs_->messages.clear();
             form_->action(name)->trigger();
             QCOMPARE(dialogs_->messages.size(), 1);
@@ -173,8 +195,8 @@ private slots:
         openWithStimulus();
         installProgram("colactivity");
         setBehaviour("mark");
-        form_->settingsEdit(7)->setText("0,00");
-        form_->action("Columns1")->trigger();
+        form_->settingsPanel()->edit(GeneralSettingsPanel::Field(7 - 1))->setText("0,00");
+        form_->action("columnsAction")->trigger();
         QCOMPARE(dialogs_->informations, QStringList{"Bin \"0.0\" is not allowed"});
         QCOMPARE(dialogs_->messages, QStringList());
         QVERIFY(!QFile::exists(exchangeFile("fake-run.txt")));
@@ -186,9 +208,9 @@ private slots:
         openWithStimulus();
         setBehaviour("mark");
         const std::tuple<const char*, const char*, int, const char*> cases[] = {
-            {"Frames1", "frameactivity", 0, "Calculating Frame by Frame Activity..."},
-            {"Columns1", "colactivity", 1, "Calculating Columnar Activity..."},
-            {"Rows1", "rowactivity", 2, "Calculating Row Activity..."}};
+            {"framesAction", "frameactivity", 0, "Calculating Frame by Frame Activity..."},
+            {"columnsAction", "colactivity", 1, "Calculating Columnar Activity..."},
+            {"rowsAction", "rowactivity", 2, "Calculating Row Activity..."}};
         for (const auto& [action, program, index, line] : cases) {
             installProgram(program);
             dialogs_->messages.clear();
@@ -210,32 +232,32 @@ private slots:
         QTimer ticker;
         connect(&ticker, &QTimer::timeout, [&] {
             ++ticks;
-            if (form_->routineRunning()) {
+            if (form_->analysis()->running()) {
                 sawRunning = true;
-                actionsDisabled = !form_->action("PSTH1")->isEnabled() &&
-                                  !form_->action("Columns1")->isEnabled();
-                saveDisabled = !form_->findChild<QPushButton*>("BitBtn1")->isEnabled() &&
-                               !form_->action("Save1")->isEnabled() &&
-                               !form_->action("TimeElectrode1")->isEnabled() &&
-                               !form_->action("Multicolumn1")->isEnabled();
+                actionsDisabled = !form_->action("psthAction")->isEnabled() &&
+                                  !form_->action("columnsAction")->isEnabled();
+                saveDisabled = !form_->findChild<QPushButton*>("saveChangesButton")->isEnabled() &&
+                               !form_->action("saveAllAction")->isEnabled() &&
+                               !form_->action("openPairsTimeElectrodeAction")->isEnabled() &&
+                               !form_->action("openMulticolumnAction")->isEnabled();
                 // Other commands still work inside the wait.
-                form_->action("ClearGraph1")->trigger();
+                form_->action("clearGraphAction")->trigger();
             }
         });
         ticker.start(100);
         QElapsedTimer clock;
         clock.start();
-        form_->action("Autocorrelation1")->trigger();
+        form_->action("autocorrelationAction")->trigger();
         ticker.stop();
         QVERIFY(clock.elapsed() >= 1400);
         QVERIFY2(ticks >= 5, qPrintable(QString::number(ticks)));
         QVERIFY(sawRunning);
         QVERIFY(actionsDisabled);
         QVERIFY(saveDisabled);
-        QCOMPARE(form_->chart()->Series2()->pointCount(), std::size_t(0));
-        QVERIFY(form_->action("PSTH1")->isEnabled());
-        QVERIFY(form_->action("TimeElectrode1")->isEnabled());
-        QVERIFY(form_->action("Save1")->isEnabled());
+        QCOMPARE(form_->chart()->rasterSeries()->pointCount(), std::size_t(0));
+        QVERIFY(form_->action("psthAction")->isEnabled());
+        QVERIFY(form_->action("openPairsTimeElectrodeAction")->isEnabled());
+        QVERIFY(form_->action("saveAllAction")->isEnabled());
         QCOMPARE(dialogs_->messages, QStringList{kSucceeded});
         QCOMPARE(form_->processListLines(),
                  QStringList({"", "Process run: Autocorrelation", "Bin size: 0,01 [s]",
@@ -250,7 +272,7 @@ private slots:
         QTimer::singleShot(300, form_, [this] { form_->close(); });
         QElapsedTimer clock;
         clock.start();
-        form_->action("FrequencyvsTime1")->trigger();
+        form_->action("rateVsTimeAction")->trigger();
         QVERIFY(clock.elapsed() < 4000);
         QCOMPARE(dialogs_->messages.size(), 1);
         QVERIFY(dialogs_->messages[0].startsWith(kUnfinishedStart));
@@ -262,10 +284,10 @@ private slots:
         installProgram("rowactivity");
         setBehaviour("wait:5000");
         ModalDialogs modal;
-        auto owner = std::make_unique<TForm1>(&modal);
-        TForm1* form = owner.get();
+        auto owner = std::make_unique<MainWindow>(&modal);
+        MainWindow* form = owner.get();
         form->show();
-        QTimer::singleShot(0, form, [form] { form->action("Rows1")->trigger(); });
+        QTimer::singleShot(0, form, [form] { form->action("rowsAction")->trigger(); });
         QTimer::singleShot(400, form, [form] { form->close(); });
         bool watchdogFired = false;
         QTimer::singleShot(8000, qApp, [&] {
@@ -286,26 +308,26 @@ private slots:
         openWithStimulus();
         installProgram("freqclust");
         setBehaviour("mark");
-        form_->settingsEdit(7)->setText("0,5");
-        form_->action("FrequencyHistogram1")->trigger();
+        form_->settingsPanel()->edit(GeneralSettingsPanel::Field(7 - 1))->setText("0,5");
+        form_->action("frequencyHistogramsAction")->trigger();
         QCOMPARE(form_->state().RoutineIndex, 6);
         QVERIFY(form_->editPlotModeEnabled());
-        HistogramSettingsDialog* dialog = form_->histogramSettingsDialog();
+        HistogramSettingsDialog* dialog = form_->analysis()->histogramSettingsDialog();
         QVERIFY(dialog->isVisible());
-        QCOMPARE(dialog->Label1->text(), QString("Rate Step [Hz]:"));
+        QCOMPARE(dialog->windowTitle(), QString("Frequency Histogram Settings"));
         QCOMPARE(form_->loggerLines().mid(form_->loggerLines().size() - 2),
                  QStringList({"Calculating frequency components...", "Please, wait..."}));
 
-        dialog->Edit1->setText("5");
-        dialog->Edit2->setText("0");
-        dialog->Edit3->setText("100");
-        dialog->BitBtn1->click();
+        dialog->stepEdit()->setText("5");
+        dialog->minimumEdit()->setText("0");
+        dialog->maximumEdit()->setText("100");
+        dialog->sendButton()->click();
         QCOMPARE(dialogs_->messages, QStringList{"0 ms Inter Spike Interval is not allowed."});
         QVERIFY(dialog->isVisible());
 
         dialogs_->messages.clear();
-        dialog->Edit2->setText("10");
-        dialog->BitBtn1->click();
+        dialog->minimumEdit()->setText("10");
+        dialog->sendButton()->click();
         QVERIFY(!dialog->isVisible());
         QCOMPARE(dialogs_->messages, QStringList{kSucceeded});
         const QList<QByteArray> lines = readFile(exchangeFile("param.tvn")).split('\n');
@@ -316,19 +338,51 @@ private slots:
                  QStringList({"", "Process run: Frequency Components Histogram",
                               "Frequency Step: 5 [Hz]", "Start Frequency: 10 [Hz]",
                               "Stop Frequency: 100 [Hz]"}));
-        QCOMPARE(form_->settingsEdit(7)->text(), QString("0,01"));
-        QCOMPARE(form_->settingsEdit(8)->text(), QString("0,00"));
-        QCOMPARE(form_->settingsEdit(9)->text(), QString("0,00"));
+        // The user's own bin size and window come back after the run.
+        QCOMPARE(form_->settingsPanel()->texts().bin, QString("0,5"));
+        QCOMPARE(form_->settingsPanel()->texts().ton, QString("0,00"));
+        QCOMPARE(form_->settingsPanel()->texts().toff, QString("0,00"));
+    }
+
+    // The dialog is modeless: another analysis chosen while it is open must not take over
+    // its "Send".
+    void histogramDialogRunsTheAnalysisItWasOpenedFor() {
+        openWithStimulus();
+        installProgram("intervclust");
+        installProgram("ratecurve");
+        setBehaviour("mark");
+        form_->settingsPanel()->edit(GeneralSettingsPanel::StopTime)->setText("2,5");
+        form_->action("isiHistogramsAction")->trigger();
+        HistogramSettingsDialog* dialog = form_->analysis()->histogramSettingsDialog();
+        QCOMPARE(dialog->windowTitle(), QString("ISI Histogram Settings"));
+        form_->action("rateVsTimeAction")->trigger();
+        QCOMPARE(form_->state().RoutineIndex, 8);
+        QVERIFY(dialog->isVisible());
+        dialogs_->messages.clear();
+
+        dialog->stepEdit()->setText("2");
+        dialog->minimumEdit()->setText("1");
+        dialog->maximumEdit()->setText("50");
+        dialog->sendButton()->click();
+        QCOMPARE(dialogs_->messages, QStringList{kSucceeded});
+        QCOMPARE(form_->state().RoutineIndex, 7);
+        QVERIFY(form_->processListLines().contains("Process run: ISI Histogram"));
+        const QString console = form_->analysis()->console()->text();
+        const qsizetype lastRun = console.lastIndexOf("ratecurve");
+        QVERIFY2(console.lastIndexOf("intervclust") > lastRun, qPrintable(console));
+        QCOMPARE(form_->loggerLines().last(), "intervclust: " + kSucceeded);
+        QCOMPARE(form_->settingsPanel()->texts().toff, QString("2,5"));
+        QCOMPARE(form_->settingsPanel()->texts().bin, QString("0,01"));
     }
 
     void isiModeCaptions() {
         openWithStimulus();
-        form_->action("ISIHistogram1")->trigger();
+        form_->action("isiHistogramsAction")->trigger();
         QCOMPARE(form_->state().RoutineIndex, 7);
-        QCOMPARE(form_->histogramSettingsDialog()->Label2->text(),
+        QCOMPARE(form_->analysis()->histogramSettingsDialog()->heading(),
                  QString("Please define this settings for the ISI histograms"));
         QCOMPARE(form_->loggerLines().last(), QString("Please, wait..."));
-        form_->histogramSettingsDialog()->close();
+        form_->analysis()->histogramSettingsDialog()->close();
     }
 };
 

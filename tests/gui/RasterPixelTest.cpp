@@ -1,4 +1,5 @@
 #include "MainChart.h"
+#include "RasterMask.h"
 
 #include <QtTest>
 #include <random>
@@ -36,15 +37,20 @@ class RasterPixelTest : public QObject {
         return chart.axisRect()->rect().adjusted(1, 1, -1, -1);
     }
 
-    // Pixels the chart should light, in widget coordinates, from its own axes.
+    // Pixels the chart should light, in widget coordinates, from its own axes: one per
+    // spike, or a vertical tick per spike when the rows are far enough apart.
     static std::set<std::pair<int, int>> expectedPixels(const MainChart& chart, const DataSet& d) {
+        const double spacing =
+            std::abs(chart.yAxis->coordToPixel(1.0) - chart.yAxis->coordToPixel(0.0));
+        const int half = RasterTickHalfHeight(spacing);
         std::set<std::pair<int, int>> expected;
         for (int u = 1; u <= d.UnitCount; ++u)
             for (double t : d.SpikeTimes[u]) {
                 const int x = int(std::floor(chart.xAxis->coordToPixel(t)));
                 const int y = int(std::floor(chart.yAxis->coordToPixel(u)));
-                if (innerArea(chart).contains(x, y))
-                    expected.insert({x, y});
+                for (int dy = -half; dy <= half; ++dy)
+                    if (innerArea(chart).contains(x, y + dy))
+                        expected.insert({x, y + dy});
             }
         return expected;
     }
@@ -86,6 +92,36 @@ private slots:
         checkRendering(chart, d);
     }
 
+    // Zoomed in to a few units, each spike is a tick of most of its row, and the rows are
+    // parted by lines half-way between them, never through a row.
+    void zoomedInSpikesAreTicksBetweenRowLines() {
+        DataSet d;
+        d.SpikeTimes[5] = {2.0};
+        d.SpikeTimes[6] = {3.0};
+        d.UnitCount = 8;
+        MainChart chart;
+        chart.resize(400, 300);
+        chart.drawRaster(d);
+        chart.xAxis->setRange(0.0, 5.0);
+        chart.yAxis->setRange(3.5, 8.5); // five rows over some 250 pixels
+        const QImage image = chart.toPixmap(0, 0, 1.0).toImage();
+        const double spacing = std::abs(chart.yAxis->coordToPixel(1.0) - chart.yAxis->coordToPixel(0.0));
+        QVERIFY(spacing > 30);
+        const int x = int(std::floor(chart.xAxis->coordToPixel(2.0)));
+        const int y = int(std::floor(chart.yAxis->coordToPixel(5.0)));
+        int lit = 0;
+        for (int dy = -int(spacing); dy <= int(spacing); ++dy)
+            lit += isRasterGreen(image.pixel(x, y + dy));
+        QVERIFY2(lit >= int(spacing * 0.6) && lit < int(spacing), qPrintable(QString::number(lit)));
+        // The separator half-way between rows 5 and 6 is drawn, but not on a row itself.
+        const int xEmpty = int(std::floor(chart.xAxis->coordToPixel(1.0)));
+        const int between = int(std::round(chart.yAxis->coordToPixel(5.5)));
+        auto isLine = [](QRgb c) { return qRed(c) == qGreen(c) && qGreen(c) == qBlue(c) && qRed(c) < 230; };
+        QVERIFY(isLine(image.pixel(xEmpty, between)) || isLine(image.pixel(xEmpty, between - 1)));
+        QVERIFY(!isLine(image.pixel(xEmpty, int(chart.yAxis->coordToPixel(6.0)))));
+        checkRendering(chart, d);
+    }
+
     void unitRasterUsesCirclesAndKeepsTheRaster() {
         DataSet d;
         d.SpikeTimes[2] = {1.0, 2.0};
@@ -96,8 +132,8 @@ private slots:
         chart.drawRaster(d);
         chart.drawStimulusTrace(3, {}, true);
         chart.drawUnitRaster(d, 3);
-        QCOMPARE(chart.Series2()->pointCount(), std::size_t(4));
-        QCOMPARE(chart.Series2()->markerStyle(), MarkerStyle::Circle);
+        QCOMPARE(chart.rasterSeries()->pointCount(), std::size_t(4));
+        QCOMPARE(chart.rasterSeries()->markerStyle(), MarkerStyle::Circle);
         // A circle leaves its centre unlit and lights a ring around it.
         const QImage image = chart.toPixmap(0, 0, 1.0).toImage();
         const int x = int(std::floor(chart.xAxis->coordToPixel(1.5)));
@@ -115,8 +151,8 @@ private slots:
         const double expected[][2] = {{0, 63},       {0, 66.15},    {0, 63},      {0, 69.3},
                                       {1.0, 66.15},  {1.0, 63},     {1.0, 66.15}, {1.0, 69.3},
                                       {1.25, 69.3},  {1.25, 66.15}, {1.25, 69.3}, {1.25, 63}};
-        QCOMPARE(chart.Series1()->dataCount(), 12);
-        auto it = chart.Series1()->data()->constBegin();
+        QCOMPARE(chart.stimulusSeries()->dataCount(), 12);
+        auto it = chart.stimulusSeries()->data()->constBegin();
         for (const auto& p : expected) {
             QCOMPARE(it->key, p[0]);
             QVERIFY2(std::abs(it->value - p[1]) < 1e-9, qPrintable(QString::number(it->value)));

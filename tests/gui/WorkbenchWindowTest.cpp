@@ -1,10 +1,19 @@
 #include "ScriptedDialogs.h"
-#include "TForm1.h"
+#include "MainWindow.h"
+
+#include "AnalysisCommands.h"
+#include "AnalysisConsole.h"
+#include "GeneralSettingsPanel.h"
+#include "HistogramSettingsDialog.h"
+#include "MainChart.h"
+#include "EventLogger.h"
+#include "RecordingCommands.h"
 #include "TestFiles.h"
 
 #include <QAction>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -43,26 +52,26 @@ private slots:
 
     void startsEmptyWithDefaults() {
         ScriptedDialogs dialogs;
-        TForm1 form(&dialogs);
+        MainWindow form(&dialogs);
         const QStringList expected = {"10", "10", "10", "10", "4", "20", "0,01", "0,00",
                                       "0,00", "0", "1000", "2000"};
         for (int i = 1; i <= 12; ++i)
-            QCOMPARE(form.settingsEdit(i)->text(), expected[i - 1]);
-        for (const char* title : {"Visualization", "Classification", "Conditioned Spikes"})
-            QVERIFY2(!form.menu(QString::fromLatin1(title))->isEnabled(), title);
-        QVERIFY(form.menu("&File")->isEnabled());
-        QVERIFY(!form.findChild<QToolButton*>("SpeedButton1")->isVisibleTo(&form));
-        QVERIFY(!form.findChild<QTabWidget*>("PageControl1")->isTabEnabled(1));
-        QVERIFY(!form.action("FrequencyHistograms1")->isVisible());
+            QCOMPARE(form.settingsPanel()->edit(GeneralSettingsPanel::Field(i - 1))->text(), expected[i - 1]);
+        for (const char* name : {"visualizationMenu", "classificationMenu", "conditionedSpikesMenu"})
+            QVERIFY2(!form.menu(QString::fromLatin1(name))->isEnabled(), name);
+        QVERIFY(form.menu("fileMenu")->isEnabled());
+        QVERIFY(!form.findChild<QToolButton*>("plotRasterButton")->isVisibleTo(&form));
+        QVERIFY(!form.findChild<QTabWidget*>("mainTabs")->isTabEnabled(1));
+        QVERIFY(!form.action("rateHistogramsAction")->isVisible());
         QCOMPARE(form.windowTitle(), QString("Quorvex"));
     }
 
     void opensPairsFileLogsDrawsAndWritesExchangeFiles() {
         ScriptedDialogs dialogs;
-        TForm1 form(&dialogs);
+        MainWindow form(&dialogs);
         const QString path = input("pairs.txt", "0.5 12.3\r\n0.75 12.3\r\n1.0 1000\r\n1.25 2000\r\n");
         dialogs.openAnswers.enqueue(path);
-        form.action("TimeElectrode1")->trigger();
+        form.action("openPairsTimeElectrodeAction")->trigger();
 
         QCOMPARE(dialogs.total(), 0);
         QCOMPARE(form.loggerLines(),
@@ -72,10 +81,10 @@ private slots:
         QCOMPARE(d.UnitCount, 63);
         QCOMPARE(d.PopBinCount, 250);
         QVERIFY(!d.MulticolumnMode);
-        for (const char* title : {"Visualization", "Classification", "Conditioned Spikes"})
-            QVERIFY2(form.menu(QString::fromLatin1(title))->isEnabled(), title);
-        QVERIFY(form.findChild<QToolButton*>("SpeedButton1")->isVisibleTo(&form));
-        QVERIFY(form.findChild<QToolButton*>("SpeedButton2")->isVisibleTo(&form));
+        for (const char* name : {"visualizationMenu", "classificationMenu", "conditionedSpikesMenu"})
+            QVERIFY2(form.menu(QString::fromLatin1(name))->isEnabled(), name);
+        QVERIFY(form.findChild<QToolButton*>("plotRasterButton")->isVisibleTo(&form));
+        QVERIFY(form.findChild<QToolButton*>("clearChartButton")->isVisibleTo(&form));
 
         QCOMPARE(readFile(exchangeFile("spikes.tvn")),
                  QByteArray("1\r\n63 2  5.00000000000000E-0001  7.50000000000000E-0001 "));
@@ -85,31 +94,31 @@ private slots:
 
         // The trace steps above the raster: twelve points, ordered by x as the chart holds
         // them, and the raster holds the two spikes of unit 63.
-        QCOMPARE(form.chart()->Series1()->dataCount(), 12);
-        QCOMPARE(form.chart()->Series2()->pointCount(), std::size_t(2));
-        QCOMPARE(form.chart()->Series2()->rows().front().y, 63.0);
+        QCOMPARE(form.chart()->stimulusSeries()->dataCount(), 12);
+        QCOMPARE(form.chart()->rasterSeries()->pointCount(), std::size_t(2));
+        QCOMPARE(form.chart()->rasterSeries()->rows().front().y, 63.0);
 
         // The status bar names the time and the unit under the mouse.
-        QCOMPARE(form.RasterPositionText(0.5, 62.8),
+        QCOMPARE(form.recordings()->RasterPositionText(0.5, 62.8),
                  QString("0,5000 s, unit 63 (electrode 12.3), 2 spikes"));
-        QCOMPARE(form.RasterPositionText(1.25, 64.2), QString("1,2500 s"));
-        QCOMPARE(form.RasterPositionText(0.1, 0.2), QString("0,1000 s"));
+        QCOMPARE(form.recordings()->RasterPositionText(1.25, 64.2), QString("1,2500 s"));
+        QCOMPARE(form.recordings()->RasterPositionText(0.1, 0.2), QString("0,1000 s"));
     }
 
     void cancelledOrFailedOpenKeepsTheOpenDataSet() {
         ScriptedDialogs dialogs;
-        TForm1 form(&dialogs);
+        MainWindow form(&dialogs);
         dialogs.openAnswers.enqueue(input("good.txt", "0.5 12.3\n0.75 12.3\n1.0 1000\n"));
-        form.action("TimeElectrode1")->trigger();
+        form.action("openPairsTimeElectrodeAction")->trigger();
         const QByteArray spikesBefore = readFile(exchangeFile("spikes.tvn"));
         const QByteArray stimBefore = readFile(exchangeFile("stim.tvn"));
         const QStringList logBefore = form.loggerLines();
-        const std::size_t pointsBefore = form.chart()->Series2()->pointCount();
+        const std::size_t pointsBefore = form.chart()->rasterSeries()->pointCount();
 
-        form.action("ElectrodeTime1")->trigger(); // the dialog answers "cancel"
+        form.action("openPairsElectrodeTimeAction")->trigger(); // the dialog answers "cancel"
         const QString bad = input("bad.txt", "0.5 12.3\n0.7x5 12.3\n");
         dialogs.openAnswers.enqueue(bad);
-        form.action("TimeElectrode1")->trigger();
+        form.action("openPairsTimeElectrodeAction")->trigger();
 
         QCOMPARE(dialogs.errors.size(), 1);
         QVERIFY2(dialogs.errors[0].contains("bad.txt"), qPrintable(dialogs.errors[0]));
@@ -118,17 +127,17 @@ private slots:
         QCOMPARE(form.state().data.UnitCount, 63);
         QCOMPARE(form.state().data.SpikeCount(63), 2);
         QCOMPARE(form.loggerLines(), logBefore);
-        QCOMPARE(form.chart()->Series2()->pointCount(), pointsBefore);
+        QCOMPARE(form.chart()->rasterSeries()->pointCount(), pointsBefore);
         QCOMPARE(readFile(exchangeFile("spikes.tvn")), spikesBefore);
         QCOMPARE(readFile(exchangeFile("stim.tvn")), stimBefore);
-        QVERIFY(form.menu("Visualization")->isEnabled());
+        QVERIFY(form.menu("visualizationMenu")->isEnabled());
     }
 
     void unwritableExchangeFilesStopTheImport() {
         ScriptedDialogs dialogs;
-        TForm1 form(&dialogs);
+        MainWindow form(&dialogs);
         dialogs.openAnswers.enqueue(input("first.txt", "0.5 12.3\n0.75 12.3\n1.0 1000\n"));
-        form.action("TimeElectrode1")->trigger();
+        form.action("openPairsTimeElectrodeAction")->trigger();
         const QByteArray spikesBefore = readFile(exchangeFile("spikes.tvn"));
         const QStringList logBefore = form.loggerLines();
 
@@ -136,24 +145,24 @@ private slots:
         QFile::remove(exchangeFile("stim.tvn"));
         QVERIFY(QDir(exchange_.path()).mkdir("stim.tvn"));
         dialogs.openAnswers.enqueue(input("second.txt", "0.2 2.1\n0.4 1000\n"));
-        form.action("TimeElectrode1")->trigger();
+        form.action("openPairsTimeElectrodeAction")->trigger();
         QVERIFY(QDir(exchange_.path()).rmdir("stim.tvn"));
 
         QCOMPARE(dialogs.errors.size(), 1);
         QVERIFY2(dialogs.errors[0].contains("stim.tvn"), qPrintable(dialogs.errors[0]));
         QCOMPARE(form.state().data.UnitCount, 63);
         QCOMPARE(form.loggerLines(), logBefore);
-        QCOMPARE(form.chart()->Series2()->pointCount(), std::size_t(2));
+        QCOMPARE(form.chart()->rasterSeries()->pointCount(), std::size_t(2));
         // spikes.tvn had already been rewritten for the second file: it is put back.
         QCOMPARE(readFile(exchangeFile("spikes.tvn")), spikesBefore);
     }
 
     void multicolumnWithoutStimulusWarnsAndLogs() {
         ScriptedDialogs dialogs;
-        TForm1 form(&dialogs);
+        MainWindow form(&dialogs);
         const QString path = input("multi.txt", "u1\tu2\t\r\n0.5\t1,5\t\r\n0.75\t\t\r\n");
         dialogs.openAnswers.enqueue(path);
-        form.action("Multicolumn1")->trigger();
+        form.action("openMulticolumnAction")->trigger();
 
         QCOMPARE(dialogs.messages,
                  QStringList({"No stimulus information found, please verify the User "
@@ -171,8 +180,8 @@ private slots:
 
     void saveChangesWritesParamFileOrRefuses() {
         ScriptedDialogs dialogs;
-        TForm1 form(&dialogs);
-        QTest::mouseClick(form.findChild<QPushButton*>("BitBtn1"), Qt::LeftButton);
+        MainWindow form(&dialogs);
+        QTest::mouseClick(form.findChild<QPushButton*>("saveChangesButton"), Qt::LeftButton);
         QCOMPARE(readFile(exchangeFile("param.tvn")),
                  QByteArray("10\r\n10\r\n10\r\n10\r\n4\r\n20\r\n"
                             " 1.00000000000000E-0002\r\n 0.00000000000000E+0000\r\n"
@@ -189,16 +198,18 @@ private slots:
         const Case cases[] = {
             {7, "0", "Bin \"0.0\" is not allowed", {}},
             {7, "0,00", "Bin \"0.0\" is not allowed", {}},
-            {1, "abc", {}, "'abc' is not a valid integer value"},
-            {8, "0.5", {}, "'0.5' is not a valid floating point value"},
+            // The message names the field, so the user knows which of twelve to mend.
+            {1, "abc", {}, "Matlab Figures_X: 'abc' is not a valid integer value"},
+            {8, "0.5", {}, "Start Time: '0.5' is not a valid floating point value"},
+            {6, "2e3", {}, "Min spks/channel: '2e3' is not a valid integer value"},
         };
         for (const Case& c : cases) {
             dialogs.informations.clear();
             dialogs.errors.clear();
-            const QString old = form.settingsEdit(c.edit)->text();
-            form.settingsEdit(c.edit)->setText(c.text);
-            form.findChild<QPushButton*>("BitBtn1")->click();
-            form.settingsEdit(c.edit)->setText(old);
+            const QString old = form.settingsPanel()->edit(GeneralSettingsPanel::Field(c.edit - 1))->text();
+            form.settingsPanel()->edit(GeneralSettingsPanel::Field(c.edit - 1))->setText(c.text);
+            form.findChild<QPushButton*>("saveChangesButton")->click();
+            form.settingsPanel()->edit(GeneralSettingsPanel::Field(c.edit - 1))->setText(old);
             QCOMPARE(dialogs.informations, c.info.isEmpty() ? QStringList() : QStringList{c.info});
             QCOMPARE(dialogs.errors, c.error.isEmpty() ? QStringList() : QStringList{c.error});
             QCOMPARE(readFile(exchangeFile("param.tvn")), written);
@@ -208,8 +219,8 @@ private slots:
 
     void saveBeforeAnyImportWritesEmptyFiles() {
         ScriptedDialogs dialogs;
-        TForm1 form(&dialogs);
-        form.action("Save1")->trigger();
+        MainWindow form(&dialogs);
+        form.action("saveAllAction")->trigger();
         QCOMPARE(readFile(exchangeFile("stim.tvn")), QByteArray());
         QCOMPARE(readFile(exchangeFile("spikes.tvn")), QByteArray("0\r\n"));
         QCOMPARE(readFile(exchangeFile("cspikes.tvn")), QByteArray("0\r\n"));
@@ -217,37 +228,36 @@ private slots:
         QCOMPARE(form.loggerLines(),
                  QStringList({"Saving stimulus information at " + native(exchangeFile("stim.tvn")),
                               "Saving spikes matrix at " + native(exchangeFile("spikes.tvn")),
-                              "Saving population response at " +
-                                  native(exchangeFile("popspikes.tvn")),
+                              // No population response yet: nothing written, nothing logged.
                               "Saving conditioned spikes at cspikes.tvn"}));
     }
 
     void clearGraphKeepsDataAndRastersRedraws() {
         ScriptedDialogs dialogs;
-        TForm1 form(&dialogs);
+        MainWindow form(&dialogs);
         dialogs.openAnswers.enqueue(input("p.txt", "0.5 1.0\n0.6 3.0\n0.7 3.0\n2.0 1000\n"));
-        form.action("TimeElectrode1")->trigger();
-        QCOMPARE(form.chart()->Series2()->pointCount(), std::size_t(3));
-        form.action("ClearGraph1")->trigger();
-        QCOMPARE(form.chart()->Series1()->dataCount(), 0);
-        QCOMPARE(form.chart()->Series2()->pointCount(), std::size_t(0));
+        form.action("openPairsTimeElectrodeAction")->trigger();
+        QCOMPARE(form.chart()->rasterSeries()->pointCount(), std::size_t(3));
+        form.action("clearGraphAction")->trigger();
+        QCOMPARE(form.chart()->stimulusSeries()->dataCount(), 0);
+        QCOMPARE(form.chart()->rasterSeries()->pointCount(), std::size_t(0));
         QCOMPARE(form.state().data.SpikeCount(15), 2);
-        form.action("Rasters1")->trigger();
-        QCOMPARE(form.chart()->Series2()->pointCount(), std::size_t(3));
-        QCOMPARE(form.chart()->Series1()->dataCount(), 8);
-        form.findChild<QToolButton*>("SpeedButton2")->click();
-        QCOMPARE(form.chart()->Series2()->pointCount(), std::size_t(0));
-        form.findChild<QToolButton*>("SpeedButton1")->click();
-        QCOMPARE(form.chart()->Series2()->pointCount(), std::size_t(3));
+        form.action("rastersAction")->trigger();
+        QCOMPARE(form.chart()->rasterSeries()->pointCount(), std::size_t(3));
+        QCOMPARE(form.chart()->stimulusSeries()->dataCount(), 8);
+        form.findChild<QToolButton*>("clearChartButton")->click();
+        QCOMPARE(form.chart()->rasterSeries()->pointCount(), std::size_t(0));
+        form.findChild<QToolButton*>("plotRasterButton")->click();
+        QCOMPARE(form.chart()->rasterSeries()->pointCount(), std::size_t(3));
     }
 
     void recordsOfElectrodeZeroAreDroppedAndReportedOnce() {
         ScriptedDialogs dialogs;
-        TForm1 form(&dialogs);
+        MainWindow form(&dialogs);
         const QString path =
             input("zero.txt", "0.1 0.0\n0.2 0.0\n0.3 1.2\n0.4 -1.0\n0.5 0.0\n0.6 1000\n");
         dialogs.openAnswers.enqueue(path);
-        form.action("TimeElectrode1")->trigger();
+        form.action("openPairsTimeElectrodeAction")->trigger();
         QCOMPARE(dialogs.total(), 0);
         const QStringList log = form.loggerLines();
         QCOMPARE(log.size(), 5);
@@ -259,20 +269,60 @@ private slots:
         QCOMPARE(form.state().data.UnitCount, 7);
     }
 
+    void firstScreenPointsToTheSamplesUntilARecordingOpens() {
+        ScriptedDialogs dialogs;
+        MainWindow form(&dialogs);
+        const QString hint = form.chart()->hintText();
+        QVERIFY2(hint.contains("File > Open"), qPrintable(hint));
+        QVERIFY2(hint.contains(native(QUORVEX_SOURCE_DIR "/data/samples")), qPrintable(hint));
+        // A file that cannot be read opens nothing, so the hint stays.
+        dialogs.openAnswers.enqueue(input("bad.txt", "0.5 12.3\n0.75\n"));
+        form.action("openPairsTimeElectrodeAction")->trigger();
+        QCOMPARE(dialogs.errors.size(), 1);
+        QCOMPARE(form.chart()->hintText(), hint);
+        dialogs.openAnswers.enqueue(input("good.txt", "0.5 12.3\n0.75 12.3\n1.0 1000\n"));
+        form.action("openPairsTimeElectrodeAction")->trigger();
+        QCOMPARE(form.chart()->hintText(), QString());
+    }
+
+    void eventLoggerKeepsItsNewestLineInView() {
+        ScriptedDialogs dialogs;
+        MainWindow form(&dialogs);
+        form.resize(900, 600);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QByteArray many;
+        for (int i = 1; i <= 40; ++i)
+            many += QByteArray::number(i * 0.1) + " 12.3\n";
+        for (const char* name : {"first.txt", "second.txt"}) {
+            dialogs.openAnswers.enqueue(input(name, many));
+            form.action("openPairsTimeElectrodeAction")->trigger();
+            // The user scrolls back to read the first recording's lines meanwhile.
+            form.eventLogger()->verticalScrollBar()->setValue(0);
+        }
+        dialogs.openAnswers.enqueue(input("third.txt", many + "9.0 1000\n"));
+        form.action("openPairsTimeElectrodeAction")->trigger();
+        QApplication::processEvents();
+        QScrollBar* bar = form.eventLogger()->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        QCOMPARE(bar->value(), bar->maximum());
+        QCOMPARE(form.loggerLines().last(), QString("1 active cells"));
+    }
+
     void secondImportShowsOnlyTheNewDataSet() {
         ScriptedDialogs dialogs;
-        TForm1 form(&dialogs);
+        MainWindow form(&dialogs);
         dialogs.openAnswers.enqueue(input("long.txt", "0.5 12.3\n9.0 12.3\n10.0 1000\n"));
-        form.action("TimeElectrode1")->trigger();
+        form.action("openPairsTimeElectrodeAction")->trigger();
         dialogs.openAnswers.enqueue(input("short.txt", "0.2 2.1\n0.4 1000\n"));
-        form.action("TimeElectrode1")->trigger();
+        form.action("openPairsTimeElectrodeAction")->trigger();
         const DataSet& d = form.state().data;
         QCOMPARE(d.UnitCount, 11);
         QCOMPARE(d.RecordingTime, 0.4);
         QCOMPARE(d.PopBinCount, 80);
         QCOMPARE(d.SpikeCount(63), 0);
-        QCOMPARE(form.chart()->Series2()->pointCount(), std::size_t(1));
-        QVERIFY(form.menu("Classification")->isEnabled());
+        QCOMPARE(form.chart()->rasterSeries()->pointCount(), std::size_t(1));
+        QVERIFY(form.menu("classificationMenu")->isEnabled());
     }
 };
 

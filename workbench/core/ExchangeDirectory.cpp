@@ -7,8 +7,7 @@ namespace quorvex {
 
 QString ExchangeDirectory() {
     const QString fromEnvironment = qEnvironmentVariable("QUORVEX_EXCHANGE_DIR");
-    if (!fromEnvironment.isEmpty())
-        return QDir::cleanPath(fromEnvironment);
+    if (!fromEnvironment.isEmpty()) return QDir::cleanPath(fromEnvironment);
 #ifdef Q_OS_WIN
     return QStringLiteral("c:/trelvane");
 #else
@@ -20,7 +19,9 @@ QString ExchangePath(const QString& relative) {
     return ExchangeDirectory() + QLatin1Char('/') + relative;
 }
 
-QString DisplayPath(const QString& path) { return QDir::toNativeSeparators(path); }
+QString DisplayPath(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
 
 QString ProgramPath(const QString& name) {
 #ifdef Q_OS_WIN
@@ -28,6 +29,16 @@ QString ProgramPath(const QString& name) {
 #else
     return ExchangePath(name);
 #endif
+}
+
+QString SampleFilesDirectory() {
+    const QString installed = ExchangePath(QStringLiteral("samples"));
+    if (QDir(installed).exists()) return installed;
+#ifdef QUORVEX_SAMPLES_DIR
+    const QString source = QStringLiteral(QUORVEX_SAMPLES_DIR);
+    if (QDir(source).exists()) return source;
+#endif
+    return {};
 }
 
 } // namespace quorvex

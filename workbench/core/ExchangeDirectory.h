@@ -14,5 +14,8 @@ QString ExchangePath(const QString& relative);
 QString DisplayPath(const QString& path);
 // The path of an analysis program in the exchange directory (".exe" appended on Windows).
 QString ProgramPath(const QString& name);
+// Where the sample recordings are: "samples" in the exchange directory when set up there,
+// else the source tree's data/samples; empty when neither exists.
+QString SampleFilesDirectory();
 
 } // namespace quorvex

@@ -24,10 +24,17 @@ enum class MarkerStyle { Dot, Circle };
 
 // Lights every pixel of a width x height ARGB32 image that holds a raster point: the image
 // is cleared to transparent first, then each point lights its pixel (Dot) or a small ring
-// around it (Circle). Cost is one multiply-add per spike and no allocation, so a full data
-// set redraws at interactive rates without sampling points away.
+// around it (Circle). With tickHalfHeight > 0 a Dot becomes a vertical tick of
+// 2 * tickHalfHeight + 1 pixels centred on its row, for rows far enough apart to show one.
+// Cost is one multiply-add per spike and no allocation, so a full data set redraws at
+// interactive rates without sampling points away.
 void RasterizeRows(const std::vector<RasterRow>& rows, const PixelMapping& xMap,
                    const PixelMapping& yMap, int width, int height, MarkerStyle style,
-                   std::uint32_t argb, std::uint32_t* pixels, int stridePixels);
+                   std::uint32_t argb, std::uint32_t* pixels, int stridePixels,
+                   int tickHalfHeight = 0);
+
+// Half the height of a spike tick for rows rowSpacing pixels apart: most of the row's
+// height when there is room for a tick, 0 (a one-pixel dot) when rows are packed.
+int RasterTickHalfHeight(double rowSpacing);
 
 } // namespace quorvex

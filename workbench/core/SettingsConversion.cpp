@@ -1,5 +1,7 @@
 #include "SettingsConversion.h"
 
+#include <cmath>
+
 namespace quorvex {
 
 namespace {
@@ -27,12 +29,32 @@ SettingsTexts SettingsTexts::Defaults(const QLocale& locale) {
     return t;
 }
 
+const QStringList& SettingsTexts::Captions() {
+    static const QStringList captions = {
+        QStringLiteral("Matlab Figures_X"),  QStringLiteral("Matlab Figures_Y"),
+        QStringLiteral("Electrodes_X"),      QStringLiteral("Electrodes_Y"),
+        QStringLiteral("K-Means Classes"),   QStringLiteral("Min spks/channel"),
+        QStringLiteral("Bin size"),          QStringLiteral("Start Time"),
+        QStringLiteral("Stop Time"),         QStringLiteral("Maximum Lag"),
+        QStringLiteral("User Identifier 1"), QStringLiteral("User Identifier 2")};
+    return captions;
+}
+
+QString* SettingsTexts::field(int index) {
+    QString* fields[12] = {&grafx, &grafy, &elecx, &elecy,  &clases,      &spikad,
+                           &bin,   &ton,   &toff,  &lagMax, &identifier1, &identifier2};
+    return (index >= 0 && index < 12) ? fields[index] : nullptr;
+}
+
+const QString* SettingsTexts::field(int index) const {
+    return const_cast<SettingsTexts*>(this)->field(index);
+}
+
 bool ToInteger(const QString& text, const QLocale& locale, int* value, QString* message) {
     bool ok = false;
     const int v = strictLocale(locale).toInt(text.trimmed(), &ok);
     if (!ok) {
-        if (message)
-            *message = QStringLiteral("'%1' is not a valid integer value").arg(text);
+        if (message) *message = QStringLiteral("'%1' is not a valid integer value").arg(text);
         return false;
     }
     *value = v;
@@ -42,7 +64,7 @@ bool ToInteger(const QString& text, const QLocale& locale, int* value, QString* 
 bool ToReal(const QString& text, const QLocale& locale, double* value, QString* message) {
     bool ok = false;
     const double v = strictLocale(locale).toDouble(text.trimmed(), &ok);
-    if (!ok) {
+    if (!ok || !std::isfinite(v)) {
         if (message)
             *message = QStringLiteral("'%1' is not a valid floating point value").arg(text);
         return false;
@@ -54,36 +76,33 @@ bool ToReal(const QString& text, const QLocale& locale, double* value, QString* 
 SettingsConversion ConvertSettings(const SettingsTexts& t, bool multicolumnMode,
                                    const QLocale& locale) {
     SettingsConversion result;
-    auto fail = [&](const QString& message) {
+    QString message;
+    auto fail = [&](int field) {
         result.status = SettingsConversion::Status::InvalidNumber;
-        result.message = message;
+        result.field = field;
+        result.message = SettingsTexts::Captions().at(field) + QStringLiteral(": ") + message;
         return result;
     };
-    QString message;
+    enum { Grafx, Grafy, Elecx, Elecy, Clases, Spikad, Bin, Ton, Toff, LagMax };
     double bin = 0.0;
-    if (!ToReal(t.bin, locale, &bin, &message))
-        return fail(message);
+    if (!ToReal(t.bin, locale, &bin, &message)) return fail(Bin);
     if (bin == 0.0) {
         result.status = SettingsConversion::Status::ZeroBin;
+        result.field = Bin;
         return result;
     }
     ParamRecord& p = result.params;
-    const std::pair<const QString*, int*> integers[] = {
-        {&t.grafx, &p.grafx}, {&t.grafy, &p.grafy},   {&t.elecx, &p.elecx},
-        {&t.elecy, &p.elecy}, {&t.clases, &p.clases}, {&t.spikad, &p.spikad}};
-    for (const auto& [text, field] : integers)
-        if (!ToInteger(*text, locale, field, &message))
-            return fail(message);
-    const std::pair<const QString*, double*> reals[] = {
-        {&t.bin, &p.bin}, {&t.ton, &p.ton}, {&t.toff, &p.toff}};
-    for (const auto& [text, field] : reals)
-        if (!ToReal(*text, locale, field, &message))
-            return fail(message);
-    if (!ToInteger(t.lagMax, locale, &p.lag_max, &message))
-        return fail(message);
+    const std::pair<int, int*> integers[] = {{Grafx, &p.grafx},   {Grafy, &p.grafy},
+                                             {Elecx, &p.elecx},   {Elecy, &p.elecy},
+                                             {Clases, &p.clases}, {Spikad, &p.spikad}};
+    for (const auto& [field, value] : integers)
+        if (!ToInteger(*t.field(field), locale, value, &message)) return fail(field);
+    const std::pair<int, double*> reals[] = {{Bin, &p.bin}, {Ton, &p.ton}, {Toff, &p.toff}};
+    for (const auto& [field, value] : reals)
+        if (!ToReal(*t.field(field), locale, value, &message)) return fail(field);
+    if (!ToInteger(t.lagMax, locale, &p.lag_max, &message)) return fail(LagMax);
     p.cols = multicolumnMode ? 1.0 : 0.0;
     return result;
 }
-
 
 } // namespace quorvex

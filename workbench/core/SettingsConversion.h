@@ -18,13 +18,19 @@ struct SettingsTexts {
     // The defaults, with reals written in the locale's own decimal mark: a comma text in a
     // point locale would make every conversion fail.
     static SettingsTexts Defaults(const QLocale& locale);
+
+    // The panel's captions, Edit1..Edit12 order; messages name the field by them.
+    static const QStringList& Captions();
+    QString* field(int index);             // 0..11
+    const QString* field(int index) const; // 0..11
 };
 
 struct SettingsConversion {
     enum class Status { Ok, InvalidNumber, ZeroBin };
     Status status = Status::Ok;
     ParamRecord params;
-    QString message; // the conversion message for InvalidNumber
+    QString message; // the conversion message for InvalidNumber, led by the field's caption
+    int field = -1;  // 0..11, the field at fault
 };
 
 // Converts the panel the way param.tvn is written: the bin size first (a zero bin is
@@ -32,9 +38,9 @@ struct SettingsConversion {
 SettingsConversion ConvertSettings(const SettingsTexts& texts, bool multicolumnMode,
                                    const QLocale& locale);
 
-// Locale conversions with the messages users know from the panel.
+// Locale conversions with the messages users know from the panel. Infinities and NaN are
+// refused: param.tvn holds a number of fixed width, and no setting means anything unbounded.
 bool ToInteger(const QString& text, const QLocale& locale, int* value, QString* message);
 bool ToReal(const QString& text, const QLocale& locale, double* value, QString* message);
-
 
 } // namespace quorvex

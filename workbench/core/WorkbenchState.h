@@ -12,6 +12,7 @@ namespace quorvex {
 // the tables that the analyses inside the workbench fill.
 struct WorkbenchState {
     DataSet data;
+    bool RecordingOpen = false; // a recording has been opened in this run
     ParamRecord Params; // as last written to param.tvn
     bool KeepRaster = false;
     int RoutineIndex = 0;

@@ -4,66 +4,81 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QStyle>
 #include <QVBoxLayout>
 
 namespace quorvex {
 
+namespace {
+
+QLineEdit* namedEdit(const char* name) {
+    auto* edit = new QLineEdit;
+    edit->setObjectName(QString::fromLatin1(name));
+    return edit;
+}
+
+} // namespace
+
 HistogramSettingsDialog::HistogramSettingsDialog(QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("AboutBox"));
-    setWindowTitle(QStringLiteral("About"));
+    setObjectName(QStringLiteral("histogramSettingsDialog"));
     setModal(false);
-    Label2 = new QLabel;
-    Label2->setWordWrap(true);
-    QFont bold = Label2->font();
+    heading_ = new QLabel;
+    heading_->setWordWrap(true);
+    QFont bold = heading_->font();
     bold.setBold(true);
-    Label2->setFont(bold);
-    Label1 = new QLabel;
-    Label3 = new QLabel;
-    Label4 = new QLabel;
-    Edit1 = new QLineEdit;
-    Edit2 = new QLineEdit;
-    Edit3 = new QLineEdit;
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit2->setObjectName(QStringLiteral("Edit2"));
-    Edit3->setObjectName(QStringLiteral("Edit3"));
-    BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogApplyButton),
-                              QStringLiteral("&Send"));
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setDefault(true);
-    connect(BitBtn1, &QPushButton::clicked, this, &HistogramSettingsDialog::sendClicked);
+    heading_->setFont(bold);
+    stepLabel_ = new QLabel;
+    minimumLabel_ = new QLabel;
+    maximumLabel_ = new QLabel;
+    stepEdit_ = namedEdit("stepEdit");
+    minimumEdit_ = namedEdit("minimumEdit");
+    maximumEdit_ = namedEdit("maximumEdit");
+    sendButton_ = new QPushButton(style()->standardIcon(QStyle::SP_DialogApplyButton),
+                                  QStringLiteral("&Send"));
+    sendButton_->setObjectName(QStringLiteral("sendButton"));
+    sendButton_->setDefault(true);
+    connect(sendButton_, &QPushButton::clicked, this, [this] { emit sendClicked(routineIndex_); });
 
     auto* form = new QFormLayout;
-    form->addRow(Label1, Edit1);
-    form->addRow(Label3, Edit2);
-    form->addRow(Label4, Edit3);
+    form->addRow(stepLabel_, stepEdit_);
+    form->addRow(minimumLabel_, minimumEdit_);
+    form->addRow(maximumLabel_, maximumEdit_);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Label2);
+    layout->addWidget(heading_);
     layout->addLayout(form);
-    layout->addWidget(BitBtn1, 0, Qt::AlignRight);
+    layout->addWidget(sendButton_, 0, Qt::AlignRight);
     setFrequencyMode(true);
-    resize(300, 200);
+    resize(320, 200);
+}
+
+void HistogramSettingsDialog::openFor(int routineIndex) {
+    routineIndex_ = routineIndex;
+    setFrequencyMode(routineIndex == 6);
+    show();
+    raise();
+    activateWindow();
+    emit opened(routineIndex);
+}
+
+QString HistogramSettingsDialog::heading() const {
+    return heading_->text();
 }
 
 void HistogramSettingsDialog::setFrequencyMode(bool frequency) {
     if (frequency) {
-        Label2->setText(QStringLiteral("Please define this settings for the frequency histograms"));
-        Label1->setText(QStringLiteral("Rate Step [Hz]:"));
-        Label3->setText(QStringLiteral("Min Rate [Hz]:"));
-        Label4->setText(QStringLiteral("Max Rate [Hz]:"));
+        setWindowTitle(QStringLiteral("Frequency Histogram Settings"));
+        heading_->setText(
+            QStringLiteral("Please define this settings for the frequency histograms"));
+        stepLabel_->setText(QStringLiteral("Rate Step [Hz]:"));
+        minimumLabel_->setText(QStringLiteral("Min Rate [Hz]:"));
+        maximumLabel_->setText(QStringLiteral("Max Rate [Hz]:"));
     } else {
-        Label2->setText(QStringLiteral("Please define this settings for the ISI histograms"));
-        Label1->setText(QStringLiteral("ISI Step [ms]:"));
-        Label3->setText(QStringLiteral("Min ISI [ms]:"));
-        Label4->setText(QStringLiteral("Max ISI [ms]:"));
+        setWindowTitle(QStringLiteral("ISI Histogram Settings"));
+        heading_->setText(QStringLiteral("Please define this settings for the ISI histograms"));
+        stepLabel_->setText(QStringLiteral("ISI Step [ms]:"));
+        minimumLabel_->setText(QStringLiteral("Min ISI [ms]:"));
+        maximumLabel_->setText(QStringLiteral("Max ISI [ms]:"));
     }
-}
-
-void HistogramSettingsDialog::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        emit shown();
 }
 
 } // namespace quorvex

@@ -8,31 +8,42 @@ class QPushButton;
 
 namespace quorvex {
 
-// Step, minimum and maximum for the rate and ISI histogram classifications. Modeless: the
-// main window decides what "Send" does and what showing the dialog logs.
+// Step, minimum and maximum for the rate and ISI histogram classifications. Modeless, so
+// the user may pick another analysis while it is open: it remembers the analysis it was
+// opened for, and "Send" runs that one.
 class HistogramSettingsDialog : public QDialog {
     Q_OBJECT
 public:
     explicit HistogramSettingsDialog(QWidget* parent = nullptr);
 
-    // Frequency mode (rate histograms) or ISI mode: heading and captions.
-    void setFrequencyMode(bool frequency);
+    // Shows the dialog for routine 6 (rate histograms) or 7 (ISI histograms).
+    void openFor(int routineIndex);
+    int routineIndex() const { return routineIndex_; }
+    bool frequencyMode() const { return routineIndex_ == 6; }
 
-    QLineEdit* Edit1; // step
-    QLineEdit* Edit2; // minimum
-    QLineEdit* Edit3; // maximum
-    QPushButton* BitBtn1;
-    QLabel* Label2; // heading
-    QLabel* Label1;
-    QLabel* Label3;
-    QLabel* Label4;
+    QLineEdit* stepEdit() const { return stepEdit_; }
+    QLineEdit* minimumEdit() const { return minimumEdit_; }
+    QLineEdit* maximumEdit() const { return maximumEdit_; }
+    QPushButton* sendButton() const { return sendButton_; }
+    QString heading() const;
 
 signals:
-    void shown();
-    void sendClicked();
+    // Emitted when the dialog opens, with the analysis it was opened for.
+    void opened(int routineIndex);
+    void sendClicked(int routineIndex);
 
-protected:
-    void showEvent(QShowEvent* event) override;
+private:
+    void setFrequencyMode(bool frequency);
+
+    int routineIndex_ = 6;
+    QLineEdit* stepEdit_;
+    QLineEdit* minimumEdit_;
+    QLineEdit* maximumEdit_;
+    QPushButton* sendButton_;
+    QLabel* heading_;
+    QLabel* stepLabel_;
+    QLabel* minimumLabel_;
+    QLabel* maximumLabel_;
 };
 
 } // namespace quorvex

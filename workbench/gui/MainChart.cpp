@@ -22,7 +22,7 @@ QCPGraph* makeLine(QCustomPlot* plot, const QColor& colour) {
 } // namespace
 
 MainChart::MainChart(QWidget* parent) : QCustomPlot(parent) {
-    setObjectName(QStringLiteral("Chart1"));
+    setObjectName(QStringLiteral("mainChart"));
     setToolTip(QStringLiteral("Chart Graph\nDrag to pan, wheel to zoom, double-click for the "
                               "full view"));
     setBackground(Qt::white);
@@ -38,11 +38,25 @@ MainChart::MainChart(QWidget* parent) : QCustomPlot(parent) {
         axis->setSubTickLength(0, 3);
     }
 
-    series1_ = makeLine(this, Qt::red);
-    series2_ = new RasterPlottable(xAxis, yAxis);
-    series2_->setPen(QPen(QColor(0, 128, 0)));
-    series3_ = makeLine(this, QColor(111, 111, 111));
-    series4_ = makeLine(this, Qt::blue);
+    stimulus_ = makeLine(this, Qt::red);
+    raster_ = new RasterPlottable(xAxis, yAxis);
+    raster_->setPen(QPen(QColor(0, 128, 0)));
+    population_ = makeLine(this, QColor(111, 111, 111));
+
+    // Row separators come with the raster when zoomed in; grid lines at the unit ticks would
+    // run through the rows of spikes.
+    yAxis->grid()->setVisible(false);
+
+    hint_ = new QCPItemText(this);
+    hint_->setPositionAlignment(Qt::AlignCenter);
+    hint_->setTextAlignment(Qt::AlignLeft);
+    hint_->position->setType(QCPItemPosition::ptAxisRectRatio);
+    hint_->position->setCoords(0.5, 0.5);
+    hint_->setPadding(QMargins(12, 10, 12, 10));
+    hint_->setBrush(QBrush(QColor(255, 255, 255, 230)));
+    hint_->setPen(QPen(QColor(160, 160, 160)));
+    hint_->setClipToAxisRect(false);
+    hint_->setVisible(false);
 
     xAxis->setLabel(QStringLiteral("Time (s)"));
     yAxis->setLabel(QStringLiteral("Unit"));
@@ -53,11 +67,10 @@ MainChart::MainChart(QWidget* parent) : QCustomPlot(parent) {
 
 void MainChart::drawStimulusTrace(int baseline, const std::vector<StimRecord>& table,
                                   bool keepRaster) {
-    series1_->data()->clear();
+    stimulus_->data()->clear();
     if (!keepRaster) {
-        series2_->clear();
-        series3_->data()->clear();
-        series4_->data()->clear();
+        raster_->clear();
+        population_->data()->clear();
     }
     const auto points = SortedByX(StimulusTracePoints(baseline, table));
     QVector<double> keys, values;
@@ -69,30 +82,29 @@ void MainChart::drawStimulusTrace(int baseline, const std::vector<StimRecord>& t
     }
     // Already ordered, stably: QCustomPlot's own sort could swap points of equal x and
     // break the steps.
-    series1_->setData(keys, values, true);
+    stimulus_->setData(keys, values, true);
     refresh();
 }
 
 void MainChart::drawRaster(const DataSet& data) {
     WaitCursor wait;
-    series2_->setMarkerStyle(MarkerStyle::Dot);
+    raster_->setMarkerStyle(MarkerStyle::Dot);
     for (int u = 1; u <= data.UnitCount && u <= kMaxUnits; ++u)
-        series2_->addRow(u, data.SpikeTimes[u]);
+        raster_->addRow(u, data.SpikeTimes[u]);
     refresh();
 }
 
 void MainChart::drawUnitRaster(const DataSet& data, int u) {
-    series2_->setMarkerStyle(MarkerStyle::Circle);
-    if (u >= 1 && u <= kMaxUnits)
-        series2_->addRow(u, data.SpikeTimes[u]);
+    raster_->setMarkerStyle(MarkerStyle::Circle);
+    if (u >= 1 && u <= kMaxUnits) raster_->addRow(u, data.SpikeTimes[u]);
     refresh();
 }
 
 void MainChart::drawConditionedRaster(const std::vector<std::vector<double>>& columns) {
     WaitCursor wait;
-    series2_->setMarkerStyle(MarkerStyle::Circle);
+    raster_->setMarkerStyle(MarkerStyle::Circle);
     for (std::size_t k = 1; k < columns.size(); ++k)
-        series2_->addRow(static_cast<double>(k), columns[k]);
+        raster_->addRow(static_cast<double>(k), columns[k]);
     refresh();
 }
 
@@ -103,15 +115,14 @@ void MainChart::drawPopulationResponse(const std::vector<int>& counts) {
         keys.push_back(static_cast<double>(i) * 0.005);
         values.push_back(counts[i]);
     }
-    series3_->addData(keys, values, true);
+    population_->addData(keys, values, true);
     refresh();
 }
 
 void MainChart::clearAll() {
-    series1_->data()->clear();
-    series2_->clear();
-    series3_->data()->clear();
-    series4_->data()->clear();
+    stimulus_->data()->clear();
+    raster_->clear();
+    population_->data()->clear();
     replot();
 }
 
@@ -126,7 +137,19 @@ void MainChart::showFullView() {
     replot();
 }
 
-void MainChart::refresh() { showFullView(); }
+void MainChart::refresh() {
+    showFullView();
+}
+
+void MainChart::setHintText(const QString& text) {
+    hint_->setText(text);
+    hint_->setVisible(!text.isEmpty());
+    replot();
+}
+
+QString MainChart::hintText() const {
+    return hint_->visible() ? hint_->text() : QString();
+}
 
 void MainChart::mouseMoveEvent(QMouseEvent* event) {
     QCustomPlot::mouseMoveEvent(event);

@@ -10,19 +10,17 @@
 
 namespace quorvex {
 
-// The main chart: the stimulus trace (Series1), the raster (Series2), the population
-// response (Series3) and a spare line (Series4). Its operations only clear series and add
-// points; the axes follow the data, and the user can zoom and pan with the mouse and get
-// the full view back with a double click.
+// The main chart: the stimulus trace, the raster and the population response. Its operations only
+// clear series and add points; the axes follow the data, and the user can zoom and pan with the
+// mouse and get the full view back with a double click.
 class MainChart : public QCustomPlot {
     Q_OBJECT
 public:
     explicit MainChart(QWidget* parent = nullptr);
 
-    QCPGraph* Series1() const { return series1_; }
-    RasterPlottable* Series2() const { return series2_; }
-    QCPGraph* Series3() const { return series3_; }
-    QCPGraph* Series4() const { return series4_; }
+    QCPGraph* stimulusSeries() const { return stimulus_; }
+    RasterPlottable* rasterSeries() const { return raster_; }
+    QCPGraph* populationSeries() const { return population_; }
 
     // Empties the stimulus series, or every series unless keepRaster is set, then adds the
     // stimulus trace above a raster whose top row is baseline.
@@ -40,6 +38,10 @@ public:
     // Back to the whole data: what a double click does.
     void showFullView();
 
+    // A text shown in the middle of the empty chart (how to begin); empty hides it.
+    void setHintText(const QString& text);
+    QString hintText() const;
+
 signals:
     // The plot coordinates under the mouse, or left() when it leaves the plot area.
     void hovered(double time, double row);
@@ -53,10 +55,10 @@ protected:
 private:
     void refresh();
 
-    QCPGraph* series1_;
-    RasterPlottable* series2_;
-    QCPGraph* series3_;
-    QCPGraph* series4_;
+    QCPGraph* stimulus_;
+    RasterPlottable* raster_;
+    QCPGraph* population_;
+    QCPItemText* hint_;
 };
 
 } // namespace quorvex

@@ -18,8 +18,7 @@ void RasterPlottable::clear() {
 }
 
 void RasterPlottable::addRow(double y, std::vector<double> xs) {
-    if (xs.empty())
-        return;
+    if (xs.empty()) return;
     const auto [lo, hi] = std::minmax_element(xs.begin(), xs.end());
     if (pointCount_ == 0) {
         minX_ = *lo;
@@ -32,12 +31,13 @@ void RasterPlottable::addRow(double y, std::vector<double> xs) {
     rows_.push_back({y, std::move(xs)});
 }
 
-double RasterPlottable::selectTest(const QPointF&, bool, QVariant*) const { return -1; }
+double RasterPlottable::selectTest(const QPointF&, bool, QVariant*) const {
+    return -1;
+}
 
 QCPRange RasterPlottable::getKeyRange(bool& foundRange, QCP::SignDomain inSignDomain) const {
     foundRange = pointCount_ > 0;
-    if (!foundRange)
-        return {};
+    if (!foundRange) return {};
     QCPRange range(minX_, maxX_);
     if (inSignDomain == QCP::sdPositive && range.lower <= 0)
         range.lower = std::numeric_limits<double>::min();
@@ -52,8 +52,7 @@ QCPRange RasterPlottable::getValueRange(bool& foundRange, QCP::SignDomain inSign
     foundRange = false;
     QCPRange range;
     for (const RasterRow& row : rows_) {
-        if (row.x.empty())
-            continue;
+        if (row.x.empty()) continue;
         if ((inSignDomain == QCP::sdPositive && row.y <= 0) ||
             (inSignDomain == QCP::sdNegative && row.y >= 0))
             continue;
@@ -70,11 +69,9 @@ QCPRange RasterPlottable::getValueRange(bool& foundRange, QCP::SignDomain inSign
 void RasterPlottable::draw(QCPPainter* painter) {
     QCPAxis* keyAxis = mKeyAxis.data();
     QCPAxis* valueAxis = mValueAxis.data();
-    if (!keyAxis || !valueAxis || rows_.empty())
-        return;
+    if (!keyAxis || !valueAxis || rows_.empty()) return;
     const QRect area = clipRect();
-    if (area.width() <= 0 || area.height() <= 0)
-        return;
+    if (area.width() <= 0 || area.height() <= 0) return;
     if (image_.size() != area.size())
         image_ = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
 
@@ -87,12 +84,31 @@ void RasterPlottable::draw(QCPPainter* painter) {
     yMap.offset = y0 - area.top();
     yMap.scale = y1 - y0;
 
+    const double rowSpacing = std::abs(yMap.scale);
+    const int tickHalf = RasterTickHalfHeight(rowSpacing);
+    if (tickHalf > 0) drawRowSeparators(painter, area);
+
     const QColor c = mPen.color();
     RasterizeRows(rows_, xMap, yMap, image_.width(), image_.height(), style_,
                   qRgba(c.red(), c.green(), c.blue(), 255),
                   reinterpret_cast<std::uint32_t*>(image_.bits()),
-                  static_cast<int>(image_.bytesPerLine() / 4));
+                  static_cast<int>(image_.bytesPerLine() / 4), tickHalf);
     painter->drawImage(area.topLeft(), image_);
+}
+
+void RasterPlottable::drawRowSeparators(QCPPainter* painter, const QRect& area) {
+    // Lines half-way between rows, so each unit's ticks sit in a band of their own; only
+    // the rows in view are visited.
+    QCPAxis* valueAxis = mValueAxis.data();
+    const QCPRange range = valueAxis->range();
+    const double first = std::floor(range.lower) + 0.5;
+    painter->save();
+    painter->setPen(QPen(QColor(200, 200, 200), 0));
+    for (double y = first; y <= range.upper; y += 1.0) {
+        const double py = valueAxis->coordToPixel(y);
+        painter->drawLine(QLineF(area.left(), py, area.right(), py));
+    }
+    painter->restore();
 }
 
 void RasterPlottable::drawLegendIcon(QCPPainter* painter, const QRectF& rect) const {

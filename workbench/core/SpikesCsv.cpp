@@ -1,0 +1,74 @@
+#include "SpikesCsv.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+
+namespace quorvex {
+
+namespace {
+
+void AppendInt(std::string& out, int value) {
+    char buf[16];
+    out.append(buf, std::to_chars(buf, buf + sizeof buf, value).ptr);
+}
+
+void AppendTime(std::string& out, double value) {
+    char buf[32];
+    out.append(buf, std::to_chars(buf, buf + sizeof buf, value).ptr);
+}
+
+} // namespace
+
+std::string SpikesCsvText(const DataSet& data, std::size_t* rows) {
+    std::string out = kSpikesCsvHeader;
+    out += '\n';
+    std::size_t count = 0;
+    for (int u = 1; u < int(data.SpikeTimes.size()); ++u) {
+        std::string prefix;
+        AppendInt(prefix, u);
+        prefix += ',';
+        if (data.MulticolumnMode) {
+            AppendInt(prefix, u);
+        } else {
+            AppendInt(prefix, u / 5);
+            prefix += '.';
+            AppendInt(prefix, u % 5);
+        }
+        prefix += ',';
+        for (double t : data.SpikeTimes[u]) {
+            // 0 marks an empty cell (a dismissed spike), never a spike time.
+            if (t == 0.0) continue;
+            out += prefix;
+            AppendTime(out, t);
+            out += '\n';
+            ++count;
+        }
+    }
+    if (rows) *rows = count;
+    return out;
+}
+
+bool WriteSpikesCsv(const std::string& path, const DataSet& data, std::size_t* rows,
+                    std::string* error) {
+    const std::string text = SpikesCsvText(data, rows);
+    errno = 0;
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) {
+        if (error) *error = "Cannot create " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    const int writeErrno = errno;
+    const bool closed = std::fclose(f) == 0;
+    if (!written || !closed) {
+        const int err = !written ? writeErrno : errno;
+        if (error)
+            *error = "Cannot write " + path + ": " + (err ? std::strerror(err) : "I/O error");
+        return false;
+    }
+    return true;
+}
+
+} // namespace quorvex

@@ -1,0 +1,344 @@
+#include "AnalysisCommands.h"
+
+#include "AnalysisConsole.h"
+#include "AnalysisLauncher.h"
+#include "EventLogger.h"
+#include "ExchangeDirectory.h"
+#include "GeneralSettingsPanel.h"
+#include "HistogramSettingsDialog.h"
+#include "ProcessList.h"
+#include "RoutineTable.h"
+#include "UserDialogs.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScopeGuard>
+
+namespace quorvex {
+
+namespace {
+
+const QString kWaitLine = QStringLiteral("Please, wait...");
+const QString kNeedsStimulus = QStringLiteral(
+    "This routine requires of stimulus information, please verify the User Identifiers on the "
+    "General Settings panel in order to specify stimulus labels and reload the file.");
+const QString kEmptyWindow = QStringLiteral(
+    "Stop time must differ from Start time, since these will define the window for the PSTH. "
+    "Please verify the times on the General Settings panel.");
+const QString kRunSucceeded = QStringLiteral("Process run succesfully");
+const QString kRunUnfinished = QStringLiteral(
+    "Warning: The routine did not finish completely. The clustering might not be completed. "
+    "Check your Electrode and Matlab figures layout on the General Settings Panel. There can be "
+    "a conflict among the amount of cells entered and the amount of cells expected. Try with a "
+    "combination such that (Electrode_X * Electrode_Y) < (total number of cells). Change "
+    "Matlab_Figure_X and Matlab_Figure_Y accordingly");
+
+// The process list's entry for a run over a time window, and for a correlation run.
+QStringList windowRunLines(const QString& title, const SettingsTexts& t) {
+    return {QString(), QStringLiteral("Process run: ") + title,
+            QStringLiteral("Bin size: ") + t.bin + QStringLiteral(" [s]"),
+            QStringLiteral("Start time: ") + t.ton + QStringLiteral(" [s]"),
+            QStringLiteral("Stop time: ") + t.toff + QStringLiteral(" [s]")};
+}
+
+QStringList lagRunLines(const QString& title, const SettingsTexts& t) {
+    return {QString(), QStringLiteral("Process run: ") + title,
+            QStringLiteral("Bin size: ") + t.bin + QStringLiteral(" [s]"),
+            QStringLiteral("Lag Max: ") + t.lagMax};
+}
+
+} // namespace
+
+AnalysisCommands::AnalysisCommands(WorkbenchContext& context, QObject* parent)
+    : QObject(parent), ctx_(context) {
+    launcher_ = new AnalysisLauncher(this);
+    console_ = new AnalysisConsole(ctx_.window);
+    connect(launcher_, &AnalysisLauncher::standardOutput, console_, &AnalysisConsole::appendOutput);
+    connect(launcher_, &AnalysisLauncher::standardError, console_, &AnalysisConsole::appendError);
+    // The program's last error line is what the user needs when a run did not finish.
+    connect(launcher_, &AnalysisLauncher::standardError, this, [this](const QString& text) {
+        const QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (auto it = lines.crbegin(); it != lines.crend(); ++it)
+            if (!it->trimmed().isEmpty()) {
+                lastErrorLine_ = it->trimmed();
+                break;
+            }
+    });
+    histogramDialog_ = new HistogramSettingsDialog(ctx_.window);
+    connect(histogramDialog_, &HistogramSettingsDialog::opened, this,
+            &AnalysisCommands::onHistogramDialogOpened);
+    connect(histogramDialog_, &HistogramSettingsDialog::sendClicked, this,
+            &AnalysisCommands::onHistogramSettingsSent);
+    connect(this, &AnalysisCommands::runningChanged, this, [this](bool running) {
+        histogramDialog_->sendButton()->setEnabled(!running);
+        ctx_.settings->setSaveEnabled(!running);
+    });
+}
+
+AnalysisCommands::~AnalysisCommands() = default;
+
+bool AnalysisCommands::running() const {
+    return launcher_->isRunning();
+}
+
+void AnalysisCommands::log(const QString& line) {
+    ctx_.eventLog->appendLine(line);
+}
+
+void AnalysisCommands::logStart(const QString& line) {
+    log(line);
+    log(kWaitLine);
+}
+
+bool AnalysisCommands::hasStimulus() const {
+    return ctx_.state.data.StimNext() > 1;
+}
+
+bool AnalysisCommands::WriteParamFile() {
+    const SettingsConversion converted = ConvertSettings(
+        ctx_.settings->texts(), ctx_.state.data.MulticolumnMode, ctx_.window->locale());
+    switch (converted.status) {
+    case SettingsConversion::Status::ZeroBin:
+        ctx_.dialogs.information(ctx_.window, QStringLiteral("Bin \"0.0\" is not allowed"));
+        return false;
+    case SettingsConversion::Status::InvalidNumber:
+        ctx_.dialogs.error(ctx_.window, converted.message);
+        return false;
+    case SettingsConversion::Status::Ok:
+        break;
+    }
+    const QString path = ExchangePath(QStringLiteral("param.tvn"));
+    std::string error;
+    if (!quorvex::WriteParamFile(path.toStdString(), converted.params, &error)) {
+        ctx_.dialogs.error(ctx_.window, QString::fromStdString(error));
+        return false;
+    }
+    ctx_.state.Params = converted.params;
+    log(QStringLiteral("Parameters saved at ") + DisplayPath(path));
+    return true;
+}
+
+void AnalysisCommands::writeParamsAndRun() {
+    if (WriteParamFile()) RunRoutine();
+}
+
+void AnalysisCommands::RunRoutine() {
+    // Closing the main window during the wait cancels the application's own quit while the
+    // outcome box is up, so the quit is asked for again once the outcome has been reported.
+    const auto quitIfClosing = qScopeGuard([this] {
+        if (closingDuringRun_)
+            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    });
+    const Routine& routine = RoutineAt(ctx_.state.RoutineIndex);
+    const QString name = QString::fromLatin1(routine.program);
+    const QString program = ProgramPath(name);
+    console_->beginRun(QDir::toNativeSeparators(program));
+    lastErrorLine_.clear();
+    // The console opens by itself on the first run; later the user decides, except when a
+    // run goes wrong and its output tells why.
+    if (!consoleShown_) {
+        console_->show();
+        consoleShown_ = true;
+    }
+    auto showConsole = [this] {
+        if (!closingDuringRun_) console_->show();
+    };
+
+    emit runningChanged(true);
+    const AnalysisLauncher::Result result = launcher_->run(program, ExchangeDirectory());
+    emit runningChanged(false);
+
+    if (result == AnalysisLauncher::Result::FailedToStart) {
+        console_->endRun(QStringLiteral("could not start: ") + launcher_->startError());
+        showConsole();
+        log(name + QStringLiteral(" could not be started: ") + launcher_->startError());
+        ctx_.dialogs.message(ctx_.window,
+                             QStringLiteral("Error starting Process! Check that the requested "
+                                            "routine be at ") +
+                                 DisplayPath(ExchangeDirectory()));
+        return;
+    }
+    const QString ending = result == AnalysisLauncher::Result::WaitCancelled
+                               ? QStringLiteral("no longer waited for")
+                               : QStringLiteral("ended, ") + launcher_->endDescription();
+    console_->endRun(ending);
+    double mark = 0.0;
+    QString error;
+    if (!ReadCompletionMark(ExchangePath(QStringLiteral("param.tvn")), &mark, &error)) {
+        showConsole();
+        log(name + QStringLiteral(": ") + error);
+        ctx_.dialogs.error(ctx_.window, error);
+        return;
+    }
+    if (mark != 2.0) {
+        log(name + QStringLiteral(": ") + kRunSucceeded);
+        ctx_.dialogs.message(ctx_.window, kRunSucceeded);
+        return;
+    }
+    showConsole();
+    QString logLine = name + QStringLiteral(" did not finish (") + ending + QLatin1Char(')');
+    QString text = kRunUnfinished;
+    if (!lastErrorLine_.isEmpty()) {
+        logLine += QStringLiteral(": ") + lastErrorLine_;
+        text += QStringLiteral("\n\n") + name + QStringLiteral(" said: ") + lastErrorLine_;
+    }
+    log(logLine);
+    ctx_.dialogs.message(ctx_.window, text);
+}
+
+void AnalysisCommands::endWaitForClose() {
+    if (launcher_->isRunning()) {
+        closingDuringRun_ = true;
+        launcher_->cancelWait();
+    }
+    console_->close();
+    histogramDialog_->close();
+}
+
+void AnalysisCommands::runFrames() {
+    ctx_.state.RoutineIndex = 0;
+    if (!WriteParamFile()) return;
+    logStart(QStringLiteral("Calculating Frame by Frame Activity..."));
+    RunRoutine();
+}
+
+void AnalysisCommands::runColumns() {
+    ctx_.state.RoutineIndex = 1;
+    logStart(QStringLiteral("Calculating Columnar Activity..."));
+    writeParamsAndRun();
+}
+
+void AnalysisCommands::runRows() {
+    ctx_.state.RoutineIndex = 2;
+    logStart(QStringLiteral("Calculating Row Activity..."));
+    writeParamsAndRun();
+}
+
+void AnalysisCommands::runPsth() {
+    if (!hasStimulus()) {
+        ctx_.dialogs.message(ctx_.window, kNeedsStimulus);
+        return;
+    }
+    emit classificationStarted();
+    ctx_.state.RoutineIndex = 3;
+    const SettingsTexts t = ctx_.settings->texts();
+    double start = 0.0, stop = 0.0;
+    QString message;
+    const QLocale locale = ctx_.window->locale();
+    if (!ToReal(t.toff, locale, &stop, &message) || !ToReal(t.ton, locale, &start, &message)) {
+        ctx_.dialogs.error(ctx_.window, message);
+        return;
+    }
+    if (stop - start == 0.0) {
+        ctx_.dialogs.message(ctx_.window, kEmptyWindow);
+        return;
+    }
+    ctx_.processList->appendLines(windowRunLines(QStringLiteral("PSTH"), t));
+    logStart(QStringLiteral("Calculating Peristimulus time histograms..."));
+    writeParamsAndRun();
+}
+
+void AnalysisCommands::runAutocorrelation() {
+    emit classificationStarted();
+    ctx_.state.RoutineIndex = 4;
+    const SettingsTexts t = ctx_.settings->texts();
+    ctx_.processList->appendLines(lagRunLines(QStringLiteral("Autocorrelation"), t));
+    logStart(QStringLiteral("Calculating autocorrelograms..."));
+    writeParamsAndRun();
+}
+
+void AnalysisCommands::runCrosscorrelation() {
+    if (!hasStimulus()) {
+        ctx_.dialogs.message(ctx_.window, kNeedsStimulus);
+        return;
+    }
+    emit classificationStarted();
+    ctx_.state.RoutineIndex = 5;
+    const SettingsTexts t = ctx_.settings->texts();
+    ctx_.processList->appendLines(lagRunLines(QStringLiteral("Crosscorrelation"), t));
+    logStart(QStringLiteral("Calculating crosscorrelograms..."));
+    writeParamsAndRun();
+}
+
+void AnalysisCommands::openFrequencyHistogramSettings() {
+    emit classificationStarted();
+    ctx_.state.RoutineIndex = 6;
+    histogramDialog_->openFor(6);
+}
+
+void AnalysisCommands::openIsiHistogramSettings() {
+    emit classificationStarted();
+    ctx_.state.RoutineIndex = 7;
+    histogramDialog_->openFor(7);
+}
+
+void AnalysisCommands::runRateVsTime() {
+    emit classificationStarted();
+    ctx_.state.RoutineIndex = 8;
+    const SettingsTexts t = ctx_.settings->texts();
+    ctx_.processList->appendLines(windowRunLines(QStringLiteral("Rate vs Time"), t));
+    logStart(QStringLiteral("Calculating rate vs time curves..."));
+    writeParamsAndRun();
+}
+
+void AnalysisCommands::runRateHistograms() {
+    emit classificationStarted();
+    ctx_.state.RoutineIndex = 9;
+    logStart(QStringLiteral("Calculating rate histograms..."));
+    writeParamsAndRun();
+}
+
+void AnalysisCommands::onHistogramDialogOpened(int routineIndex) {
+    logStart(routineIndex == 6 ? QStringLiteral("Calculating frequency components...")
+                               : QStringLiteral("Calculating ISI histograms..."));
+}
+
+void AnalysisCommands::onHistogramSettingsSent(int routineIndex) {
+    const QLocale locale = ctx_.window->locale();
+    QString message;
+    double minimum = 0.0, step = 0.0, maximum = 0.0;
+    // Every number is checked before anything is copied, logged or written.
+    if (!ToReal(histogramDialog_->minimumEdit()->text(), locale, &minimum, &message)) {
+        ctx_.dialogs.error(ctx_.window, message);
+        return;
+    }
+    if (minimum == 0.0) {
+        ctx_.dialogs.message(ctx_.window,
+                             QStringLiteral("0 ms Inter Spike Interval is not allowed."));
+        return;
+    }
+    if (!ToReal(histogramDialog_->stepEdit()->text(), locale, &step, &message) ||
+        !ToReal(histogramDialog_->maximumEdit()->text(), locale, &maximum, &message)) {
+        ctx_.dialogs.error(ctx_.window, message);
+        return;
+    }
+    // The dialog runs the analysis it was opened for, whatever was chosen since.
+    ctx_.state.RoutineIndex = routineIndex;
+    ctx_.state.Params.bin = step;
+    GeneralSettingsPanel* panel = ctx_.settings;
+    const SettingsTexts before = panel->texts();
+    const QString stepText = histogramDialog_->stepEdit()->text();
+    const QString minimumText = histogramDialog_->minimumEdit()->text();
+    const QString maximumText = histogramDialog_->maximumEdit()->text();
+    panel->setWindowTexts(stepText, minimumText, maximumText);
+    if (routineIndex == 6)
+        ctx_.processList->appendLines(
+            {QString(), QStringLiteral("Process run: Frequency Components Histogram"),
+             QStringLiteral("Frequency Step: ") + stepText + QStringLiteral(" [Hz]"),
+             QStringLiteral("Start Frequency: ") + minimumText + QStringLiteral(" [Hz]"),
+             QStringLiteral("Stop Frequency: ") + maximumText + QStringLiteral(" [Hz]")});
+    else
+        ctx_.processList->appendLines(
+            {QString(), QStringLiteral("Process run: ISI Histogram"),
+             QStringLiteral("ISI Step: ") + stepText + QStringLiteral(" [ms]"),
+             QStringLiteral("Start ISI: ") + minimumText + QStringLiteral(" [ms]"),
+             QStringLiteral("Stop ISI: ") + maximumText + QStringLiteral(" [ms]")});
+    histogramDialog_->close();
+    writeParamsAndRun();
+    // The user's own window comes back; param.tvn keeps the dialog's values for the browser.
+    panel->setWindowTexts(before.bin, before.ton, before.toff);
+}
+
+} // namespace quorvex

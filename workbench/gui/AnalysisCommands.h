@@ -1,0 +1,72 @@
+#pragma once
+
+#include "WorkbenchContext.h"
+
+#include <QObject>
+#include <QString>
+
+namespace quorvex {
+
+class AnalysisConsole;
+class AnalysisLauncher;
+class HistogramSettingsDialog;
+
+// The analysis commands of the Visualization and Classification menus: each checks what
+// it needs, writes param.tvn from the General Settings, starts its program from the
+// exchange directory, waits for it with the windows alive and reports how it ended.
+class AnalysisCommands : public QObject {
+    Q_OBJECT
+public:
+    AnalysisCommands(WorkbenchContext& context, QObject* parent = nullptr);
+    ~AnalysisCommands() override;
+
+    // Reads the panel and writes param.tvn; false when nothing was written.
+    bool WriteParamFile();
+    // Starts the program of RoutineIndex, waits for it and reports the outcome from the
+    // completion mark.
+    void RunRoutine();
+    bool running() const;
+
+    void runFrames();
+    void runColumns();
+    void runRows();
+    void runPsth();
+    void runAutocorrelation();
+    void runCrosscorrelation();
+    void openFrequencyHistogramSettings();
+    void openIsiHistogramSettings();
+    void runRateVsTime();
+    void runRateHistograms();
+
+    // Called when the main window closes: a wait in progress ends, the outcome is reported
+    // and the application quits after that.
+    void endWaitForClose();
+
+    AnalysisConsole* console() const { return console_; }
+    HistogramSettingsDialog* histogramSettingsDialog() const { return histogramDialog_; }
+
+signals:
+    // Analysis commands are about to start a program (true) or it has ended (false); the
+    // commands that rewrite the exchange files must wait for the end.
+    void runningChanged(bool running);
+    // Edit Plot Mode has something to show from now on.
+    void classificationStarted();
+
+private:
+    void log(const QString& line);
+    void logStart(const QString& line);
+    void writeParamsAndRun();
+    bool hasStimulus() const;
+    void onHistogramDialogOpened(int routineIndex);
+    void onHistogramSettingsSent(int routineIndex);
+
+    WorkbenchContext& ctx_;
+    AnalysisLauncher* launcher_;
+    AnalysisConsole* console_;
+    HistogramSettingsDialog* histogramDialog_;
+    QString lastErrorLine_;
+    bool consoleShown_ = false;
+    bool closingDuringRun_ = false;
+};
+
+} // namespace quorvex

@@ -1,0 +1,122 @@
+#include "GeneralSettingsPanel.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolButton>
+
+namespace quorvex {
+
+namespace {
+
+struct FieldDescription {
+    const char* objectName;
+    const char* hint;
+};
+
+constexpr FieldDescription kFields[GeneralSettingsPanel::FieldCount] = {
+    {"figuresXEdit", "Rows of histogram plots per figure page"},
+    {"figuresYEdit", "Columns of histogram plots per figure page"},
+    {"electrodesXEdit", "Electrode grid width"},
+    {"electrodesYEdit", "Electrode grid height"},
+    {"kMeansClassesEdit", "Number of classes of the k-means classification"},
+    {"minSpikesEdit", "Units with fewer spikes are left out of the classification"},
+    {"binSizeEdit", "Histogram bin width in seconds"},
+    {"startTimeEdit", "Start of the analysis window in seconds"},
+    {"stopTimeEdit", "End of the analysis window in seconds (0: the whole recording)"},
+    {"maximumLagEdit", "Maximum lag of the correlation analyses, in bins"},
+    {"userIdentifier1Edit", "Value that marks a stimulus event in a spike file"},
+    {"userIdentifier2Edit", "Second stimulus mark (pairs files only)"},
+};
+
+QToolButton* chartButton(const QString& name, const QString& hint, const QIcon& icon) {
+    auto* button = new QToolButton;
+    button->setObjectName(name);
+    button->setToolTip(hint);
+    button->setIcon(icon);
+    button->setVisible(false);
+    return button;
+}
+
+} // namespace
+
+GeneralSettingsPanel::GeneralSettingsPanel(QWidget* parent)
+    : QGroupBox(QStringLiteral("General Settings"), parent) {
+    setObjectName(QStringLiteral("generalSettingsPanel"));
+    setToolTip(QStringLiteral("General Settings Pane"));
+    auto* grid = new QGridLayout(this);
+    grid->setVerticalSpacing(4);
+
+    saveChangesButton_ = new QPushButton(style()->standardIcon(QStyle::SP_DialogSaveButton),
+                                         QStringLiteral("Save Changes"));
+    saveChangesButton_->setObjectName(QStringLiteral("saveChangesButton"));
+    saveChangesButton_->setToolTip(QStringLiteral("Save Parameters list"));
+    QFont bold = saveChangesButton_->font();
+    bold.setBold(true);
+    saveChangesButton_->setFont(bold);
+    connect(saveChangesButton_, &QPushButton::clicked, this,
+            &GeneralSettingsPanel::saveChangesClicked);
+
+    plotRasterButton_ =
+        chartButton(QStringLiteral("plotRasterButton"), QStringLiteral("Plot Raster"),
+                    style()->standardIcon(QStyle::SP_BrowserReload));
+    clearChartButton_ =
+        chartButton(QStringLiteral("clearChartButton"), QStringLiteral("Clear Chart"),
+                    style()->standardIcon(QStyle::SP_DialogResetButton));
+    connect(plotRasterButton_, &QToolButton::clicked, this,
+            &GeneralSettingsPanel::plotRasterClicked);
+    connect(clearChartButton_, &QToolButton::clicked, this,
+            &GeneralSettingsPanel::clearChartClicked);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(saveChangesButton_, 1);
+    buttons->addWidget(plotRasterButton_);
+    buttons->addWidget(clearChartButton_);
+    grid->addLayout(buttons, 0, 0, 1, 2);
+
+    const SettingsTexts defaults = SettingsTexts::Defaults(locale());
+    for (int i = 0; i < FieldCount; ++i) {
+        auto* caption = new QLabel(SettingsTexts::Captions().at(i));
+        caption->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        caption->setMargin(2);
+        auto* edit = new QLineEdit(*defaults.field(i));
+        edit->setObjectName(QString::fromLatin1(kFields[i].objectName));
+        edit->setToolTip(QString::fromLatin1(kFields[i].hint));
+        edit->setMaximumWidth(80);
+        caption->setBuddy(edit);
+        edits_[i] = edit;
+        grid->addWidget(caption, i + 1, 0);
+        grid->addWidget(edit, i + 1, 1);
+    }
+    grid->setRowStretch(FieldCount + 1, 1);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+}
+
+SettingsTexts GeneralSettingsPanel::texts() const {
+    SettingsTexts t;
+    for (int i = 0; i < FieldCount; ++i)
+        *t.field(i) = edits_[i]->text();
+    return t;
+}
+
+void GeneralSettingsPanel::setWindowTexts(const QString& bin, const QString& start,
+                                          const QString& stop) {
+    edits_[BinSize]->setText(bin);
+    edits_[StartTime]->setText(start);
+    edits_[StopTime]->setText(stop);
+}
+
+void GeneralSettingsPanel::showChartButtons() {
+    plotRasterButton_->setVisible(true);
+    clearChartButton_->setVisible(true);
+}
+
+void GeneralSettingsPanel::setSaveEnabled(bool enabled) {
+    saveChangesButton_->setEnabled(enabled);
+}
+
+} // namespace quorvex

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "SettingsConversion.h"
+
+#include <QGroupBox>
+
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+namespace quorvex {
+
+// The General Settings panel: the twelve analysis settings as the user typed them, the
+// "Save Changes" button and the two chart buttons. It holds texts only; converting them is
+// the business of whoever writes param.tvn.
+class GeneralSettingsPanel : public QGroupBox {
+    Q_OBJECT
+public:
+    enum Field {
+        FiguresX,
+        FiguresY,
+        ElectrodesX,
+        ElectrodesY,
+        KMeansClasses,
+        MinSpikes,
+        BinSize,
+        StartTime,
+        StopTime,
+        MaximumLag,
+        Identifier1,
+        Identifier2,
+        FieldCount
+    };
+
+    explicit GeneralSettingsPanel(QWidget* parent = nullptr);
+
+    SettingsTexts texts() const;
+    QLineEdit* edit(Field field) const { return edits_[field]; }
+    // Bin size, start and stop time: the fields the histogram settings dialog borrows.
+    void setWindowTexts(const QString& bin, const QString& start, const QString& stop);
+
+    // The chart buttons appear with the first recording.
+    void showChartButtons();
+    void setSaveEnabled(bool enabled);
+
+    QPushButton* saveChangesButton() const { return saveChangesButton_; }
+    QToolButton* plotRasterButton() const { return plotRasterButton_; }
+    QToolButton* clearChartButton() const { return clearChartButton_; }
+
+signals:
+    void saveChangesClicked();
+    void plotRasterClicked();
+    void clearChartClicked();
+
+private:
+    QLineEdit* edits_[FieldCount] = {};
+    QPushButton* saveChangesButton_ = nullptr;
+    QToolButton* plotRasterButton_ = nullptr;
+    QToolButton* clearChartButton_ = nullptr;
+};
+
+} // namespace quorvex

@@ -1,0 +1,294 @@
+#include "MainWindow.h"
+
+#include "AnalysisCommands.h"
+#include "AnalysisConsole.h"
+#include "EventLogger.h"
+#include "ExchangeDirectory.h"
+#include "GeneralSettingsPanel.h"
+#include "MainChart.h"
+#include "ProcessList.h"
+#include "RecordingCommands.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace quorvex {
+
+MainWindow::MainWindow(UserDialogs* dialogs, QWidget* parent)
+    : QMainWindow(parent), ownDialogs_(dialogs ? nullptr : std::make_unique<QtUserDialogs>()),
+      context_{state_, dialogs ? *dialogs : *ownDialogs_, this, nullptr, nullptr, nullptr,
+               nullptr} {
+    setObjectName(QStringLiteral("mainWindow"));
+    setWindowTitle(QStringLiteral("Quorvex"));
+
+    tabs_ = new QTabWidget(this);
+    tabs_->setObjectName(QStringLiteral("mainTabs"));
+    generalTab_ = buildGeneralTab();
+    editPlotTab_ = buildEditPlotTab();
+    tabs_->addTab(generalTab_, QStringLiteral("General"));
+    tabs_->addTab(editPlotTab_, QStringLiteral("Edit Plot Mode"));
+    tabs_->setTabEnabled(1, false);
+    auto* version = new QLabel(QStringLiteral("Quorvex v2.0"), tabs_);
+    QFont bold = version->font();
+    bold.setBold(true);
+    version->setFont(bold);
+    version->setContentsMargins(0, 0, 8, 0);
+    tabs_->setCornerWidget(version, Qt::TopRightCorner);
+    tabs_->setCurrentIndex(0);
+    setCentralWidget(tabs_);
+
+    context_.settings = settingsPanel_;
+    context_.chart = mainChart_;
+    context_.eventLog = eventLog_;
+    context_.processList = processList_;
+    recordings_ = new RecordingCommands(context_, this);
+    analysis_ = new AnalysisCommands(context_, this);
+    connect(recordings_, &RecordingCommands::recordingOpened, this, &MainWindow::onRecordingOpened);
+    connect(analysis_, &AnalysisCommands::runningChanged, this, &MainWindow::onRunningChanged);
+    connect(analysis_, &AnalysisCommands::classificationStarted, this,
+            [this] { tabs_->setTabEnabled(1, true); });
+
+    connect(settingsPanel_, &GeneralSettingsPanel::saveChangesClicked, analysis_,
+            &AnalysisCommands::WriteParamFile);
+    connect(settingsPanel_, &GeneralSettingsPanel::plotRasterClicked, recordings_,
+            &RecordingCommands::DrawRecording);
+    connect(settingsPanel_, &GeneralSettingsPanel::clearChartClicked, mainChart_,
+            &MainChart::clearAll);
+
+    // Where the mouse is in the raster: time, and the unit the row belongs to.
+    connect(mainChart_, &MainChart::hovered, this, [this](double time, double row) {
+        statusBar()->showMessage(recordings_->RasterPositionText(time, row));
+    });
+    connect(mainChart_, &MainChart::left, statusBar(), &QStatusBar::clearMessage);
+
+    buildMenus();
+    resize(1100, 760);
+}
+
+MainWindow::~MainWindow() = default;
+
+QWidget* MainWindow::buildGeneralTab() {
+    auto* tab = new QWidget;
+    tab->setObjectName(QStringLiteral("generalTab"));
+    settingsPanel_ = new GeneralSettingsPanel;
+
+    mainChart_ = new MainChart;
+    mainChart_->setMinimumSize(393, 330);
+    const QString samples = SampleFilesDirectory();
+    QString hint = QStringLiteral("No recording is open.\n\nFile > Open > Pairs > "
+                                  "\"Time,Electrode\" opens a file of time and electrode "
+                                  "pairs,\nFile > Open > Multicolumn a file of one column per "
+                                  "unit.");
+    if (!samples.isEmpty())
+        hint +=
+            QStringLiteral("\n\nSample recordings to try: ") + QDir::toNativeSeparators(samples);
+    mainChart_->setHintText(hint);
+
+    eventLog_ = new EventLogger;
+
+    auto* top = new QWidget;
+    auto* topLayout = new QHBoxLayout(top);
+    topLayout->setContentsMargins(0, 0, 0, 0);
+    topLayout->addWidget(settingsPanel_);
+    topLayout->addWidget(mainChart_, 1);
+
+    auto* splitter = new QSplitter(Qt::Vertical);
+    splitter->addWidget(top);
+    splitter->addWidget(eventLog_);
+    splitter->setStretchFactor(0, 4);
+    splitter->setStretchFactor(1, 1);
+    splitter->setChildrenCollapsible(false);
+
+    auto* layout = new QVBoxLayout(tab);
+    layout->addWidget(splitter);
+    return tab;
+}
+
+QWidget* MainWindow::buildEditPlotTab() {
+    auto* tab = new QWidget;
+    tab->setObjectName(QStringLiteral("editPlotTab"));
+    processList_ = new ProcessList;
+    processList_->setMaximumWidth(260);
+    auto* layout = new QHBoxLayout(tab);
+    layout->addStretch(1);
+    layout->addWidget(processList_);
+    return tab;
+}
+
+QAction* MainWindow::addAction(QMenu* menu, const QString& caption, const QString& objectName) {
+    QAction* action = menu->addAction(caption);
+    action->setObjectName(objectName);
+    return action;
+}
+
+void MainWindow::buildMenus() {
+    RecordingCommands* rec = recordings_;
+    AnalysisCommands* run = analysis_;
+
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("fileMenu"));
+    QMenu* open = file->addMenu(QStringLiteral("&Open"));
+    open->setObjectName(QStringLiteral("openMenu"));
+    QAction* openMulticolumn =
+        addAction(open, QStringLiteral("&Multicolumn"), QStringLiteral("openMulticolumnAction"));
+    // A multicolumn file has no pairs order; the flag keeps what the last pairs open set.
+    connect(openMulticolumn, &QAction::triggered, this,
+            [this] { recordings_->OpenSpikeFile(true, state_.data.TimeFirst); });
+    QMenu* pairs = open->addMenu(QStringLiteral("Pairs"));
+    pairs->setObjectName(QStringLiteral("openPairsMenu"));
+    QAction* openTimeFirst = addAction(pairs, QStringLiteral("Time,Electrode"),
+                                       QStringLiteral("openPairsTimeElectrodeAction"));
+    connect(openTimeFirst, &QAction::triggered, rec, [rec] { rec->OpenSpikeFile(false, true); });
+    QAction* openElectrodeFirst = addAction(pairs, QStringLiteral("Electrode,Time"),
+                                            QStringLiteral("openPairsElectrodeTimeAction"));
+    connect(openElectrodeFirst, &QAction::triggered, rec,
+            [rec] { rec->OpenSpikeFile(false, false); });
+    QAction* save = addAction(file, QStringLiteral("Save  "), QStringLiteral("saveAllAction"));
+    connect(save, &QAction::triggered, rec, &RecordingCommands::SaveAll);
+    exchangeWritingActions_ = {openMulticolumn, openTimeFirst, openElectrodeFirst, save};
+    addAction(file, QStringLiteral("Export to CSV"), QStringLiteral("exportCsvAction"));
+    addAction(file, QStringLiteral("Print Event Logger"), QStringLiteral("printEventLoggerAction"))
+        ->setEnabled(false); // printing arrives with its own change
+    file->addSeparator();
+    connect(addAction(file, QStringLiteral("Exit"), QStringLiteral("exitAction")),
+            &QAction::triggered, this, &QWidget::close);
+
+    visualizationMenu_ = menuBar()->addMenu(QStringLiteral("Visualization"));
+    visualizationMenu_->setObjectName(QStringLiteral("visualizationMenu"));
+    addAction(visualizationMenu_, QStringLiteral("Print Graph"),
+              QStringLiteral("printGraphAction"));
+    connect(addAction(visualizationMenu_, QStringLiteral("Clear Graph"),
+                      QStringLiteral("clearGraphAction")),
+            &QAction::triggered, mainChart_, &MainChart::clearAll);
+    using Command = void (AnalysisCommands::*)();
+    struct MenuCommand {
+        const char* caption;
+        const char* objectName;
+        Command command;
+    };
+    const MenuCommand activity[] = {{"Frames", "framesAction", &AnalysisCommands::runFrames},
+                                    {"Columns", "columnsAction", &AnalysisCommands::runColumns},
+                                    {"Rows", "rowsAction", &AnalysisCommands::runRows}};
+    for (const MenuCommand& c : activity) {
+        QAction* a = addAction(visualizationMenu_, QString::fromLatin1(c.caption),
+                               QString::fromLatin1(c.objectName));
+        connect(a, &QAction::triggered, run, c.command);
+        analysisActions_ << a;
+    }
+    connect(
+        addAction(visualizationMenu_, QStringLiteral("Rasters"), QStringLiteral("rastersAction")),
+        &QAction::triggered, rec, &RecordingCommands::DrawRecording);
+    addAction(visualizationMenu_, QStringLiteral("Population Response"),
+              QStringLiteral("populationResponseAction"))
+        ->setEnabled(false);
+    addAction(visualizationMenu_, QStringLiteral("CS Population Response"),
+              QStringLiteral("csPopulationResponseAction"))
+        ->setEnabled(false);
+    visualizationMenu_->setEnabled(false);
+
+    classificationMenu_ = menuBar()->addMenu(QStringLiteral("Classification"));
+    classificationMenu_->setObjectName(QStringLiteral("classificationMenu"));
+    const MenuCommand classification[] = {
+        {"PSTH", "psthAction", &AnalysisCommands::runPsth},
+        {"Autocorrelation", "autocorrelationAction", &AnalysisCommands::runAutocorrelation},
+        {"Crosscorrelation ", "crosscorrelationAction", &AnalysisCommands::runCrosscorrelation},
+        {"ISI Histograms", "isiHistogramsAction", &AnalysisCommands::openIsiHistogramSettings},
+        {"Rate Histograms", "rateHistogramsAction", &AnalysisCommands::runRateHistograms},
+        {"Frequency Histograms", "frequencyHistogramsAction",
+         &AnalysisCommands::openFrequencyHistogramSettings},
+        {"Rate vs Time Curves", "rateVsTimeAction", &AnalysisCommands::runRateVsTime}};
+    for (const MenuCommand& c : classification) {
+        QAction* a = addAction(classificationMenu_, QString::fromLatin1(c.caption),
+                               QString::fromLatin1(c.objectName));
+        connect(a, &QAction::triggered, run, c.command);
+        analysisActions_ << a;
+    }
+    action(QStringLiteral("rateHistogramsAction"))->setVisible(false);
+    classificationMenu_->setEnabled(false);
+
+    conditionedSpikesMenu_ = menuBar()->addMenu(QStringLiteral("Conditioned Spikes"));
+    conditionedSpikesMenu_->setObjectName(QStringLiteral("conditionedSpikesMenu"));
+    addAction(conditionedSpikesMenu_, QStringLiteral("Sweep Windows"),
+              QStringLiteral("sweepWindowsAction"))
+        ->setEnabled(false);
+    addAction(conditionedSpikesMenu_, QStringLiteral("One Window"),
+              QStringLiteral("oneWindowAction"))
+        ->setEnabled(false);
+    conditionedSpikesMenu_->setEnabled(false);
+
+    QMenu* help = menuBar()->addMenu(QStringLiteral("Help"));
+    help->setObjectName(QStringLiteral("helpMenu"));
+    addAction(help, QStringLiteral("Help Topics"), QStringLiteral("helpTopicsAction"))
+        ->setEnabled(false);
+    connect(addAction(help, QStringLiteral("About"), QStringLiteral("aboutAction")),
+            &QAction::triggered, this, [this] {
+                context_.dialogs.message(this, QStringLiteral("Quorvex v2.0\nSpike train analysis "
+                                                              "for multi-electrode array "
+                                                              "recordings."));
+            });
+    // What the analysis programs printed, for a user who closed the console window.
+    help->addSeparator();
+    connect(addAction(help, QStringLiteral("Analysis Console"),
+                      QStringLiteral("analysisConsoleAction")),
+            &QAction::triggered, this, [this] {
+                analysis_->console()->show();
+                analysis_->console()->raise();
+            });
+}
+
+void MainWindow::onRecordingOpened() {
+    visualizationMenu_->setEnabled(true);
+    classificationMenu_->setEnabled(true);
+    conditionedSpikesMenu_->setEnabled(true);
+}
+
+void MainWindow::onRunningChanged(bool running) {
+    // While a program runs it reads the exchange files, and the launcher reads the completion
+    // mark of param.tvn afterwards: nothing may rewrite those files in between.
+    for (QAction* a : analysisActions_)
+        a->setEnabled(!running);
+    for (QAction* a : exchangeWritingActions_)
+        a->setEnabled(!running);
+}
+
+QStringList MainWindow::loggerLines() const {
+    return eventLog_->lines();
+}
+
+QStringList MainWindow::processListLines() const {
+    return processList_->lines();
+}
+
+QMenu* MainWindow::menu(const QString& objectName) const {
+    return findChild<QMenu*>(objectName);
+}
+
+QAction* MainWindow::action(const QString& objectName) const {
+    return findChild<QAction*>(objectName);
+}
+
+bool MainWindow::editPlotModeEnabled() const {
+    return tabs_->isTabEnabled(1);
+}
+
+void MainWindow::Log(const QString& line) {
+    eventLog_->appendLine(line);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    // Closing during a run ends the wait; the run then reports its outcome and quits.
+    analysis_->endWaitForClose();
+    QMainWindow::closeEvent(event);
+}
+
+} // namespace quorvex

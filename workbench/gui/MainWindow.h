@@ -1,0 +1,82 @@
+#pragma once
+
+#include "UserDialogs.h"
+#include "WorkbenchContext.h"
+#include "WorkbenchState.h"
+
+#include <QMainWindow>
+#include <memory>
+
+class QAction;
+class QMenu;
+class QTabWidget;
+
+namespace quorvex {
+
+class AnalysisCommands;
+class EventLogger;
+class GeneralSettingsPanel;
+class MainChart;
+class ProcessList;
+class RecordingCommands;
+
+// The workbench's main window: builds the menus, lays out the panels, the chart and the
+// event logger, and hands each command to the panel or module that serves it.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    // dialogs is used for every modal question; when null the real Qt dialogs are used.
+    explicit MainWindow(UserDialogs* dialogs = nullptr, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    const WorkbenchState& state() const { return state_; }
+    WorkbenchContext& context() { return context_; }
+    MainChart* chart() const { return mainChart_; }
+    GeneralSettingsPanel* settingsPanel() const { return settingsPanel_; }
+    EventLogger* eventLogger() const { return eventLog_; }
+    ProcessList* processList() const { return processList_; }
+    QTabWidget* tabs() const { return tabs_; }
+    AnalysisCommands* analysis() const { return analysis_; }
+    RecordingCommands* recordings() const { return recordings_; }
+    QStringList loggerLines() const;
+    QStringList processListLines() const;
+    QMenu* menu(const QString& objectName) const;
+    QAction* action(const QString& objectName) const;
+    bool editPlotModeEnabled() const;
+
+    void Log(const QString& line);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildMenus();
+    QWidget* buildGeneralTab();
+    QWidget* buildEditPlotTab();
+    QAction* addAction(QMenu* menu, const QString& caption, const QString& objectName);
+    void onRecordingOpened();
+    void onRunningChanged(bool running);
+
+    std::unique_ptr<UserDialogs> ownDialogs_;
+    WorkbenchState state_;
+
+    QTabWidget* tabs_ = nullptr;
+    QWidget* generalTab_ = nullptr;
+    QWidget* editPlotTab_ = nullptr;
+    GeneralSettingsPanel* settingsPanel_ = nullptr;
+    MainChart* mainChart_ = nullptr;
+    EventLogger* eventLog_ = nullptr;
+    ProcessList* processList_ = nullptr;
+    WorkbenchContext context_;
+    RecordingCommands* recordings_ = nullptr;
+    AnalysisCommands* analysis_ = nullptr;
+
+    QMenu* visualizationMenu_ = nullptr;
+    QMenu* classificationMenu_ = nullptr;
+    QMenu* conditionedSpikesMenu_ = nullptr;
+    QList<QAction*> analysisActions_;
+    // Commands that rewrite the exchange files a running program reads.
+    QList<QAction*> exchangeWritingActions_;
+};
+
+} // namespace quorvex

@@ -1,0 +1,205 @@
+#include "Printing.h"
+
+#include "PrinterChoice.h"
+#include "UserDialogs.h"
+
+#include <qcustomplot.h>
+
+#include <QDir>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPrinter>
+#include <QScreen>
+
+#include <cmath>
+
+namespace quorvex {
+
+namespace {
+
+const QColor kGrey(128, 128, 128);
+
+// Widget fonts may be sized in screen pixels, which would come out a few hundredths of an
+// inch high on a 600 dpi printer; points keep the size the user sees.
+QFont PrintableFont(const QFont& font) {
+    if (font.pointSizeF() > 0) return font;
+    QFont f = font;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const double dpi = screen ? screen->logicalDotsPerInchY() : 96.0;
+    f.setPointSizeF(font.pixelSize() * 72.0 / dpi);
+    return f;
+}
+
+QFont MarkFont() {
+    QFont f(QStringLiteral("Arial"));
+    f.setPointSize(8);
+    return f;
+}
+
+QPen MarkPen(int width) {
+    QPen pen(kGrey);
+    pen.setStyle(Qt::SolidLine);
+    pen.setWidth(width);
+    pen.setCapStyle(Qt::FlatCap);
+    return pen;
+}
+
+int ResolutionY(const QPainter& painter) {
+    return painter.device()->logicalDpiY();
+}
+
+// Text is placed by the top left of its cell, as page layouts measure it.
+void DrawTextAt(QPainter& painter, int x, int top, const QString& text) {
+    painter.drawText(QPoint(x, top + painter.fontMetrics().ascent()), text);
+}
+
+QString JobStartError(const QPrinter& printer) {
+    if (printer.outputFormat() == QPrinter::PdfFormat)
+        return QStringLiteral("Cannot write the PDF file %1.")
+            .arg(QDir::toNativeSeparators(printer.outputFileName()));
+    return QStringLiteral("The printer %1 did not accept the print job.")
+        .arg(printer.printerName());
+}
+
+// Runs the printer part of a print command and tells the user how it went.
+template <typename Print>
+PrintOutcome RunPrintCommand(QWidget* parent, UserDialogs& dialogs, Print print) {
+    std::unique_ptr<QPrinter> printer = ChoosePrinter(parent, dialogs);
+    if (!printer) return {};
+    const PrintResult result = print(*printer);
+    if (!result.ok()) {
+        dialogs.error(parent, result.error);
+        return {};
+    }
+    dialogs.message(parent, QStringLiteral("%1 pages printed").arg(result.pages));
+    PrintOutcome outcome;
+    outcome.pages = result.pages;
+    if (printer->outputFormat() == QPrinter::PdfFormat) outcome.pdfFile = printer->outputFileName();
+    return outcome;
+}
+
+} // namespace
+
+DeviceCaps DeviceCapsOf(const QPrinter& printer) {
+    const QRectF paper = printer.paperRect(QPrinter::DevicePixel);
+    const QRectF page = printer.pageRect(QPrinter::DevicePixel);
+    DeviceCaps caps;
+    caps.resolutionX = printer.logicalDpiX();
+    caps.resolutionY = printer.logicalDpiY();
+    caps.physicalWidth = qRound(paper.width());
+    caps.physicalHeight = qRound(paper.height());
+    caps.offsetX = qRound(page.left() - paper.left());
+    caps.offsetY = qRound(page.top() - paper.top());
+    caps.printableWidth = qRound(page.width());
+    caps.printableHeight = qRound(page.height());
+    return caps;
+}
+
+PrintResult PrintString(QPrinter& printer, const QStringList& lines, const PrintMargins& margins,
+                        float linesPerInch, const QFont& font, bool measureOnly,
+                        const PagePainter& header, const PagePainter& footer) {
+    std::string error;
+    const std::optional<PageGeometry> geometry =
+        ComputePageGeometry(DeviceCapsOf(printer), margins, linesPerInch, &error);
+    if (!geometry) return {0, QString::fromStdString(error)};
+    const QFont listFont = PrintableFont(font);
+    const int textHeight = QFontMetrics(listFont, &printer).height();
+    const auto pages = PaginateLines(int(lines.size()), *geometry, textHeight, &error);
+    if (!pages) return {0, QString::fromStdString(error)};
+    if (measureOnly) return {int(pages->size()), {}};
+
+    QPainter painter;
+    if (!painter.begin(&printer)) return {0, JobStartError(printer)};
+    const PageGeometry& g = *geometry;
+    const QRect textArea(g.text.left, g.text.top, g.text.width(), g.text.height());
+    bool go = true;
+    int pageNumber = 1;
+    for (std::size_t p = 0; p < pages->size() && go; ++p) {
+        if (p > 0) {
+            printer.newPage();
+            ++pageNumber;
+        }
+        if (header) header(painter, pageNumber, g.header, go);
+        if (!go) break;
+        painter.setFont(listFont);
+        painter.setPen(Qt::black);
+        // A line longer than the text area is cut at its right edge, never wrapped.
+        painter.setClipRect(textArea);
+        const ListPage& page = (*pages)[p];
+        for (int i = 0; i < page.lineCount; ++i)
+            DrawTextAt(painter, g.text.left, g.text.top + i * g.lineHeight,
+                       lines[page.firstLine + i]);
+        painter.setClipping(false);
+        if (footer) footer(painter, pageNumber, g.footer, go);
+    }
+    if (!go) {
+        printer.abort();
+        painter.end();
+        return {0, {}};
+    }
+    painter.end();
+    return {pageNumber, {}};
+}
+
+void PrintHeader(QPainter& painter, int, const PrintRect& area, bool&) {
+    painter.save();
+    painter.setFont(MarkFont());
+    const HeaderMarks m =
+        HeaderMarksFor(area, ResolutionY(painter), painter.fontMetrics().height());
+    painter.setPen(MarkPen(m.penWidth));
+    painter.drawLine(m.ruleLeft, m.ruleY, m.ruleRight, m.ruleY);
+    DrawTextAt(painter, m.textX, m.textY, QStringLiteral("Quorvex v2.0"));
+    painter.restore();
+}
+
+void PrintFooter(QPainter& painter, int page, const PrintRect& area, bool&) {
+    painter.save();
+    painter.setFont(MarkFont());
+    const QString text = QStringLiteral("Page %1").arg(page);
+    const FooterMarks m =
+        FooterMarksFor(area, ResolutionY(painter), painter.fontMetrics().horizontalAdvance(text));
+    painter.setPen(MarkPen(m.penWidth));
+    painter.drawLine(m.ruleLeft, m.ruleY, m.ruleRight, m.ruleY);
+    DrawTextAt(painter, m.textX, m.textY, text);
+    painter.restore();
+}
+
+PrintOutcome PrintList(QWidget* parent, UserDialogs& dialogs, const QStringList& lines,
+                       const QFont& font) {
+    return RunPrintCommand(parent, dialogs, [&](QPrinter& printer) {
+        return PrintString(printer, lines, kListMargins, kListLinesPerInch, font, false,
+                           PrintHeader, PrintFooter);
+    });
+}
+
+PrintOutcome PrintChart(QWidget* parent, UserDialogs& dialogs, QCustomPlot& chart) {
+    return RunPrintCommand(parent, dialogs, [&](QPrinter& printer) -> PrintResult {
+        std::string error;
+        const std::optional<PageGeometry> g =
+            ComputePageGeometry(DeviceCapsOf(printer), kListMargins, kListLinesPerInch, &error);
+        if (!g) return {0, QString::fromStdString(error)};
+        QPainter painter;
+        if (!painter.begin(&printer)) return {0, JobStartError(printer)};
+        bool go = true;
+        PrintHeader(painter, 1, g->header, go);
+        // The chart keeps the proportions it has on screen and fills the text area's width
+        // or height, whichever comes first. It is drawn as a picture at up to four times its
+        // screen size: drawn straight onto the printer its point-sized fonts would grow with
+        // the printer's resolution a second time.
+        const int width = std::max(chart.width(), 1);
+        const int height = std::max(chart.height(), 1);
+        const double fit =
+            std::min(double(g->text.width()) / width, double(g->text.height()) / height);
+        const QPixmap picture = chart.toPixmap(width, height, std::clamp(fit, 1.0, 4.0));
+        const QRect target(g->text.left, g->text.top, int(std::lround(width * fit)),
+                           int(std::lround(height * fit)));
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawPixmap(target, picture);
+        PrintFooter(painter, 1, g->footer, go);
+        painter.end();
+        return {1, {}};
+    });
+}
+
+} // namespace quorvex

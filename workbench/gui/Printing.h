@@ -1,0 +1,61 @@
+#pragma once
+
+#include "PrintLayout.h"
+
+#include <QFont>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QCustomPlot;
+class QPainter;
+class QPrinter;
+class QWidget;
+
+namespace quorvex {
+
+class UserDialogs;
+
+// Draws into the header or footer area of a page: (painter, page number, area, continue).
+// Clearing the continue flag stops the document, which is then abandoned.
+using PagePainter = std::function<void(QPainter&, int, const PrintRect&, bool&)>;
+
+struct PrintResult {
+    int pages = 0; // 0 when a painter stopped the document
+    QString error; // why nothing was printed; empty when the document was produced
+    bool ok() const { return error.isEmpty(); }
+};
+
+// The sheet as the printer describes it, in its device pixels.
+DeviceCaps DeviceCapsOf(const QPrinter& printer);
+
+// Prints lines in font, one list line per row and clipped at the text area, with the margins
+// (inches) and line pitch given, the header and footer painters on every page (either may be
+// empty). With measureOnly nothing is printed; the page count is still returned.
+PrintResult PrintString(QPrinter& printer, const QStringList& lines, const PrintMargins& margins,
+                        float linesPerInch, const QFont& font, bool measureOnly,
+                        const PagePainter& header, const PagePainter& footer);
+
+// The product name over a grey rule just above the text.
+void PrintHeader(QPainter& painter, int page, const PrintRect& area, bool& go);
+// A grey rule just below the text with "Page n" at its right end.
+void PrintFooter(QPainter& painter, int page, const PrintRect& area, bool& go);
+
+// What a print command did, for its caller to log.
+struct PrintOutcome {
+    int pages = 0;   // 0 when nothing was printed
+    QString pdfFile; // the file written when there was no printer
+};
+
+// The print command of every text list: prints lines in the list's own font on the default
+// printer (or, when there is none, into a PDF file the user chooses), then tells the user
+// "%d pages printed". Failures are shown in the error box.
+PrintOutcome PrintList(QWidget* parent, UserDialogs& dialogs, const QStringList& lines,
+                       const QFont& font);
+
+// Prints the chart on one page, as large as the text area allows, with the list header and
+// footer; same printer, PDF route and messages as PrintList.
+PrintOutcome PrintChart(QWidget* parent, UserDialogs& dialogs, QCustomPlot& chart);
+
+} // namespace quorvex

@@ -1,0 +1,19 @@
+#include "ProcessList.h"
+
+namespace quorvex {
+
+ProcessList::ProcessList(QWidget* parent) : QPlainTextEdit(parent) {
+    setObjectName(QStringLiteral("processList"));
+    setReadOnly(true);
+    setToolTip(QStringLiteral("Process list"));
+}
+
+void ProcessList::appendLines(const QStringList& lines) {
+    // An empty first line must stay a line of its own, which appending to an empty text
+    // edit would swallow; the list is short, so it is simply set again.
+    lines_ << lines;
+    setPlainText(lines_.join(QLatin1Char('\n')));
+    moveCursor(QTextCursor::End);
+}
+
+} // namespace quorvex

@@ -1,0 +1,167 @@
+#include "RecordingCommands.h"
+
+#include "EventLogger.h"
+#include "ExchangeDirectory.h"
+#include "ExchangeFiles.h"
+#include "GeneralSettingsPanel.h"
+#include "MainChart.h"
+#include "SpikeFileImport.h"
+#include "UserDialogs.h"
+
+#include <QApplication>
+#include <QDir>
+#include <cmath>
+
+namespace quorvex {
+
+namespace {
+
+QString fromStd(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+} // namespace
+
+RecordingCommands::RecordingCommands(WorkbenchContext& context, QObject* parent)
+    : QObject(parent), ctx_(context) {}
+
+void RecordingCommands::log(const QString& line) {
+    ctx_.eventLog->appendLine(line);
+}
+
+void RecordingCommands::reportWriteFailure(const std::string& error) {
+    ctx_.dialogs.error(ctx_.window, fromStd(error));
+}
+
+void RecordingCommands::OpenSpikeFile(bool multicolumn, bool timeFirst) {
+    // The file is chosen and read before anything of the open data set is touched, so a
+    // cancelled dialog or a bad file leaves the user's work as it was.
+    const QString path = ctx_.dialogs.openFileName(ctx_.window, QStringLiteral("Open spike file"));
+    if (path.isEmpty()) return;
+    const SettingsTexts texts = ctx_.settings->texts();
+    ImportOptions options;
+    options.identifier1 = texts.identifier1.toStdString();
+    options.identifier2 = texts.identifier2.toStdString();
+    options.decimalPoint = ctx_.window->locale().decimalPoint().at(0).toLatin1();
+    options.timeFirst = timeFirst;
+
+    ImportOutcome outcome;
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        outcome = multicolumn ? ReadMulticolumnFile(path.toStdString(), options)
+                              : ReadPairsFile(path.toStdString(), options);
+        QApplication::restoreOverrideCursor();
+    }
+    if (!outcome.ok()) {
+        ctx_.dialogs.error(ctx_.window, fromStd(outcome.error->describe()));
+        return;
+    }
+
+    // The exchange files follow the data set on screen: when they cannot be written, the
+    // import stops and the open data set (and, as far as the disk allows, its files) stays.
+    WorkbenchState& state = ctx_.state;
+    const std::string spikesPath = ExchangePath(QStringLiteral("spikes.tvn")).toStdString();
+    const std::string stimPath = ExchangePath(QStringLiteral("stim.tvn")).toStdString();
+    std::string error;
+    if (!WriteSpikesFile(spikesPath, outcome.data.SpikeTimes, &error) ||
+        !WriteStimFile(stimPath, outcome.data.StimTable, &error)) {
+        if (state.RecordingOpen) {
+            std::string ignored;
+            WriteSpikesFile(spikesPath, state.data.SpikeTimes, &ignored);
+            WriteStimFile(stimPath, state.data.StimTable, &ignored);
+        }
+        reportWriteFailure(error);
+        return;
+    }
+
+    state.data = std::move(outcome.data);
+    state.RecordingOpen = true;
+    state.data.MulticolumnMode = multicolumn;
+    state.data.TimeFirst = timeFirst;
+    state.KeepRaster = false;
+    // The conditioned spikes belonged to the previous recording; the population response
+    // stays until the next one is computed.
+    state.ConditionedTimes.assign(1, {});
+    const DataSet& data = state.data;
+
+    log(QDir::toNativeSeparators(path) + QStringLiteral("  opened"));
+    log(QStringLiteral("Plotting Raster Plot..."));
+    for (const std::string& note : outcome.notes)
+        log(fromStd(note));
+
+    ctx_.settings->showChartButtons();
+
+    if (!multicolumn) {
+        log(QStringLiteral("Recording time: ") +
+            fromStd(GeneralNumberText(data.RecordingTime, options.decimalPoint)) +
+            QStringLiteral(" seconds"));
+        log(QStringLiteral("%1 active cells").arg(data.ActiveCells()));
+    }
+    if (data.StimNext() == 1) {
+        ctx_.dialogs.message(ctx_.window,
+                             QStringLiteral("No stimulus information found, please verify the "
+                                            "User Identifiers in the General Settings panel"));
+        log(multicolumn ? QStringLiteral("No stimulus information found...")
+                        : QStringLiteral("No stimulus information found "));
+        log(QStringLiteral("Please, verify the User Identifiers on the General Settings Panel"));
+        log(QStringLiteral(
+            "and reload the file if processes to run will require stimulus info..."));
+    }
+
+    ctx_.chart->setHintText(QString());
+    DrawRecording();
+    emit recordingOpened();
+}
+
+void RecordingCommands::DrawStimulusTrace(int baseline) {
+    ctx_.chart->drawStimulusTrace(baseline, ctx_.state.data.StimTable, ctx_.state.KeepRaster);
+    ctx_.state.KeepRaster = false;
+}
+
+void RecordingCommands::DrawRaster() {
+    ctx_.chart->drawRaster(ctx_.state.data);
+}
+
+void RecordingCommands::DrawRecording() {
+    DrawStimulusTrace(ctx_.state.data.UnitCount);
+    DrawRaster();
+}
+
+void RecordingCommands::SaveAll() {
+    std::string error;
+    const WorkbenchState& state = ctx_.state;
+    const QString stim = ExchangePath(QStringLiteral("stim.tvn"));
+    if (!WriteStimFile(stim.toStdString(), state.data.StimTable, &error))
+        return reportWriteFailure(error);
+    log(QStringLiteral("Saving stimulus information at ") + DisplayPath(stim));
+    const QString spikes = ExchangePath(QStringLiteral("spikes.tvn"));
+    if (!WriteSpikesFile(spikes.toStdString(), state.data.SpikeTimes, &error))
+        return reportWriteFailure(error);
+    log(QStringLiteral("Saving spikes matrix at ") + DisplayPath(spikes));
+    // Without a population response there is no file to write, and the log says only what
+    // was written.
+    if (state.PopulationCounts) {
+        const QString pop = ExchangePath(QStringLiteral("popspikes.tvn"));
+        if (!WritePopSpikesFile(pop.toStdString(), *state.PopulationCounts, &error))
+            return reportWriteFailure(error);
+        log(QStringLiteral("Saving population response at ") + DisplayPath(pop));
+    }
+    if (!WriteSpikesFile(ExchangePath(QStringLiteral("cspikes.tvn")).toStdString(),
+                         state.ConditionedTimes, &error))
+        return reportWriteFailure(error);
+    log(QStringLiteral("Saving conditioned spikes at cspikes.tvn"));
+}
+
+QString RecordingCommands::RasterPositionText(double time, double row) const {
+    QString text = QStringLiteral("%1 s").arg(ctx_.window->locale().toString(time, 'f', 4));
+    const int u = static_cast<int>(std::lround(row));
+    const DataSet& d = ctx_.state.data;
+    if (u >= 1 && u <= std::min(d.UnitCount, kMaxUnits) && std::abs(row - u) < 0.5) {
+        text += QStringLiteral(", unit %1").arg(u);
+        if (!d.MulticolumnMode) text += QStringLiteral(" (electrode %1.%2)").arg(u / 5).arg(u % 5);
+        text += QStringLiteral(", %1 spikes").arg(d.SpikeCount(u));
+    }
+    return text;
+}
+
+} // namespace quorvex

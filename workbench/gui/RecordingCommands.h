@@ -1,0 +1,39 @@
+#pragma once
+
+#include "WorkbenchContext.h"
+
+#include <QObject>
+#include <string>
+
+namespace quorvex {
+
+// The File commands that read and write recordings (open a spike file, save the exchange
+// files) and the drawing of the open recording in the main chart.
+class RecordingCommands : public QObject {
+    Q_OBJECT
+public:
+    RecordingCommands(WorkbenchContext& context, QObject* parent = nullptr);
+
+    // Asks for the file, reads it into a fresh data set and, only when that worked and the
+    // exchange files are written, replaces the open one.
+    void OpenSpikeFile(bool multicolumn, bool timeFirst);
+    void SaveAll();
+    void DrawStimulusTrace(int baseline);
+    void DrawRaster();
+    // Stimulus trace and raster of the whole data set: Visualization > "Rasters".
+    void DrawRecording();
+    // What the status bar says for a point of the raster: time, unit, its electrode, spikes.
+    QString RasterPositionText(double time, double row) const;
+
+signals:
+    // A new recording replaced the open one.
+    void recordingOpened();
+
+private:
+    void log(const QString& line);
+    void reportWriteFailure(const std::string& error);
+
+    WorkbenchContext& ctx_;
+};
+
+} // namespace quorvex
