@@ -9,16 +9,15 @@
 #include "BenchSupport.h"
 #include "ChooseVelocitiesDialog.h"
 #include "ConditionedSpikesCommands.h"
-#include "ConditionedSpikesPanel.h"
 #include "MainChart.h"
-#include "SpikeFileImport.h"
+#include "MainWindow.h"
 #include "UserDialogs.h"
-#include "WorkbenchState.h"
 
+#include <QAction>
 #include <QApplication>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 #include <chrono>
 #include <cstdio>
@@ -28,10 +27,12 @@ using namespace quorvex;
 
 namespace {
 
-// Answers nothing and shows nothing: the data set has stimulus records, so no box comes up.
+// Opens the given file and shows nothing: the data set has stimulus records, so no box
+// comes up.
 class SilentDialogs : public UserDialogs {
 public:
-    QString openFileName(QWidget*, const QString&) override { return {}; }
+    QString file;
+    QString openFileName(QWidget*, const QString&) override { return file; }
     QString saveFileName(QWidget*, const QString&) override { return {}; }
     void message(QWidget*, const QString&) override {}
     void information(QWidget*, const QString&) override {}
@@ -70,27 +71,21 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    ImportOutcome outcome = ReadPairsFile(pairs.toStdString(), ImportOptions{});
-    if (!outcome.ok()) {
-        std::fprintf(stderr, "%s\n", outcome.error->describe().c_str());
-        return 1;
-    }
+    // Opening writes the exchange files; they go to a scratch directory.
+    QTemporaryDir exchange;
+    qputenv("QUORVEX_EXCHANGE_DIR", exchange.path().toLocal8Bit());
     SilentDialogs dialogs;
-    WorkbenchState state;
-    state.data = std::move(outcome.data);
-    QWidget window;
-    auto* chart = new MainChart;
-    chart->setMinimumSize(600, 500);
-    auto* panel = new ConditionedSpikesPanel(dialogs, [](const QString&) {});
-    auto* layout = new QHBoxLayout(&window);
-    layout->addWidget(chart, 1);
-    layout->addWidget(panel);
-    ConditionedSpikesCommands commands(
-        state, dialogs, chart, panel, [](const QString&) {}, &window);
-    window.resize(1100, 600);
+    dialogs.file = pairs;
+    MainWindow window(&dialogs);
+    window.resize(1100, 700);
     window.show();
+    window.action("openPairsTimeElectrodeAction")->trigger();
+    const WorkbenchState& state = window.state();
+    MainChart* chart = window.chart();
+    ConditionedSpikesCommands& commands = *window.conditionedSpikes();
     std::printf("data set: %d unit columns, %zu spikes, %zu stimulus records\n",
                 state.data.UnitCount, state.data.TotalSpikes(), state.data.StimTable.size());
+    if (state.data.UnitCount == 0) return 1;
 
     ChooseVelocitiesDialog* dialog = commands.chooseVelocitiesDialog();
     auto oneWindow = [&] {
@@ -101,7 +96,7 @@ int main(int argc, char** argv) {
         chart->replot();
     };
     const double one = MedianSeconds(runs, oneWindow);
-    const std::size_t drawn = chart->Series2()->pointCount();
+    const std::size_t drawn = chart->rasterSeries()->pointCount();
     const double sweep = MedianSeconds(runs, [&] { commands.SweepWindows(); });
     oneWindow();
     const double csPopulation = MedianSeconds(runs, [&] {

@@ -2,9 +2,10 @@
 
 #include "ChooseVelocitiesDialog.h"
 #include "ConditionedSpikesPanel.h"
+#include "EventLogger.h"
 #include "MainChart.h"
 #include "UserDialogs.h"
-#include "WorkbenchState.h"
+#include "WorkbenchContext.h"
 
 #include <QGuiApplication>
 #include <QLayout>
@@ -37,33 +38,36 @@ auto BusyCursor() {
 
 } // namespace
 
-ConditionedSpikesCommands::ConditionedSpikesCommands(WorkbenchState& state, UserDialogs& dialogs,
-                                                     MainChart* chart,
-                                                     ConditionedSpikesPanel* panel, LogFunction log,
-                                                     QWidget* window)
-    : QObject(window), state_(state), dialogs_(dialogs), chart_(chart), panel_(panel),
-      log_(std::move(log)), window_(window) {
-    dialog_ = new ChooseVelocitiesDialog(dialogs_, window_);
+ConditionedSpikesCommands::ConditionedSpikesCommands(WorkbenchContext& context,
+                                                     ConditionedSpikesPanel* panel, QObject* parent)
+    : QObject(parent), ctx_(context), panel_(panel) {
+    dialog_ = new ChooseVelocitiesDialog(ctx_.dialogs, ctx_.window);
     connect(dialog_, &ChooseVelocitiesDialog::velocitiesChosen, this,
             &ConditionedSpikesCommands::runOneWindow);
     connect(panel_, &ConditionedSpikesPanel::closed, this,
             &ConditionedSpikesCommands::onPanelClosed);
 }
 
+void ConditionedSpikesCommands::log(const QString& line) {
+    ctx_.eventLog->appendLine(line);
+}
+
 void ConditionedSpikesCommands::warnWithoutStimulus() {
     // Without stimulus records the analysis still runs; every correlated count is 0.
-    if (state_.data.StimNext() <= 1) dialogs_.message(window_, kNeedsStimulus);
+    if (ctx_.state.data.StimNext() <= 1) ctx_.dialogs.message(ctx_.window, kNeedsStimulus);
 }
 
 bool ConditionedSpikesCommands::windowResizable() const {
-    return window_ && !window_->isMaximized() && !window_->isFullScreen();
+    const QWidget* window = ctx_.window;
+    return window && !window->isMaximized() && !window->isFullScreen();
 }
 
 void ConditionedSpikesCommands::showPanel() {
     if (panel_->isVisible()) return;
     // The window grows by the panel so the chart keeps its size, as far as the screen
     // allows; closing the panel gives back what was added.
-    const int before = window_ ? window_->width() : 0;
+    QWidget* window = ctx_.window;
+    const int before = window ? window->width() : 0;
     panel_->show();
     if (!windowResizable()) return;
     // Let the layouts take in the panel first: they may already have widened the window to
@@ -72,24 +76,29 @@ void ConditionedSpikesCommands::showPanel() {
     const QWidget* parent = panel_->parentWidget();
     const int spacing = parent && parent->layout() ? std::max(0, parent->layout()->spacing()) : 0;
     int target = before + panel_->width() + spacing;
-    if (const QScreen* screen = window_->screen())
+    if (const QScreen* screen = window->screen())
         target = std::min(target, screen->availableGeometry().width() -
-                                      (window_->frameGeometry().width() - window_->width()));
-    if (window_->width() < target) window_->resize(target, window_->height());
-    widenedBy_ = std::max(0, window_->width() - before);
+                                      (window->frameGeometry().width() - window->width()));
+    if (window->width() < target) window->resize(target, window->height());
+    widenedBy_ = std::max(0, window->width() - before);
 }
 
 void ConditionedSpikesCommands::onPanelClosed() {
     if (!windowResizable()) return;
+    QWidget* window = ctx_.window;
+    // The window's minimum still counts the panel until every layout between them has
+    // been told that the panel is gone.
+    for (QWidget* w = panel_->parentWidget(); w && w != window; w = w->parentWidget())
+        w->updateGeometry();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    window_->resize(std::max(window_->minimumSizeHint().width(), window_->width() - widenedBy_),
-                    window_->height());
+    window->resize(std::max(window->minimumSizeHint().width(), window->width() - widenedBy_),
+                   window->height());
     widenedBy_ = 0;
 }
 
 void ConditionedSpikesCommands::drawStimulusTrace(int baseline) {
-    chart_->drawStimulusTrace(baseline, state_.data.StimTable, state_.KeepRaster);
-    state_.KeepRaster = false;
+    ctx_.chart->drawStimulusTrace(baseline, ctx_.state.data.StimTable, ctx_.state.KeepRaster);
+    ctx_.state.KeepRaster = false;
 }
 
 void ConditionedSpikesCommands::OneWindow() {
@@ -100,10 +109,10 @@ void ConditionedSpikesCommands::OneWindow() {
 }
 
 void ConditionedSpikesCommands::beginAnalysis(const QString& whatItDoes, const char* header) {
-    log_(QStringLiteral("Conditioned Spikes Analysis..."));
-    log_(whatItDoes);
+    log(QStringLiteral("Conditioned Spikes Analysis..."));
+    log(whatItDoes);
     showPanel();
-    ComputeRates(state_.data, rates_);
+    ComputeRates(ctx_.state.data, rates_);
     panel_->appendLines({QString(), QString::fromLatin1(header)});
 }
 
@@ -113,10 +122,10 @@ void ConditionedSpikesCommands::runOneWindow(int maxVelocity, int minVelocity) {
     const auto busy = BusyCursor();
     beginAnalysis(QStringLiteral("Finding conditioned spikes, please wait..."), kOneWindowHeader);
     const ConditionedPassOutcome outcome =
-        ConditionedPass(state_, rates_, maxVelocity_, minVelocity_);
+        ConditionedPass(ctx_.state, rates_, maxVelocity_, minVelocity_);
     panel_->appendLines({QString::fromStdString(outcome.line)});
-    drawStimulusTrace(state_.ConditionedColumns() + 40);
-    chart_->drawConditionedRaster(state_.ConditionedTimes);
+    drawStimulusTrace(ctx_.state.ConditionedColumns() + 40);
+    ctx_.chart->drawConditionedRaster(ctx_.state.ConditionedTimes);
 }
 
 void ConditionedSpikesCommands::SweepWindows() {
@@ -125,25 +134,25 @@ void ConditionedSpikesCommands::SweepWindows() {
     const auto busy = BusyCursor();
     beginAnalysis(QStringLiteral("Sweeping velocities to find conditioned spikes, please wait..."),
                   kSweepHeader);
-    panel_->appendLines(ToQt(quorvex::SweepWindows(state_, rates_)));
+    panel_->appendLines(ToQt(quorvex::SweepWindows(ctx_.state, rates_)));
 }
 
 void ConditionedSpikesCommands::drawPopulation(PopulationSource source) {
     const auto busy = BusyCursor();
-    ComputePopulationResponse(state_, source);
-    drawStimulusTrace(state_.PopulationPeak);
+    ComputePopulationResponse(ctx_.state, source);
+    drawStimulusTrace(ctx_.state.PopulationPeak);
     // What is drawn is what popspikes.tvn will hold.
-    state_.PopulationCounts = state_.PopulationBins;
-    chart_->drawPopulationResponse(*state_.PopulationCounts);
+    ctx_.state.PopulationCounts = ctx_.state.PopulationBins;
+    ctx_.chart->drawPopulationResponse(*ctx_.state.PopulationCounts);
 }
 
 void ConditionedSpikesCommands::PopulationResponse() {
-    log_(QStringLiteral("Calculating and Plotting Population Response..."));
+    log(QStringLiteral("Calculating and Plotting Population Response..."));
     drawPopulation(PopulationSource::AllSpikes);
 }
 
 void ConditionedSpikesCommands::CSPopulationResponse() {
-    log_(QStringLiteral("Calculating and Plotting Conditioned Spikes Population Response..."));
+    log(QStringLiteral("Calculating and Plotting Conditioned Spikes Population Response..."));
     drawPopulation(PopulationSource::ConditionedSpikes);
 }
 

@@ -6,17 +6,11 @@
 #include <QObject>
 #include <QString>
 
-#include <functional>
-
-class QWidget;
-
 namespace quorvex {
 
 class ChooseVelocitiesDialog;
 class ConditionedSpikesPanel;
-class MainChart;
-class UserDialogs;
-struct WorkbenchState;
+struct WorkbenchContext;
 
 // The commands of the Conditioned Spikes menu and the two population responses of the
 // Visualization menu: they call the computations on the workbench state and show the
@@ -24,11 +18,10 @@ struct WorkbenchState;
 class ConditionedSpikesCommands : public QObject {
     Q_OBJECT
 public:
-    using LogFunction = std::function<void(const QString&)>;
-
-    // window is widened while the panel shows and narrowed again when it closes.
-    ConditionedSpikesCommands(WorkbenchState& state, UserDialogs& dialogs, MainChart* chart,
-                              ConditionedSpikesPanel* panel, LogFunction log, QWidget* window);
+    // The context's window is widened while the panel shows and narrowed again when it
+    // closes.
+    ConditionedSpikesCommands(WorkbenchContext& context, ConditionedSpikesPanel* panel,
+                              QObject* parent = nullptr);
 
     ChooseVelocitiesDialog* chooseVelocitiesDialog() const { return dialog_; }
     int maxVelocity() const { return maxVelocity_; }
@@ -56,15 +49,12 @@ private:
     bool windowResizable() const;
     void showPanel();
     void onPanelClosed();
+    void log(const QString& line);
     void drawStimulusTrace(int baseline);
     void drawPopulation(PopulationSource source);
 
-    WorkbenchState& state_;
-    UserDialogs& dialogs_;
-    MainChart* chart_;
+    WorkbenchContext& ctx_;
     ConditionedSpikesPanel* panel_;
-    LogFunction log_;
-    QWidget* window_;
     ChooseVelocitiesDialog* dialog_;
     RateMatrix rates_; // kept between commands so its memory is reused
     int maxVelocity_ = 0;

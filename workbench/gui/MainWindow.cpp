@@ -2,10 +2,14 @@
 
 #include "AnalysisCommands.h"
 #include "AnalysisConsole.h"
+#include "ChooseVelocitiesDialog.h"
+#include "ConditionedSpikesCommands.h"
+#include "ConditionedSpikesPanel.h"
 #include "EventLogger.h"
 #include "ExchangeDirectory.h"
 #include "GeneralSettingsPanel.h"
 #include "MainChart.h"
+#include "Printing.h"
 #include "ProcessList.h"
 #include "RecordingCommands.h"
 
@@ -57,6 +61,12 @@ MainWindow::MainWindow(UserDialogs* dialogs, QWidget* parent)
     connect(analysis_, &AnalysisCommands::runningChanged, this, &MainWindow::onRunningChanged);
     connect(analysis_, &AnalysisCommands::classificationStarted, this,
             [this] { tabs_->setTabEnabled(1, true); });
+    conditionedSpikes_ = new ConditionedSpikesCommands(context_, conditionedSpikesPanel_, this);
+    connect(conditionedSpikes_, &ConditionedSpikesCommands::generalTabWanted, this,
+            [this] { tabs_->setCurrentWidget(generalTab_); });
+    conditionedSpikesPanel_->setPrintFunction([this](const QStringList& lines, const QFont& font) {
+        PrintList(this, context_.dialogs, lines, font);
+    });
 
     connect(settingsPanel_, &GeneralSettingsPanel::saveChangesClicked, analysis_,
             &AnalysisCommands::WriteParamFile);
@@ -101,6 +111,9 @@ QWidget* MainWindow::buildGeneralTab() {
     topLayout->setContentsMargins(0, 0, 0, 0);
     topLayout->addWidget(settingsPanel_);
     topLayout->addWidget(mainChart_, 1);
+    conditionedSpikesPanel_ =
+        new ConditionedSpikesPanel(context_.dialogs, [this](const QString& line) { Log(line); });
+    topLayout->addWidget(conditionedSpikesPanel_);
 
     auto* splitter = new QSplitter(Qt::Vertical);
     splitter->addWidget(top);
@@ -188,12 +201,18 @@ void MainWindow::buildMenus() {
     connect(
         addAction(visualizationMenu_, QStringLiteral("Rasters"), QStringLiteral("rastersAction")),
         &QAction::triggered, rec, &RecordingCommands::DrawRecording);
-    addAction(visualizationMenu_, QStringLiteral("Population Response"),
-              QStringLiteral("populationResponseAction"))
-        ->setEnabled(false);
-    addAction(visualizationMenu_, QStringLiteral("CS Population Response"),
-              QStringLiteral("csPopulationResponseAction"))
-        ->setEnabled(false);
+    ConditionedSpikesCommands* cs = conditionedSpikes_;
+    connect(addAction(visualizationMenu_, QStringLiteral("Population Response"),
+                      QStringLiteral("populationResponseAction")),
+            &QAction::triggered, cs, &ConditionedSpikesCommands::PopulationResponse);
+    QAction* csPopulation = addAction(visualizationMenu_, QStringLiteral("CS Population Response"),
+                                      QStringLiteral("csPopulationResponseAction"));
+    connect(csPopulation, &QAction::triggered, cs,
+            &ConditionedSpikesCommands::CSPopulationResponse);
+    // Available once "One Window" has been asked for; nothing takes it away again.
+    csPopulation->setEnabled(false);
+    connect(cs, &ConditionedSpikesCommands::oneWindowRequested, csPopulation,
+            [csPopulation] { csPopulation->setEnabled(true); });
     visualizationMenu_->setEnabled(false);
 
     classificationMenu_ = menuBar()->addMenu(QStringLiteral("Classification"));
@@ -218,12 +237,12 @@ void MainWindow::buildMenus() {
 
     conditionedSpikesMenu_ = menuBar()->addMenu(QStringLiteral("Conditioned Spikes"));
     conditionedSpikesMenu_->setObjectName(QStringLiteral("conditionedSpikesMenu"));
-    addAction(conditionedSpikesMenu_, QStringLiteral("Sweep Windows"),
-              QStringLiteral("sweepWindowsAction"))
-        ->setEnabled(false);
-    addAction(conditionedSpikesMenu_, QStringLiteral("One Window"),
-              QStringLiteral("oneWindowAction"))
-        ->setEnabled(false);
+    connect(addAction(conditionedSpikesMenu_, QStringLiteral("Sweep Windows"),
+                      QStringLiteral("sweepWindowsAction")),
+            &QAction::triggered, cs, &ConditionedSpikesCommands::SweepWindows);
+    connect(addAction(conditionedSpikesMenu_, QStringLiteral("One Window"),
+                      QStringLiteral("oneWindowAction")),
+            &QAction::triggered, cs, &ConditionedSpikesCommands::OneWindow);
     conditionedSpikesMenu_->setEnabled(false);
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("Help"));
@@ -288,6 +307,7 @@ void MainWindow::Log(const QString& line) {
 void MainWindow::closeEvent(QCloseEvent* event) {
     // Closing during a run ends the wait; the run then reports its outcome and quits.
     analysis_->endWaitForClose();
+    conditionedSpikes_->chooseVelocitiesDialog()->close();
     QMainWindow::closeEvent(event);
 }
 

@@ -14,6 +14,8 @@ class QTabWidget;
 namespace quorvex {
 
 class AnalysisCommands;
+class ConditionedSpikesCommands;
+class ConditionedSpikesPanel;
 class EventLogger;
 class GeneralSettingsPanel;
 class MainChart;
@@ -38,6 +40,8 @@ public:
     QTabWidget* tabs() const { return tabs_; }
     AnalysisCommands* analysis() const { return analysis_; }
     RecordingCommands* recordings() const { return recordings_; }
+    ConditionedSpikesCommands* conditionedSpikes() const { return conditionedSpikes_; }
+    ConditionedSpikesPanel* conditionedSpikesPanel() const { return conditionedSpikesPanel_; }
     QStringList loggerLines() const;
     QStringList processListLines() const;
     QMenu* menu(const QString& objectName) const;
@@ -70,6 +74,8 @@ private:
     WorkbenchContext context_;
     RecordingCommands* recordings_ = nullptr;
     AnalysisCommands* analysis_ = nullptr;
+    ConditionedSpikesPanel* conditionedSpikesPanel_ = nullptr;
+    ConditionedSpikesCommands* conditionedSpikes_ = nullptr;
 
     QMenu* visualizationMenu_ = nullptr;
     QMenu* classificationMenu_ = nullptr;
