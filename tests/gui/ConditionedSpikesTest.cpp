@@ -231,6 +231,7 @@ private slots:
             QCOMPARE(rows[k].y, double(k + 1));
         QCOMPARE(b.chart()->rasterSeries()->markerStyle(), MarkerStyle::Circle);
         QCOMPARE(b.chart()->stimulusSeries()->data()->at(0)->value, 44.0);
+        QCOMPARE(b.chart()->yAxis->label(), QString("Units with conditioned spikes"));
 
         // A second window: a new header and line; the dialog keeps what was typed.
         b.trigger("oneWindowAction");
@@ -311,6 +312,9 @@ private slots:
         QCOMPARE(line->at(400)->value, 2.0);
         QCOMPARE(b.chart()->stimulusSeries()->data()->at(0)->value, 2.0); // trace at the peak
         QCOMPARE(b.chart()->rasterSeries()->pointCount(), std::size_t(0));
+        QCOMPARE(b.chart()->yAxis->label(), QString("Spikes per 5 ms"));
+        b.trigger("rastersAction");
+        QCOMPARE(b.chart()->yAxis->label(), QString("Unit"));
 
         // File > "Save  ": the curve last drawn and the conditioned spikes of the last pass.
         b.oneWindow("51", "49");

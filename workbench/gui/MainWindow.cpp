@@ -77,7 +77,9 @@ MainWindow::MainWindow(UserDialogs* dialogs, QWidget* parent)
 
     // Where the mouse is in the raster: time, and the unit the row belongs to.
     connect(mainChart_, &MainChart::hovered, this, [this](double time, double row) {
-        statusBar()->showMessage(recordings_->RasterPositionText(time, row));
+        // Only raster rows are units; elsewhere row 0, which is no unit, gives the time alone.
+        const bool units = mainChart_->rows() == MainChart::Rows::Units;
+        statusBar()->showMessage(recordings_->RasterPositionText(time, units ? row : 0.0));
     });
     connect(mainChart_, &MainChart::left, statusBar(), &QStatusBar::clearMessage);
 
