@@ -339,6 +339,7 @@ private slots:
         b.panel()->printListButton()->click();
         QVERIFY2(QFileInfo(pdf).size() > 0, qPrintable(b.dialogs.errors.join("; ")));
         QCOMPARE(b.newMessages().last(), QString("1 pages printed"));
+        QCOMPARE(b.newLog().last(), "Printed pages saved at " + QDir::toNativeSeparators(pdf));
     }
 
     void aRecordingShorterThanOneBinGivesAnEmptyCurve() {

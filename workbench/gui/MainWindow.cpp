@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "AboutBox.h"
 #include "AnalysisCommands.h"
 #include "AnalysisConsole.h"
 #include "ChooseVelocitiesDialog.h"
@@ -8,8 +9,9 @@
 #include "EventLogger.h"
 #include "ExchangeDirectory.h"
 #include "GeneralSettingsPanel.h"
+#include "HelpPanel.h"
 #include "MainChart.h"
-#include "Printing.h"
+#include "OutputCommands.h"
 #include "ProcessList.h"
 #include "RecordingCommands.h"
 
@@ -57,6 +59,9 @@ MainWindow::MainWindow(UserDialogs* dialogs, QWidget* parent)
     context_.processList = processList_;
     recordings_ = new RecordingCommands(context_, this);
     analysis_ = new AnalysisCommands(context_, this);
+    output_ = new OutputCommands(context_, this);
+    helpPanel_ = new HelpPanel(context_.dialogs, tabs_);
+    aboutBox_ = new AboutBox(this);
     connect(recordings_, &RecordingCommands::recordingOpened, this, &MainWindow::onRecordingOpened);
     connect(analysis_, &AnalysisCommands::runningChanged, this, &MainWindow::onRunningChanged);
     connect(analysis_, &AnalysisCommands::classificationStarted, this,
@@ -65,7 +70,7 @@ MainWindow::MainWindow(UserDialogs* dialogs, QWidget* parent)
     connect(conditionedSpikes_, &ConditionedSpikesCommands::generalTabWanted, this,
             [this] { tabs_->setCurrentWidget(generalTab_); });
     conditionedSpikesPanel_->setPrintFunction([this](const QStringList& lines, const QFont& font) {
-        PrintList(this, context_.dialogs, lines, font);
+        output_->PrintTextList(lines, font);
     });
 
     connect(settingsPanel_, &GeneralSettingsPanel::saveChangesClicked, analysis_,
@@ -171,17 +176,20 @@ void MainWindow::buildMenus() {
     QAction* save = addAction(file, QStringLiteral("Save  "), QStringLiteral("saveAllAction"));
     connect(save, &QAction::triggered, rec, &RecordingCommands::SaveAll);
     exchangeWritingActions_ = {openMulticolumn, openTimeFirst, openElectrodeFirst, save};
-    addAction(file, QStringLiteral("Export to CSV"), QStringLiteral("exportCsvAction"));
-    addAction(file, QStringLiteral("Print Event Logger"), QStringLiteral("printEventLoggerAction"))
-        ->setEnabled(false); // printing arrives with its own change
+    connect(addAction(file, QStringLiteral("Export to CSV"), QStringLiteral("exportCsvAction")),
+            &QAction::triggered, output_, &OutputCommands::ExportCsv);
+    connect(addAction(file, QStringLiteral("Print Event Logger"),
+                      QStringLiteral("printEventLoggerAction")),
+            &QAction::triggered, output_, &OutputCommands::PrintEventLogger);
     file->addSeparator();
     connect(addAction(file, QStringLiteral("Exit"), QStringLiteral("exitAction")),
             &QAction::triggered, this, &QWidget::close);
 
     visualizationMenu_ = menuBar()->addMenu(QStringLiteral("Visualization"));
     visualizationMenu_->setObjectName(QStringLiteral("visualizationMenu"));
-    addAction(visualizationMenu_, QStringLiteral("Print Graph"),
-              QStringLiteral("printGraphAction"));
+    connect(addAction(visualizationMenu_, QStringLiteral("Print Graph"),
+                      QStringLiteral("printGraphAction")),
+            &QAction::triggered, output_, &OutputCommands::PrintGraph);
     connect(addAction(visualizationMenu_, QStringLiteral("Clear Graph"),
                       QStringLiteral("clearGraphAction")),
             &QAction::triggered, mainChart_, &MainChart::clearAll);
@@ -249,14 +257,10 @@ void MainWindow::buildMenus() {
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("Help"));
     help->setObjectName(QStringLiteral("helpMenu"));
-    addAction(help, QStringLiteral("Help Topics"), QStringLiteral("helpTopicsAction"))
-        ->setEnabled(false);
+    connect(addAction(help, QStringLiteral("Help Topics"), QStringLiteral("helpTopicsAction")),
+            &QAction::triggered, helpPanel_, &HelpPanel::showHelp);
     connect(addAction(help, QStringLiteral("About"), QStringLiteral("aboutAction")),
-            &QAction::triggered, this, [this] {
-                context_.dialogs.message(this, QStringLiteral("Quorvex v2.0\nSpike train analysis "
-                                                              "for multi-electrode array "
-                                                              "recordings."));
-            });
+            &QAction::triggered, aboutBox_, &AboutBox::showAbout);
     // What the analysis programs printed, for a user who closed the console window.
     help->addSeparator();
     connect(addAction(help, QStringLiteral("Analysis Console"),
@@ -310,6 +314,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     // Closing during a run ends the wait; the run then reports its outcome and quits.
     analysis_->endWaitForClose();
     conditionedSpikes_->chooseVelocitiesDialog()->close();
+    aboutBox_->close();
     QMainWindow::closeEvent(event);
 }
 

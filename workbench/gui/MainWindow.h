@@ -13,12 +13,15 @@ class QTabWidget;
 
 namespace quorvex {
 
+class AboutBox;
 class AnalysisCommands;
 class ConditionedSpikesCommands;
 class ConditionedSpikesPanel;
 class EventLogger;
 class GeneralSettingsPanel;
+class HelpPanel;
 class MainChart;
+class OutputCommands;
 class ProcessList;
 class RecordingCommands;
 
@@ -42,6 +45,8 @@ public:
     RecordingCommands* recordings() const { return recordings_; }
     ConditionedSpikesCommands* conditionedSpikes() const { return conditionedSpikes_; }
     ConditionedSpikesPanel* conditionedSpikesPanel() const { return conditionedSpikesPanel_; }
+    HelpPanel* helpPanel() const { return helpPanel_; }
+    AboutBox* aboutBox() const { return aboutBox_; }
     QStringList loggerLines() const;
     QStringList processListLines() const;
     QMenu* menu(const QString& objectName) const;
@@ -76,6 +81,9 @@ private:
     AnalysisCommands* analysis_ = nullptr;
     ConditionedSpikesPanel* conditionedSpikesPanel_ = nullptr;
     ConditionedSpikesCommands* conditionedSpikes_ = nullptr;
+    OutputCommands* output_ = nullptr;
+    HelpPanel* helpPanel_ = nullptr;
+    AboutBox* aboutBox_ = nullptr;
 
     QMenu* visualizationMenu_ = nullptr;
     QMenu* classificationMenu_ = nullptr;
