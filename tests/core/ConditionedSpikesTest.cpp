@@ -131,6 +131,9 @@ TEST(CountCorrelatedSpikes, BoundsAreStrictAndEachFollowingStimulusCounts) {
         {"delay just over 30 ms", {{1.9301}, {1.931}, {1.932}}, stimAt1900, 1},
         {"delay exactly 130 ms", {{2.030}, {2.031}, {2.032}}, stimAt1900, 0},
         {"delay just under 130 ms", {{2.0299}, {2.031}, {2.032}}, stimAt1900, 1},
+        // The coinciding spikes themselves may lie up to 5 ms outside the delay range.
+        {"coincidences just before 30 ms", {{1.9305}, {1.9256}, {1.9257}}, stimAt1900, 1},
+        {"coincidences just after 130 ms", {{2.0295}, {2.0344}, {2.0343}}, stimAt1900, 1},
         {"only the second record in range",
          {{2.000}, {2.003}, {2.004}},
          {{1.5, 100}, {1.900, 200}},

@@ -16,6 +16,41 @@ std::string Cut(std::string text, std::size_t width) {
     return text;
 }
 
+// The spikes that can take part in the count: a counted spike lies 30 to 130 ms after a
+// stimulus, and the spikes it coincides with lie within 5 ms of it, so nothing outside 25 to
+// 135 ms after some stimulus matters. On a real recording that leaves a fraction of the
+// spikes for the sweep. stimulus is sorted.
+std::vector<std::vector<double>> NearStimulus(const std::vector<std::vector<double>>& columns,
+                                              const std::vector<long long>& stimulus) {
+    struct Range {
+        long long after, before; // open interval of ticks
+    };
+    std::vector<Range> ranges;
+    for (long long s : stimulus) {
+        const Range r{s + kShortestDelayTicks - kCoincidenceTicks,
+                      s + kLongestDelayTicks + kCoincidenceTicks};
+        // Open intervals that only touch leave their common end out: kept apart.
+        if (!ranges.empty() && r.after < ranges.back().before)
+            ranges.back().before = std::max(ranges.back().before, r.before);
+        else
+            ranges.push_back(r);
+    }
+    std::vector<std::vector<double>> near(columns.size());
+    for (std::size_t c = 1; c < columns.size(); ++c) {
+        std::size_t r = 0;
+        long long previous = std::numeric_limits<long long>::min();
+        for (double t : columns[c]) {
+            const long long tick = TimeTicks(t);
+            if (tick < previous) r = 0; // a column out of time order: search from the start
+            previous = tick;
+            while (r < ranges.size() && ranges[r].before <= tick)
+                ++r;
+            if (r < ranges.size() && ranges[r].after < tick) near[c].push_back(t);
+        }
+    }
+    return near;
+}
+
 } // namespace
 
 void ComputeRates(const DataSet& data, RateMatrix& rates) {
@@ -57,7 +92,8 @@ long long CountCorrelatedSpikes(const std::vector<std::vector<double>>& columns,
     // exactly the spikes closer than 5 ms to the current one; the stimulus cursors bracket
     // the records between 30 and 130 ms before it. All cursors only move forward, and
     // spikes behind the window are dropped now and then, so the buffer stays small.
-    TimeOrderedSpikes source(columns);
+    const std::vector<std::vector<double>> near = NearStimulus(columns, stimulus);
+    TimeOrderedSpikes source(near); // holds on to near's columns
     std::vector<TimedSpike> spikes;
     WindowColumnCounts inWindow(static_cast<int>(columns.size()) - 1);
     const std::size_t stimCount = stimulus.size();

@@ -41,7 +41,7 @@ ConditionedPassOutcome ConditionedPass(WorkbenchState& state, const RateMatrix& 
 // The correlate step over compacted columns (index 0 unused): for each conditioned spike t
 // with at least two conditioned spikes of later columns closer than 5 ms, one for every
 // stimulus record at positions 1, 3, 5, ... with 30 ms < t - stimulus < 130 ms. Counted in
-// one ordered sweep over all spikes, O(N log N), rather than pair by pair.
+// one ordered sweep over the spikes near a stimulus, O(N log N), rather than pair by pair.
 long long CountCorrelatedSpikes(const std::vector<std::vector<double>>& columns,
                                 const std::vector<StimRecord>& stimTable);
 
