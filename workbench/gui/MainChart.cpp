@@ -89,6 +89,7 @@ void MainChart::drawStimulusTrace(int baseline, const std::vector<StimRecord>& t
 void MainChart::drawRaster(const DataSet& data) {
     WaitCursor wait;
     raster_->setMarkerStyle(MarkerStyle::Dot);
+    setRows(Rows::Units);
     for (int u = 1; u <= data.UnitCount && u <= kMaxUnits; ++u)
         raster_->addRow(u, data.SpikeTimes[u]);
     refresh();
@@ -96,6 +97,7 @@ void MainChart::drawRaster(const DataSet& data) {
 
 void MainChart::drawUnitRaster(const DataSet& data, int u) {
     raster_->setMarkerStyle(MarkerStyle::Circle);
+    setRows(Rows::Units);
     if (u >= 1 && u <= kMaxUnits) raster_->addRow(u, data.SpikeTimes[u]);
     refresh();
 }
@@ -103,6 +105,7 @@ void MainChart::drawUnitRaster(const DataSet& data, int u) {
 void MainChart::drawConditionedRaster(const std::vector<std::vector<double>>& columns) {
     WaitCursor wait;
     raster_->setMarkerStyle(MarkerStyle::Circle);
+    setRows(Rows::ConditionedColumns);
     for (std::size_t k = 1; k < columns.size(); ++k)
         raster_->addRow(static_cast<double>(k), columns[k]);
     refresh();
@@ -116,7 +119,24 @@ void MainChart::drawPopulationResponse(const std::vector<int>& counts) {
         values.push_back(counts[i]);
     }
     population_->addData(keys, values, true);
+    setRows(Rows::SpikeCounts);
     refresh();
+}
+
+void MainChart::setRows(Rows rows) {
+    rows_ = rows;
+    switch (rows) {
+    case Rows::Units:
+        yAxis->setLabel(QStringLiteral("Unit"));
+        break;
+    case Rows::ConditionedColumns:
+        // Row k is the k-th unit, in unit order, that has conditioned spikes.
+        yAxis->setLabel(QStringLiteral("Units with conditioned spikes"));
+        break;
+    case Rows::SpikeCounts:
+        yAxis->setLabel(QStringLiteral("Spikes per 5 ms"));
+        break;
+    }
 }
 
 void MainChart::clearAll() {

@@ -38,6 +38,11 @@ public:
     // Back to the whole data: what a double click does.
     void showFullView();
 
+    // What the y values of the chart stand for, as the last drawing left it; the y axis is
+    // titled after it.
+    enum class Rows { Units, ConditionedColumns, SpikeCounts };
+    Rows rows() const { return rows_; }
+
     // A text shown in the middle of the empty chart (how to begin); empty hides it.
     void setHintText(const QString& text);
     QString hintText() const;
@@ -54,11 +59,13 @@ protected:
 
 private:
     void refresh();
+    void setRows(Rows rows);
 
     QCPGraph* stimulus_;
     RasterPlottable* raster_;
     QCPGraph* population_;
     QCPItemText* hint_;
+    Rows rows_ = Rows::Units;
 };
 
 } // namespace quorvex

@@ -3,6 +3,9 @@
 #include "AboutBox.h"
 #include "AnalysisCommands.h"
 #include "AnalysisConsole.h"
+#include "ChooseVelocitiesDialog.h"
+#include "ConditionedSpikesCommands.h"
+#include "ConditionedSpikesPanel.h"
 #include "EventLogger.h"
 #include "ExchangeDirectory.h"
 #include "GeneralSettingsPanel.h"
@@ -72,6 +75,12 @@ MainWindow::MainWindow(UserDialogs* dialogs, QWidget* parent)
     // One unit's raster is drawn in the main chart, which is on the General tab.
     connect(resultsBrowser_, &ResultsBrowserPanel::unitRasterShown, this,
             [this] { tabs_->setCurrentIndex(0); });
+    conditionedSpikes_ = new ConditionedSpikesCommands(context_, conditionedSpikesPanel_, this);
+    connect(conditionedSpikes_, &ConditionedSpikesCommands::generalTabWanted, this,
+            [this] { tabs_->setCurrentWidget(generalTab_); });
+    conditionedSpikesPanel_->setPrintFunction([this](const QStringList& lines, const QFont& font) {
+        output_->PrintTextList(lines, font);
+    });
 
     connect(settingsPanel_, &GeneralSettingsPanel::saveChangesClicked, analysis_,
             &AnalysisCommands::WriteParamFile);
@@ -82,7 +91,9 @@ MainWindow::MainWindow(UserDialogs* dialogs, QWidget* parent)
 
     // Where the mouse is in the raster: time, and the unit the row belongs to.
     connect(mainChart_, &MainChart::hovered, this, [this](double time, double row) {
-        statusBar()->showMessage(recordings_->RasterPositionText(time, row));
+        // Only raster rows are units; elsewhere row 0, which is no unit, gives the time alone.
+        const bool units = mainChart_->rows() == MainChart::Rows::Units;
+        statusBar()->showMessage(recordings_->RasterPositionText(time, units ? row : 0.0));
     });
     connect(mainChart_, &MainChart::left, statusBar(), &QStatusBar::clearMessage);
 
@@ -117,6 +128,9 @@ QWidget* MainWindow::buildGeneralTab() {
     topLayout->setContentsMargins(0, 0, 0, 0);
     topLayout->addWidget(settingsPanel_);
     topLayout->addWidget(mainChart_, 1);
+    conditionedSpikesPanel_ =
+        new ConditionedSpikesPanel(context_.dialogs, [this](const QString& line) { Log(line); });
+    topLayout->addWidget(conditionedSpikesPanel_);
 
     auto* splitter = new QSplitter(Qt::Vertical);
     splitter->addWidget(top);
@@ -207,12 +221,18 @@ void MainWindow::buildMenus() {
     connect(
         addAction(visualizationMenu_, QStringLiteral("Rasters"), QStringLiteral("rastersAction")),
         &QAction::triggered, rec, &RecordingCommands::DrawRecording);
-    addAction(visualizationMenu_, QStringLiteral("Population Response"),
-              QStringLiteral("populationResponseAction"))
-        ->setEnabled(false);
-    addAction(visualizationMenu_, QStringLiteral("CS Population Response"),
-              QStringLiteral("csPopulationResponseAction"))
-        ->setEnabled(false);
+    ConditionedSpikesCommands* cs = conditionedSpikes_;
+    connect(addAction(visualizationMenu_, QStringLiteral("Population Response"),
+                      QStringLiteral("populationResponseAction")),
+            &QAction::triggered, cs, &ConditionedSpikesCommands::PopulationResponse);
+    QAction* csPopulation = addAction(visualizationMenu_, QStringLiteral("CS Population Response"),
+                                      QStringLiteral("csPopulationResponseAction"));
+    connect(csPopulation, &QAction::triggered, cs,
+            &ConditionedSpikesCommands::CSPopulationResponse);
+    // Available once "One Window" has been asked for; nothing takes it away again.
+    csPopulation->setEnabled(false);
+    connect(cs, &ConditionedSpikesCommands::oneWindowRequested, csPopulation,
+            [csPopulation] { csPopulation->setEnabled(true); });
     visualizationMenu_->setEnabled(false);
 
     classificationMenu_ = menuBar()->addMenu(QStringLiteral("Classification"));
@@ -236,12 +256,12 @@ void MainWindow::buildMenus() {
 
     conditionedSpikesMenu_ = menuBar()->addMenu(QStringLiteral("Conditioned Spikes"));
     conditionedSpikesMenu_->setObjectName(QStringLiteral("conditionedSpikesMenu"));
-    addAction(conditionedSpikesMenu_, QStringLiteral("Sweep Windows"),
-              QStringLiteral("sweepWindowsAction"))
-        ->setEnabled(false);
-    addAction(conditionedSpikesMenu_, QStringLiteral("One Window"),
-              QStringLiteral("oneWindowAction"))
-        ->setEnabled(false);
+    connect(addAction(conditionedSpikesMenu_, QStringLiteral("Sweep Windows"),
+                      QStringLiteral("sweepWindowsAction")),
+            &QAction::triggered, cs, &ConditionedSpikesCommands::SweepWindows);
+    connect(addAction(conditionedSpikesMenu_, QStringLiteral("One Window"),
+                      QStringLiteral("oneWindowAction")),
+            &QAction::triggered, cs, &ConditionedSpikesCommands::OneWindow);
     conditionedSpikesMenu_->setEnabled(false);
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("Help"));
@@ -303,6 +323,7 @@ void MainWindow::Log(const QString& line) {
 void MainWindow::closeEvent(QCloseEvent* event) {
     // Closing during a run ends the wait; the run then reports its outcome and quits.
     analysis_->endWaitForClose();
+    conditionedSpikes_->chooseVelocitiesDialog()->close();
     aboutBox_->close();
     QMainWindow::closeEvent(event);
 }

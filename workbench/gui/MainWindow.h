@@ -15,6 +15,8 @@ namespace quorvex {
 
 class AboutBox;
 class AnalysisCommands;
+class ConditionedSpikesCommands;
+class ConditionedSpikesPanel;
 class EventLogger;
 class GeneralSettingsPanel;
 class HelpPanel;
@@ -43,6 +45,8 @@ public:
     QTabWidget* tabs() const { return tabs_; }
     AnalysisCommands* analysis() const { return analysis_; }
     RecordingCommands* recordings() const { return recordings_; }
+    ConditionedSpikesCommands* conditionedSpikes() const { return conditionedSpikes_; }
+    ConditionedSpikesPanel* conditionedSpikesPanel() const { return conditionedSpikesPanel_; }
     HelpPanel* helpPanel() const { return helpPanel_; }
     AboutBox* aboutBox() const { return aboutBox_; }
     QStringList loggerLines() const;
@@ -78,6 +82,8 @@ private:
     WorkbenchContext context_;
     RecordingCommands* recordings_ = nullptr;
     AnalysisCommands* analysis_ = nullptr;
+    ConditionedSpikesPanel* conditionedSpikesPanel_ = nullptr;
+    ConditionedSpikesCommands* conditionedSpikes_ = nullptr;
     OutputCommands* output_ = nullptr;
     HelpPanel* helpPanel_ = nullptr;
     AboutBox* aboutBox_ = nullptr;

@@ -21,8 +21,11 @@ void OutputCommands::logPdf(const QString& pdfFile) {
 }
 
 void OutputCommands::PrintEventLogger() {
-    logPdf(PrintList(ctx_.window, ctx_.dialogs, ctx_.eventLog->lines(), ctx_.eventLog->font())
-               .pdfFile);
+    PrintTextList(ctx_.eventLog->lines(), ctx_.eventLog->font());
+}
+
+void OutputCommands::PrintTextList(const QStringList& lines, const QFont& font) {
+    logPdf(PrintList(ctx_.window, ctx_.dialogs, lines, font).pdfFile);
 }
 
 void OutputCommands::PrintGraph() {

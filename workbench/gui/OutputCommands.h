@@ -2,7 +2,9 @@
 
 #include "WorkbenchContext.h"
 
+#include <QFont>
 #include <QObject>
+#include <QStringList>
 
 namespace quorvex {
 
@@ -15,6 +17,8 @@ public:
 
     // Prints the event logger's lines in the logger's font.
     void PrintEventLogger();
+    // Prints any text list in its own font ("Print List" of the list panels).
+    void PrintTextList(const QStringList& lines, const QFont& font);
     // Prints the main chart as it is on screen, on one page.
     void PrintGraph();
     // Writes the open data set, one row per spike, to a CSV file the user chooses.

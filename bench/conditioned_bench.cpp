@@ -1,0 +1,132 @@
+// Times the analyses that run inside the workbench on one open data set: "One Window" with a
+// window that selects nearly every spike, "Sweep Windows" (rates and 25 windows), and the
+// population response of all spikes and of the conditioned ones. Medians of several runs.
+//
+//   bench_conditioned_bench --pairs FILE [--runs 7] [--electrode-first]
+//
+// Make the input with bench_generate_dataset (full scale by default).
+
+#include "BenchSupport.h"
+#include "ConditionedSpikes.h"
+#include "PopulationResponse.h"
+#include "SpikeFileImport.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using quorvex::bench::Median;
+using Clock = std::chrono::steady_clock;
+
+[[noreturn]] void Usage(const char* why) {
+    std::fprintf(stderr,
+                 "%s\nusage: bench_conditioned_bench --pairs FILE [--runs N] "
+                 "[--electrode-first]\n",
+                 why);
+    std::exit(2);
+}
+
+// Wall-clock and CPU-time medians: on a shared machine the process's own CPU time is the
+// steadier figure, the wall clock what the user waits for.
+struct Timing {
+    double wall = 0.0;
+    double cpu = 0.0;
+};
+
+Timing MedianSeconds(int runs, const std::function<void()>& work) {
+    std::vector<double> wall, cpu;
+    for (int run = 0; run < runs; ++run) {
+        const std::clock_t c0 = std::clock();
+        const auto t0 = Clock::now();
+        work();
+        wall.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
+        cpu.push_back(static_cast<double>(std::clock() - c0) / CLOCKS_PER_SEC);
+    }
+    return {Median(wall), Median(cpu)};
+}
+
+void Report(const char* what, Timing t, const std::string& note = {}) {
+    std::printf("  %-36s wall %8.4f s   cpu %8.4f s  %s\n", what, t.wall, t.cpu, note.c_str());
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string pairs;
+    int runs = 7;
+    quorvex::ImportOptions options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--electrode-first") {
+            options.timeFirst = false;
+            continue;
+        }
+        if (i + 1 >= argc) Usage(("missing value after " + arg).c_str());
+        const std::string value = argv[++i];
+        if (arg == "--pairs")
+            pairs = value;
+        else if (arg == "--runs")
+            runs = std::max(1, std::atoi(value.c_str()));
+        else
+            Usage(("unknown option " + arg).c_str());
+    }
+    if (pairs.empty()) Usage("give --pairs");
+
+    quorvex::ImportOutcome outcome = quorvex::ReadPairsFile(pairs, options);
+    if (!outcome.ok()) {
+        std::fprintf(stderr, "%s\n", outcome.error->describe().c_str());
+        return 1;
+    }
+    quorvex::WorkbenchState state;
+    state.data = std::move(outcome.data);
+    std::printf("data set: %d unit columns, %zu spikes, %zu stimulus records, %d bins\n",
+                state.data.UnitCount, state.data.TotalSpikes(), state.data.StimTable.size(),
+                state.data.PopBinCount);
+
+    quorvex::RateMatrix rates;
+    const Timing ratesTime = MedianSeconds(runs, [&] { quorvex::ComputeRates(state.data, rates); });
+
+    // One Window as the command runs it: rates, then one pass.
+    quorvex::ConditionedPassOutcome wide;
+    const Timing oneWindow = MedianSeconds(runs, [&] {
+        quorvex::ComputeRates(state.data, rates);
+        wide = quorvex::ConditionedPass(state, rates, 1000, 0);
+    });
+    std::size_t selected = 0;
+    for (const auto& column : state.ConditionedTimes)
+        selected += column.size();
+    const Timing conditionedPopulation = MedianSeconds(runs, [&] {
+        quorvex::ComputePopulationResponse(state, quorvex::PopulationSource::ConditionedSpikes);
+    });
+
+    std::vector<std::string> lines;
+    const Timing sweep = MedianSeconds(runs, [&] {
+        quorvex::ComputeRates(state.data, rates);
+        lines = quorvex::SweepWindows(state, rates);
+    });
+
+    const Timing population = MedianSeconds(runs, [&] {
+        quorvex::ComputePopulationResponse(state, quorvex::PopulationSource::AllSpikes);
+    });
+
+    std::printf("median of %d runs:\n", runs);
+    Report("ComputeRates", ratesTime);
+    Report("One Window 1000-0 Hz", oneWindow,
+           "(" + std::to_string(selected) + " conditioned spikes in " +
+               std::to_string(wide.columns) + " columns, correlated " +
+               std::to_string(wide.correlated) + ")");
+    Report("Sweep Windows, 25 windows", sweep);
+    Report("Population Response, all spikes", population,
+           "(peak " + std::to_string(state.PopulationPeak) + ")");
+    Report("CS Population Response, 1000-0 Hz", conditionedPopulation);
+    std::printf("sweep lines:\n");
+    for (const std::string& line : lines)
+        std::printf("  %s\n", line.c_str());
+    return 0;
+}

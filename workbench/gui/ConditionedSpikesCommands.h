@@ -1,0 +1,65 @@
+#pragma once
+
+#include "ConditionedSpikes.h"
+#include "PopulationResponse.h"
+
+#include <QObject>
+#include <QString>
+
+namespace quorvex {
+
+class ChooseVelocitiesDialog;
+class ConditionedSpikesPanel;
+struct WorkbenchContext;
+
+// The commands of the Conditioned Spikes menu and the two population responses of the
+// Visualization menu: they call the computations on the workbench state and show the
+// results in the statistics panel, the main chart and the event logger.
+class ConditionedSpikesCommands : public QObject {
+    Q_OBJECT
+public:
+    // The context's window is widened while the panel shows and narrowed again when it
+    // closes.
+    ConditionedSpikesCommands(WorkbenchContext& context, ConditionedSpikesPanel* panel,
+                              QObject* parent = nullptr);
+
+    ChooseVelocitiesDialog* chooseVelocitiesDialog() const { return dialog_; }
+    int maxVelocity() const { return maxVelocity_; }
+    int minVelocity() const { return minVelocity_; }
+
+    // Conditioned Spikes > "One Window": asks for the window; the pass runs on "OK".
+    void OneWindow();
+    // Conditioned Spikes > "Sweep Windows": 25 windows of 20 Hz from 0 to 500 Hz.
+    void SweepWindows();
+    // Visualization > "Population Response" and "CS Population Response".
+    void PopulationResponse();
+    void CSPopulationResponse();
+
+signals:
+    // "One Window" makes the conditioned-spike population response available.
+    void oneWindowRequested();
+    // Both commands bring the General tab forward.
+    void generalTabWanted();
+
+private:
+    // Logs, shows the panel, computes the rates and starts the list with its header.
+    void beginAnalysis(const QString& whatItDoes, const char* header);
+    void runOneWindow(int maxVelocity, int minVelocity);
+    void warnWithoutStimulus();
+    bool windowResizable() const;
+    void showPanel();
+    void onPanelClosed();
+    void log(const QString& line);
+    void drawStimulusTrace(int baseline);
+    void drawPopulation(PopulationSource source);
+
+    WorkbenchContext& ctx_;
+    ConditionedSpikesPanel* panel_;
+    ChooseVelocitiesDialog* dialog_;
+    RateMatrix rates_; // kept between commands so its memory is reused
+    int maxVelocity_ = 0;
+    int minVelocity_ = 0;
+    int widenedBy_ = 0;
+};
+
+} // namespace quorvex
