@@ -137,6 +137,17 @@ bool File::scanBlocks(std::size_t count, std::vector<double>& values) {
         double value = 0.0;
         numtext::ScanResult scanned;
         while (true) {
+            // Near the block's end the token may go on in the next block even where its start
+            // is a number of its own ("5.0E" of "5.0E-0001"): read on until white space or
+            // the end of the file follows it.
+            if (!atEnd && filled_ - i < 4096 &&
+                std::none_of(block_.data() + i, block_.data() + filled_,
+                             [](char c) { return isSpace(static_cast<unsigned char>(c)); })) {
+                begin_ = i;
+                refill();
+                i = begin_;
+                continue;
+            }
             const char* first = block_.data() + i;
             scanned = numtext::ScanDecimal(first, block_.data() + filled_, value, rules);
             // A number that runs to the end of the block may go on in the next one.

@@ -68,6 +68,22 @@ TEST_F(FileTest, ScanReadsRealsByCount) {
     }
 }
 
+// A number cut by the end of the first block right after a prefix that is a number of its
+// own ("5.", "5.0E", "5.0E-") must still be read whole, at every cut: a spike file whose
+// block happened to end after an exponent's "E" lost the rest of its unit's times.
+TEST_F(FileTest, NumbersCutByTheBlockEndAreReadWhole) {
+    const std::string token = "5.00000000000000E-0001";
+    constexpr std::size_t kFirstBlock = std::size_t(1) << 18;
+    for (std::size_t cut = 1; cut < token.size(); ++cut) {
+        const std::string bytes = std::string(kFirstBlock - cut, ' ') + token + " 7\r\n";
+        const auto path = dir.write("cut.txt", bytes);
+        const int fid = openFile(path, "r");
+        ASSERT_GE(fid, 3);
+        EXPECT_EQ(scanReals(fid, ToEnd), Matrix::columnVector({0.5, 7})) << "cut after " << cut;
+        EXPECT_EQ(closeFile(fid), 0);
+    }
+}
+
 // The scan reads the file in blocks sized by the count asked for; numbers and white-space runs
 // that straddle a block's end, and a text found after many numbers, must come out as a
 // number-at-a-time reading gives them, with the file left right after what was taken.
