@@ -11,18 +11,18 @@
 
 namespace quorvex {
 
-// The twelve General Settings texts, Edit1..Edit12, as the user typed them.
+// The twelve General Settings texts, in the panel's order, as the user typed them.
 struct SettingsTexts {
-    QString grafx, grafy, elecx, elecy, clases, spikad; // Edit1..Edit6
-    QString bin, ton, toff;                             // Edit7..Edit9
-    QString lagMax;                                     // Edit10
-    QString identifier1, identifier2;                   // Edit11, Edit12
+    QString grafx, grafy, elecx, elecy, clases, spikad; // figure page, grid, classes, minimum
+    QString bin, ton, toff;                             // bin size and analysis window
+    QString lagMax;                                     // maximum lag
+    QString identifier1, identifier2;                   // stimulus marks
 
     // The defaults, with reals written in the locale's own decimal mark: a comma text in a
     // point locale would make every conversion fail.
     static SettingsTexts Defaults(const QLocale& locale);
 
-    // The panel's captions, Edit1..Edit12 order; messages name the field by them.
+    // The panel's captions, in the panel's order; messages name the field by them.
     static const QStringList& Captions();
     QString* field(int index);             // 0..11
     const QString* field(int index) const; // 0..11
