@@ -1,8 +1,11 @@
 #pragma once
 
-// What every benchmark here needs: the median of its runs.
+// What every benchmark here needs: the median of its runs, and the options of those that
+// read a spike file.
 
 #include <algorithm>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace quorvex::bench {
@@ -13,6 +16,37 @@ inline double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     const std::size_t n = v.size();
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
+}
+
+// --pairs FILE, --multicolumn FILE (where the benchmark takes one), --runs N and
+// --electrode-first. usage prints the benchmark's own usage with the reason and exits.
+struct SpikeFileArgs {
+    std::string pairs, multicolumn;
+    int runs = 7;
+    bool electrodeFirst = false;
+};
+
+inline SpikeFileArgs ParseSpikeFileArgs(int argc, char** argv, bool takesMulticolumn,
+                                        void (*usage)(const char* why)) {
+    SpikeFileArgs args;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--electrode-first") {
+            args.electrodeFirst = true;
+            continue;
+        }
+        if (i + 1 >= argc) usage(("missing value after " + arg).c_str());
+        const std::string value = argv[++i];
+        if (arg == "--pairs")
+            args.pairs = value;
+        else if (arg == "--multicolumn" && takesMulticolumn)
+            args.multicolumn = value;
+        else if (arg == "--runs")
+            args.runs = std::max(1, std::atoi(value.c_str()));
+        else
+            usage(("unknown option " + arg).c_str());
+    }
+    return args;
 }
 
 } // namespace quorvex::bench

@@ -58,24 +58,12 @@ void Report(const char* what, Timing t, const std::string& note = {}) {
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string pairs;
-    int runs = 7;
+    const quorvex::bench::SpikeFileArgs args =
+        quorvex::bench::ParseSpikeFileArgs(argc, argv, false, Usage);
+    const std::string& pairs = args.pairs;
+    const int runs = args.runs;
     quorvex::ImportOptions options;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--electrode-first") {
-            options.timeFirst = false;
-            continue;
-        }
-        if (i + 1 >= argc) Usage(("missing value after " + arg).c_str());
-        const std::string value = argv[++i];
-        if (arg == "--pairs")
-            pairs = value;
-        else if (arg == "--runs")
-            runs = std::max(1, std::atoi(value.c_str()));
-        else
-            Usage(("unknown option " + arg).c_str());
-    }
+    options.timeFirst = !args.electrodeFirst;
     if (pairs.empty()) Usage("give --pairs");
 
     quorvex::ImportOutcome outcome = quorvex::ReadPairsFile(pairs, options);

@@ -94,26 +94,13 @@ bool Bench(const char* layout, const std::string& input, bool multicolumn,
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string pairs, multi;
-    int runs = 7;
+    const quorvex::bench::SpikeFileArgs args =
+        quorvex::bench::ParseSpikeFileArgs(argc, argv, true, Usage);
+    const std::string& pairs = args.pairs;
+    const std::string& multi = args.multicolumn;
+    const int runs = args.runs;
     quorvex::ImportOptions options;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--electrode-first") {
-            options.timeFirst = false;
-            continue;
-        }
-        if (i + 1 >= argc) Usage(("missing value after " + arg).c_str());
-        const std::string value = argv[++i];
-        if (arg == "--pairs")
-            pairs = value;
-        else if (arg == "--multicolumn")
-            multi = value;
-        else if (arg == "--runs")
-            runs = std::max(1, std::atoi(value.c_str()));
-        else
-            Usage(("unknown option " + arg).c_str());
-    }
+    options.timeFirst = !args.electrodeFirst;
     if (pairs.empty() && multi.empty()) Usage("give --pairs and/or --multicolumn");
 
     std::string pattern =
