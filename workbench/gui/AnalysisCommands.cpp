@@ -8,6 +8,7 @@
 #include "HistogramSettingsDialog.h"
 #include "KmeansStartsSetting.h"
 #include "ProcessList.h"
+#include "RoutineRequirements.h"
 #include "RoutineTable.h"
 #include "UserDialogs.h"
 
@@ -93,8 +94,11 @@ void AnalysisCommands::logStart(const QString& line) {
     log(kWaitLine);
 }
 
-bool AnalysisCommands::hasStimulus() const {
-    return ctx_.state.data.StimNext() > 1;
+bool AnalysisCommands::stimulusReadyFor(int routineIndex) {
+    // The same table decides for the batch command, so both refuse the same runs.
+    if (!RequirementsOf(routineIndex).stimulus || ctx_.state.data.StimNext() > 1) return true;
+    ctx_.dialogs.message(ctx_.window, kNeedsStimulus);
+    return false;
 }
 
 bool AnalysisCommands::WriteParamFile() {
@@ -154,8 +158,7 @@ void AnalysisCommands::RunRoutine() {
     const AnalysisLauncher::Result result =
         launcher_->run(program, ExchangeDirectory(), environment);
     emit runningChanged(false);
-    if (result != AnalysisLauncher::Result::FailedToStart)
-        emit programRan(ctx_.state.RoutineIndex);
+    if (result != AnalysisLauncher::Result::FailedToStart) emit programRan(ctx_.state.RoutineIndex);
 
     if (result == AnalysisLauncher::Result::FailedToStart) {
         console_->endRun(QStringLiteral("could not start: ") + launcher_->startError());
@@ -224,10 +227,7 @@ void AnalysisCommands::runRows() {
 }
 
 void AnalysisCommands::runPsth() {
-    if (!hasStimulus()) {
-        ctx_.dialogs.message(ctx_.window, kNeedsStimulus);
-        return;
-    }
+    if (!stimulusReadyFor(3)) return;
     emit classificationStarted();
     ctx_.state.RoutineIndex = 3;
     const SettingsTexts t = ctx_.settings->texts();
@@ -238,7 +238,7 @@ void AnalysisCommands::runPsth() {
         ctx_.dialogs.error(ctx_.window, message);
         return;
     }
-    if (stop - start == 0.0) {
+    if (RequirementsOf(3).window && stop - start == 0.0) {
         ctx_.dialogs.message(ctx_.window, kEmptyWindow);
         return;
     }
@@ -257,10 +257,7 @@ void AnalysisCommands::runAutocorrelation() {
 }
 
 void AnalysisCommands::runCrosscorrelation() {
-    if (!hasStimulus()) {
-        ctx_.dialogs.message(ctx_.window, kNeedsStimulus);
-        return;
-    }
+    if (!stimulusReadyFor(5)) return;
     emit classificationStarted();
     ctx_.state.RoutineIndex = 5;
     const SettingsTexts t = ctx_.settings->texts();

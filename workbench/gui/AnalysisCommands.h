@@ -58,7 +58,8 @@ private:
     void log(const QString& line);
     void logStart(const QString& line);
     void writeParamsAndRun();
-    bool hasStimulus() const;
+    // False, having told the user, when the routine needs stimulus records and there are none.
+    bool stimulusReadyFor(int routineIndex);
     void onHistogramDialogOpened(int routineIndex);
     void onHistogramSettingsSent(int routineIndex);
 
