@@ -84,14 +84,14 @@ Units ReadSpikes(const fs::path& path) {
         u.cel.push_back(ScanOne(fid, path, "the code of " + unit));
         u.num.push_back(ScanOne(fid, path, "the spike count of " + unit));
         const double n = u.num.back();
-        const qvrt::Matrix times =
+        qvrt::Matrix times =
             n > 0 ? qvrt::scanReals(fid, static_cast<std::size_t>(n)) : qvrt::Matrix();
         // A file cut short would otherwise classify a unit on fewer spikes than it claims.
         if (n > 0 && times.numel() < static_cast<std::size_t>(n))
             throw qvrt::RuntimeError("\"" + path.string() + "\" ends within the spike times of " +
                                      unit + ": " + std::to_string(times.numel()) + " of " +
                                      qvrt::shortestText(n) + " read.");
-        u.spikes.emplace_back(times.begin(), times.end());
+        u.spikes.push_back(std::move(times).takeValues());
         // The curves scan each train in time order.
         if (!std::is_sorted(u.spikes.back().begin(), u.spikes.back().end()))
             std::sort(u.spikes.back().begin(), u.spikes.back().end());

@@ -4,6 +4,7 @@
 #include <functional>
 #include <initializer_list>
 #include <iosfwd>
+#include <utility>
 #include <vector>
 
 namespace qvrt {
@@ -66,6 +67,8 @@ public:
     Matrix map(const std::function<double(double)>& f) const;
 
     const std::vector<double>& values() const { return data_; }
+    // The values in column-major order, taken out of a matrix that is no longer needed.
+    std::vector<double> takeValues() && { return std::move(data_); }
     std::vector<double>::const_iterator begin() const { return data_.begin(); }
     std::vector<double>::const_iterator end() const { return data_.end(); }
 
