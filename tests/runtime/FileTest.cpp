@@ -249,6 +249,30 @@ TEST_F(FileTest, CompletionMarkReplacesTheLastLine) {
     EXPECT_EQ(dir.read("short.tvn"), "2");
 }
 
+// Only the workbench's own "2" line is replaced: any other ending would lose the end of a
+// setting (the cols line of a file cut short) while the run reports success.
+TEST_F(FileTest, CompletionMarkRefusesAFileWithoutTheFinalTwoLine) {
+    const std::string head = "10\r\n 1.00000000000000E+0000\r\n";
+    const std::vector<std::pair<const char*, std::string>> refused = {
+        {"cols line last, no mark line", head},
+        {"already marked", head + "3.000000"},
+        {"last line 12", head + "12\r\n"},
+        {"last line 2 without its line end", head + "2"},
+        {"blank line after the 2", head + "2\r\n\r\n"},
+        {"empty file", ""},
+    };
+    for (const auto& [name, bytes] : refused) {
+        const auto path = dir.write("param.tvn", bytes);
+        try {
+            writeCompletionMark(path);
+            ADD_FAILURE() << name << ": marked";
+        } catch (const RuntimeError& e) {
+            EXPECT_NE(std::string(e.what()).find("param.tvn"), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(dir.read("param.tvn"), bytes) << name;
+    }
+}
+
 TEST_F(FileTest, CompletionMarkGoesToTheExchangeDirectoryByDefault) {
     setenv("QUORVEX_EXCHANGE_DIR", dir.path().c_str(), 1);
     EXPECT_EQ(exchangeDir(), dir.path());
