@@ -21,6 +21,8 @@ public:
     virtual void information(QWidget* parent, const QString& text) = 0;
     // The standard error box.
     virtual void error(QWidget* parent, const QString& text) = 0;
+    // A question with Yes and No buttons; true for Yes.
+    virtual bool question(QWidget* parent, const QString& text) = 0;
 };
 
 // The real dialogs, on QFileDialog and QMessageBox.
@@ -31,6 +33,7 @@ public:
     void message(QWidget* parent, const QString& text) override;
     void information(QWidget* parent, const QString& text) override;
     void error(QWidget* parent, const QString& text) override;
+    bool question(QWidget* parent, const QString& text) override;
 
 private:
     QString lastDirectory_;
