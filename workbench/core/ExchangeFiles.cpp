@@ -1,5 +1,7 @@
 #include "ExchangeFiles.h"
 
+#include "AtomicFileWrite.h"
+
 #include <cerrno>
 #include <cfloat>
 #include <charconv>
@@ -134,28 +136,11 @@ char* PutCrLf(char* dst) {
     return dst + 2;
 }
 
-void SetError(std::string* error, std::string text) {
-    if (error) *error = std::move(text);
-}
-
-// The whole file goes out in one write: readers never see a file grown piecemeal, and a
-// full data set costs one system call rather than millions of small buffered ones.
+// The whole file goes out in one write, to a new file renamed over the old one: readers
+// never see a file grown piecemeal, a failed write keeps the previous file whole, and a full
+// data set costs one system call rather than millions of small buffered ones.
 bool WriteWholeFile(const std::string& path, std::string_view data, std::string* error) {
-    errno = 0;
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) {
-        SetError(error, "Cannot create " + path + ": " + std::strerror(errno));
-        return false;
-    }
-    const std::size_t written = data.empty() ? 0 : std::fwrite(data.data(), 1, data.size(), f);
-    const int writeErrno = errno;
-    const bool closed = std::fclose(f) == 0;
-    if (written != data.size() || !closed) {
-        const int err = written != data.size() ? writeErrno : errno;
-        SetError(error, "Cannot write " + path + ": " + (err ? std::strerror(err) : "I/O error"));
-        return false;
-    }
-    return true;
+    return WriteFileAtomically(path, data, error);
 }
 
 } // namespace
