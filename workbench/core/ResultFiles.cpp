@@ -234,6 +234,14 @@ DimensionFileRead ReadDimensionFile(const std::string& path) {
                                   std::to_string(d.columns));
         return out;
     }
+    // The codes are allocated before they are read: a column count of two thousand million
+    // must not ask for gigabytes. The matrix it announces could not be read anyway.
+    if (static_cast<long long>(d.rows1) * d.columns > kMaxMatrixValues ||
+        d.columns > kMaxMatrixValues) {
+        out.error = reader->error("Unusable matrix size " + std::to_string(d.rows1) + " x " +
+                                  std::to_string(d.columns));
+        return out;
+    }
     d.codes.assign(static_cast<std::size_t>(d.columns), 0);
     reader->skipLine();
     while (!reader->atEnd()) {
