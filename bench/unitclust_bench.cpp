@@ -1,11 +1,12 @@
-// Times whole runs of the unit classification program on a pairs spike file: the file is
+// Times whole runs of a classification program (unitclust unless --program names another,
+// such as build/unitclust/autoclust) on a pairs spike file: the file is
 // imported as the workbench imports it, the exchange files are written the way the workbench
 // writes them, and the program runs headless (figures saved as PNG and SVG) with its
 // milestone timing switched on. Reports the median of each milestone and of the whole run.
 //
 //   bench_unitclust_bench --pairs FILE [--runs 7] [--program PATH] [--keep DIR]
 //       [--ton 0] [--toff 1] [--bin 0.001] [--clases 4] [--spikad 20]
-//       [--grafx 10] [--grafy 10] [--elecx 10] [--elecy 10]
+//       [--grafx 10] [--grafy 10] [--elecx 10] [--elecy 10] [--lag 0] [--starts 1]
 //
 // Full scale: bench_generate_dataset --pairs big.txt --stim 2000 gives 500 units x 5000
 // spikes and 1000 stimuli (one 1000 and one 2000 mark each; the program aligns on the first
@@ -42,6 +43,7 @@ struct Options {
     std::string program;
     std::string keep;
     int runs = 7;
+    std::string starts = "1";
     quorvex::ParamRecord param;
 };
 
@@ -49,7 +51,7 @@ struct Options {
     std::fprintf(stderr,
                  "%s\nusage: bench_unitclust_bench --pairs FILE [--runs N] [--program PATH]"
                  " [--keep DIR] [--ton T] [--toff T] [--bin B] [--clases K] [--spikad N]"
-                 " [--grafx N] [--grafy N] [--elecx N] [--elecy N]\n",
+                 " [--grafx N] [--grafy N] [--elecx N] [--elecy N] [--lag L] [--starts N]\n",
                  why);
     std::exit(2);
 }
@@ -70,7 +72,7 @@ Options Parse(int argc, char** argv) {
     const std::map<std::string, int*> ints{
         {"--runs", &o.runs},         {"--clases", &o.param.clases}, {"--spikad", &o.param.spikad},
         {"--grafx", &o.param.grafx}, {"--grafy", &o.param.grafy},   {"--elecx", &o.param.elecx},
-        {"--elecy", &o.param.elecy}};
+        {"--elecy", &o.param.elecy}, {"--lag", &o.param.lag_max}};
     const std::map<std::string, double*> reals{
         {"--ton", &o.param.ton}, {"--toff", &o.param.toff}, {"--bin", &o.param.bin}};
     for (int i = 1; i < argc; ++i) {
@@ -83,6 +85,8 @@ Options Parse(int argc, char** argv) {
             o.program = value;
         else if (arg == "--keep")
             o.keep = value;
+        else if (arg == "--starts")
+            o.starts = value;
         else if (ints.count(arg))
             *ints.at(arg) = std::atoi(value.c_str());
         else if (reals.count(arg))
@@ -128,9 +132,10 @@ int main(int argc, char** argv) {
     env.insert("QUORVEX_FIGURE_DIR", QString::fromStdString(figures.string()));
     env.insert("QUORVEX_SEED", "1");
     env.insert("QUORVEX_TIMING", "1");
+    env.insert("QUORVEX_KMEANS_STARTS", QString::fromStdString(o.starts));
     if (!env.contains("QT_QPA_PLATFORM")) env.insert("QT_QPA_PLATFORM", "offscreen");
 
-    const QRegularExpression milestone("unitclust: timing: (.+) ([0-9.]+) ms");
+    const QRegularExpression milestone("\\w+: timing: (.+) ([0-9.]+) ms");
     std::map<std::string, std::vector<double>> marks;
     std::vector<std::string> order;
     std::vector<double> whole;
@@ -163,9 +168,10 @@ int main(int argc, char** argv) {
     for (const auto& r : n.StimTable)
         stimuli += r.Time != 0.0;
     std::printf("%s: %d units, %zu spikes, %zu stimulus records; window %g..%g s, bin %g s, "
-                "%d classes, %d runs\n",
+                "%d classes, lag %d, %s k-means starts, %d runs\n",
                 o.pairs.c_str(), n.ActiveCells(), n.TotalSpikes(), stimuli, o.param.ton,
-                o.param.toff, o.param.bin, o.param.clases, o.runs);
+                o.param.toff, o.param.bin, o.param.clases, o.param.lag_max, o.starts.c_str(),
+                o.runs);
     std::printf("median milliseconds since the program's start:\n");
     for (const std::string& name : order)
         std::printf("  %-14s %9.1f\n", name.c_str(), Median(marks[name]));
@@ -182,5 +188,9 @@ int main(int argc, char** argv) {
     for (const auto& entry : fs::directory_iterator(figures))
         saved += entry.path().extension() == ".png";
     std::printf("figures saved: %zu\n", saved);
+    for (const auto& entry : fs::directory_iterator(exchange))
+        if (entry.path().extension() == ".data")
+            std::printf("%s: %.1f MB\n", entry.path().filename().c_str(),
+                        static_cast<double>(entry.file_size()) / 1e6);
     return 0;
 }

@@ -8,6 +8,7 @@ packages=(
   libgtest-dev
   xvfb xauth fonts-dejavu-core
   poppler-utils # reads printed PDFs back in the printing tests
+  parallel      # runs many recordings at once in the batch tests
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -9,7 +9,8 @@ cp "$root"/data/help/*.txt "$dir/help files/" 2>/dev/null || true
 # The sample recordings, where the workbench's first screen points to them.
 mkdir -p "$dir/samples"
 cp "$root"/data/samples/*.txt "$dir/samples/"
-for program in unitclust colactivity rowactivity frameactivity; do
+for program in unitclust autoclust stimclust freqclust intervclust ratecurve freqclust2 \
+    colactivity rowactivity frameactivity; do
   for built in "$root/build/unitclust/$program" "$root/build/activity/$program"; do
     if [ -x "$built" ]; then
       install -m 755 "$built" "$dir/$program"

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace quorvex::unitclust {
 
@@ -25,14 +26,16 @@ qvrt::Matrix Shifted(std::initializer_list<double> offsets, double by) {
     return m;
 }
 
-} // namespace
+qvrt::Rgb ToRuntime(const Rgb& c) {
+    return {c.r, c.g, c.b};
+}
 
-void hintdifcols(const GridMatrix& w, std::optional<double> maxM, std::optional<double> minM) {
-    const ClassMapLevels levels = ComputeClassMapLevels(w, maxM, minM);
-    const int rows = w.rows();
-    const int cols = w.cols();
-    const qvrt::Rgb grey{0.8, 0.8, 0.8};
+// Colour of the cell at (row, column), or nothing for a cell left undrawn.
+using CellColour = std::function<std::optional<Rgb>(int row, int column)>;
 
+// The tiles of a rows x cols grid in the current axes, which are reset first.
+qvrt::Axes& DrawTiles(int rows, int cols, const CellColour& colourOf) {
+    const qvrt::Rgb grey = ToRuntime(kEmptyCellColour);
     qvrt::Axes& ax = qvrt::gca();
     ax.clear(true);
     ax.setHold(true);
@@ -54,11 +57,10 @@ void hintdifcols(const GridMatrix& w, std::optional<double> maxM, std::optional<
 
     for (int i = 1; i <= cols; ++i) {
         for (int j = 1; j <= rows; ++j) {
-            const ClassMapCell& cell = levels.at(j, i);
-            if (!cell.colour) continue;
-            const qvrt::Rgb colour{cell.colour->r, cell.colour->g, cell.colour->b};
+            const std::optional<Rgb> colour = colourOf(j, i);
+            if (!colour) continue;
             ax.fill(Shifted({-0.5, -0.5, 0.5, 0.5, -0.5}, i),
-                    Shifted({-0.5, 0.5, 0.5, -0.5, -0.5}, j), colour);
+                    Shifted({-0.5, 0.5, 0.5, -0.5, -0.5}, j), ToRuntime(*colour));
             // Light edge left and top (y reversed), dark edge right and bottom: a raised tile.
             ax.plot(Shifted({-0.5, -0.5, 0.5}, i), Shifted({0.5, -0.5, -0.5}, j), 'w');
             ax.plot(Shifted({0.5, 0.5, -0.5}, i), Shifted({-0.5, 0.5, 0.5}, j), 'k');
@@ -69,6 +71,31 @@ void hintdifcols(const GridMatrix& w, std::optional<double> maxM, std::optional<
     ax.setXLabel("ElectrodesX.Units", 10);
     ax.setYLabel("Electrodes Y", 10);
     ax.setGrid(true);
+    return ax;
+}
+
+} // namespace
+
+void hintdifcols(const GridMatrix& w, std::optional<double> maxM, std::optional<double> minM) {
+    const ClassMapLevels levels = ComputeClassMapLevels(w, maxM, minM);
+    DrawTiles(w.rows(), w.cols(),
+              [&](int row, int column) { return levels.at(row, column).colour; });
+}
+
+void DrawClassMap(const GridMatrix& map, int classes, const std::string& title) {
+    qvrt::Axes& ax = DrawTiles(map.rows(), map.cols(), [&](int row, int column) {
+        const double c = map.at(row, column);
+        return c >= 1 ? ClassColour(static_cast<int>(c)) : kEmptyCellColour;
+    });
+    ax.setTitle(title, 12);
+    std::vector<qvrt::LegendEntry> legend;
+    for (int c = 1; c <= classes; ++c)
+        legend.push_back({"class " + std::to_string(c), ToRuntime(ClassColour(c))});
+    legend.push_back({"no unit", ToRuntime(kEmptyCellColour)});
+    ax.setLegend(std::move(legend));
+    // Room on the right for the legend box.
+    const qvrt::AxesPosition p = qvrt::Figure::DefaultPosition;
+    ax.setPosition({p.left - 0.04, p.bottom, p.width - 0.14, p.height});
 }
 
 } // namespace quorvex::unitclust

@@ -3,6 +3,7 @@
 #include "GridMatrix.h"
 
 #include <optional>
+#include <string>
 
 namespace quorvex::unitclust {
 
@@ -12,5 +13,10 @@ namespace quorvex::unitclust {
 // the electrode grid. The axes are reset first, so whatever they held goes.
 void hintdifcols(const GridMatrix& w, std::optional<double> maxM = {},
                  std::optional<double> minM = {});
+
+// The class map of a run: the grid drawn as hintdifcols draws it, but each class 1 .. classes
+// in a colour of its own (ClassColour) and empty cells grey whatever classes are on the map,
+// with a legend of the classes and "no unit", and the title naming the analysis.
+void DrawClassMap(const GridMatrix& map, int classes, const std::string& title);
 
 } // namespace quorvex::unitclust

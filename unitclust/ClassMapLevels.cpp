@@ -28,6 +28,30 @@ std::optional<Rgb> PaletteColour(double level) {
     return kPalette[static_cast<std::size_t>(level)];
 }
 
+Rgb ClassColour(int c) {
+    if (c >= 1 && c <= 10) return kPalette[static_cast<std::size_t>(c)];
+    // Golden-angle steps around the hue circle keep neighbouring classes far apart; full
+    // saturation keeps every one of them away from grey.
+    const double hue = std::fmod(0.13 + 0.381966 * (c - 11), 1.0) * 6.0;
+    const double value = c % 2 ? 0.95 : 0.7;
+    const double f = hue - std::floor(hue);
+    const double p = 0.0, q = value * (1.0 - f), t = value * f;
+    switch (static_cast<int>(hue)) {
+    case 0:
+        return {value, t, p};
+    case 1:
+        return {q, value, p};
+    case 2:
+        return {p, value, t};
+    case 3:
+        return {p, q, value};
+    case 4:
+        return {t, p, value};
+    default:
+        return {value, p, q};
+    }
+}
+
 ClassMapLevels ComputeClassMapLevels(const GridMatrix& w, std::optional<double> maxM,
                                      std::optional<double> minM) {
     // Limits skip NaN entries, as a largest/smallest search over the map does.

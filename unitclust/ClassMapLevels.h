@@ -19,6 +19,12 @@ struct Rgb {
 // the empty cells (level 0).
 std::optional<Rgb> PaletteColour(double level);
 
+// Colour of class c (from 1) on a class map drawn by class rather than by level: the palette's
+// levels 1 to 10 for the first ten classes, then evenly spread hues, so that no class takes
+// the grey of empty cells or the colour of another class.
+Rgb ClassColour(int c);
+inline constexpr Rgb kEmptyCellColour{0.8, 0.8, 0.8};
+
 struct ClassMapCell {
     double level = 0.0;        // floor(10 x scaled size); may lie outside 0 .. 10 or be NaN
     std::optional<Rgb> colour; // set exactly when the cell is drawn

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Psth.h"
+#include "UnitCurves.h"
 
 #include <span>
 #include <string>
@@ -11,11 +11,17 @@ namespace quorvex::unitclust {
 // code rounded down for a multicolumn one, in shortest decimal form (23 -> "4.3", 20 -> "4").
 std::string HistogramTitle(double code, bool multicolumn);
 
-// Pages of grafx x grafy red bar charts of the histograms against their centres, one new
-// figure per page, units in order. Only full pages are drawn; the units after the last full
-// page have no chart. Multicolumn pages label the time axis of their last chart. Returns the
-// number of pages.
-int DrawHistogramPages(const PsthMatrix& psth, std::span<const double> codes, bool multicolumn,
-                       int grafx, int grafy);
+// How the last chart of every page labels its x axis: xLabel at font size 10, on multicolumn
+// pages always and on pairs pages only when pairsToo is set.
+struct PageAxisLabel {
+    std::string xLabel;
+    bool pairsToo = false;
+};
+
+// Pages of grafx x grafy red bar charts of the curves against their positions, one new figure
+// per page, units in order, the last page filled as far as the units go. Returns the number
+// of pages.
+int DrawHistogramPages(const UnitCurves& curves, std::span<const double> codes, bool multicolumn,
+                       int grafx, int grafy, const PageAxisLabel& label);
 
 } // namespace quorvex::unitclust

@@ -5,11 +5,11 @@
 
 namespace quorvex::unitclust {
 
-MilestoneTimer::MilestoneTimer(bool enabled)
-    : enabled_(enabled), start_(std::chrono::steady_clock::now()) {}
+MilestoneTimer::MilestoneTimer(bool enabled, std::string program)
+    : enabled_(enabled), program_(std::move(program)), start_(std::chrono::steady_clock::now()) {}
 
-MilestoneTimer MilestoneTimer::fromEnvironment() {
-    return MilestoneTimer(std::getenv("QUORVEX_TIMING") != nullptr);
+MilestoneTimer MilestoneTimer::fromEnvironment(std::string program) {
+    return MilestoneTimer(std::getenv("QUORVEX_TIMING") != nullptr, std::move(program));
 }
 
 double MilestoneTimer::elapsedMilliseconds() const {
@@ -19,8 +19,8 @@ double MilestoneTimer::elapsedMilliseconds() const {
 
 void MilestoneTimer::mark(std::string_view milestone) const {
     if (!enabled_) return;
-    std::fprintf(stderr, "unitclust: timing: %.*s %.3f ms\n", static_cast<int>(milestone.size()),
-                 milestone.data(), elapsedMilliseconds());
+    std::fprintf(stderr, "%s: timing: %.*s %.3f ms\n", program_.c_str(),
+                 static_cast<int>(milestone.size()), milestone.data(), elapsedMilliseconds());
     std::fflush(stderr);
 }
 

@@ -38,8 +38,7 @@ void Axes::prepareForDrawing() {
     if (!hold_) clear(true);
 }
 
-void Axes::append(DrawingKind kind, const Matrix& x, const Matrix& y, Rgb colour,
-                  double barWidth) {
+void Axes::append(DrawingKind kind, const Matrix& x, const Matrix& y, Rgb colour, double barWidth) {
     drawingValues_.reset();
     const std::size_t offset = xs_.size();
     const std::vector<double>& xv = x.values();
@@ -110,6 +109,7 @@ void Axes::clear(bool resetProperties) {
     ys_.shrink_to_fit();
     drawingValues_.reset();
     title_ = xLabel_ = yLabel_ = text("", 0, {});
+    legend_.clear();
     if (!resetProperties) return;
     fontSize_ = defaultFontSize_;
     title_ = xLabel_ = yLabel_ = text("", 0, {});

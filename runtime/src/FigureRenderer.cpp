@@ -76,9 +76,8 @@ class CoverageLayer {
 public:
     CoverageLayer(const QRectF& clip, double dpr)
         : dpr_(dpr), clipX0_(clip.left() * dpr), clipY0_(clip.top() * dpr),
-          clipX1_(clip.right() * dpr), clipY1_(clip.bottom() * dpr),
-          x0_(int(std::floor(clipX0_))), y0_(int(std::floor(clipY0_))),
-          width_(std::max(0, int(std::ceil(clipX1_)) - x0_)),
+          clipX1_(clip.right() * dpr), clipY1_(clip.bottom() * dpr), x0_(int(std::floor(clipX0_))),
+          y0_(int(std::floor(clipY0_))), width_(std::max(0, int(std::ceil(clipX1_)) - x0_)),
           height_(std::max(0, int(std::ceil(clipY1_)) - y0_)) {}
 
     // Blends colour over the rectangle (logical coordinates), clipped.
@@ -273,8 +272,7 @@ void paintPolyline(const DrawingRecord& record, const double* xs, const double* 
     flush();
 }
 
-void paintPolygon(const DrawingRecord& record, const double* xs, const double* ys,
-                  Canvas& canvas) {
+void paintPolygon(const DrawingRecord& record, const double* xs, const double* ys, Canvas& canvas) {
     QPolygonF& polygon = canvas.scratch;
     polygon.clear();
     Bounds bounds;
@@ -326,6 +324,38 @@ void paintDrawings(const Axes& axes, const Mapping& map, QPainter& painter, cons
         }
     }
     canvas.compositeLayer();
+}
+
+// A framed white box right of the axes box, top-aligned with it: one line per entry, a square
+// swatch of the entry's colour with a black edge, then its text.
+void paintLegend(const std::vector<LegendEntry>& entries, QPainter& painter, const QRectF& box,
+                 const QFont& font, double gap) {
+    if (entries.empty()) return;
+    const QFontMetricsF metrics(font);
+    const double line = metrics.height() * 1.3;
+    const double swatch = metrics.height() * 0.8;
+    double textWidth = 0.0;
+    for (const LegendEntry& e : entries)
+        textWidth = std::max(textWidth, metrics.horizontalAdvance(QString::fromStdString(e.text)));
+    const double pad = 3 * gap;
+    const QRectF frame(box.right() + 4 * gap, box.top(), pad + swatch + pad + textWidth + pad,
+                       pad + line * static_cast<double>(entries.size()) + pad - (line - swatch));
+    QPen pen(Qt::black, 1.0);
+    pen.setCosmetic(true);
+    painter.setPen(pen);
+    painter.setBrush(Qt::white);
+    painter.drawRect(frame);
+    painter.setFont(font);
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        const double top = frame.top() + pad + line * static_cast<double>(k);
+        painter.setBrush(toQColor(entries[k].colour));
+        painter.drawRect(QRectF(frame.left() + pad, top, swatch, swatch));
+        painter.drawText(QRectF(frame.left() + pad + swatch + pad,
+                                top + swatch / 2 - metrics.height() / 2, textWidth + 1,
+                                metrics.height()),
+                         Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(entries[k].text));
+    }
+    painter.setBrush(Qt::NoBrush);
 }
 
 void paintAxes(const Axes& axes, QPainter& painter, const QRectF& area, double scale,
@@ -461,6 +491,8 @@ void paintAxes(const Axes& axes, QPainter& painter, const QRectF& area, double s
              QRectF(yLabelRight - yLabelHeight, box.top() - box.height(), yLabelHeight,
                     3 * box.height()),
              Qt::AlignHCenter | Qt::AlignBottom, true);
+
+    paintLegend(axes.legend(), painter, box, fontOf(axes.fontSize(), scale), gap);
 }
 
 } // namespace

@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -50,6 +52,7 @@ class LauncherTest : public QObject {
 
     QTemporaryDir exchange_;
     QTemporaryDir inputs_;
+    QTemporaryDir preferences_;
     ScriptedDialogs* dialogs_ = nullptr;
     MainWindow* form_ = nullptr;
 
@@ -78,6 +81,8 @@ class LauncherTest : public QObject {
 
 private slots:
     void initTestCase() {
+        // The workbench keeps preferences between runs; these tests keep theirs apart.
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, preferences_.path());
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
         qputenv("QUORVEX_EXCHANGE_DIR", exchange_.path().toLocal8Bit());
     }
@@ -146,6 +151,43 @@ private slots:
             QVERIFY2(dialogs_->messages[0].endsWith("\n\nunitclust said: fake analysis diagnostics"),
                      qPrintable(dialogs_->messages[0]));
         }
+    }
+
+    // "K-Means Starts" reaches every classification program through its environment and
+    // is still set when the workbench starts again.
+    void kMeansStartsReachTheProgramAndAreKept() {
+        openWithStimulus();
+        installProgram("autoclust");
+        setBehaviour("mark");
+        QSpinBox* starts = form_->findChild<QSpinBox*>("kMeansStartsBox");
+        QVERIFY(starts);
+        QCOMPARE(starts->value(), 1);
+        form_->action("autocorrelationAction")->trigger();
+        QVERIFY(readFile(exchangeFile("fake-run.txt")).contains("kmeans-starts 1\n"));
+
+        starts->setValue(10);
+        form_->action("autocorrelationAction")->trigger();
+        QVERIFY2(readFile(exchangeFile("fake-run.txt")).contains("kmeans-starts 10\n"),
+                 readFile(exchangeFile("fake-run.txt")).constData());
+        QCOMPARE(dialogs_->messages.last(), kSucceeded);
+
+        cleanup();
+        init();
+        QCOMPARE(form_->findChild<QSpinBox*>("kMeansStartsBox")->value(), 10);
+        form_->findChild<QSpinBox*>("kMeansStartsBox")->setValue(1);
+    }
+
+    // "Rate Histograms" has its program now, so the menu shows it; it runs freqclust2.
+    void rateHistogramsIsShownAndRunsItsProgram() {
+        openWithStimulus();
+        installProgram("freqclust2");
+        setBehaviour("mark");
+        QAction* rate = form_->action("rateHistogramsAction");
+        QVERIFY(rate->isVisible());
+        rate->trigger();
+        QCOMPARE(form_->state().RoutineIndex, 9);
+        QCOMPARE(dialogs_->messages, QStringList{kSucceeded});
+        QVERIFY(QFile::exists(exchangeFile("fake-run.txt")));
     }
 
     void psthLogsWritesAndStarts() {

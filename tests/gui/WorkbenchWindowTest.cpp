@@ -62,7 +62,8 @@ private slots:
         QVERIFY(form.menu("fileMenu")->isEnabled());
         QVERIFY(!form.findChild<QToolButton*>("plotRasterButton")->isVisibleTo(&form));
         QVERIFY(!form.findChild<QTabWidget*>("mainTabs")->isTabEnabled(1));
-        QVERIFY(!form.action("rateHistogramsAction")->isVisible());
+        // Shown since its program, freqclust2, exists (hidden in the first design).
+        QVERIFY(form.action("rateHistogramsAction")->isVisible());
         QCOMPARE(form.windowTitle(), QString("Quorvex"));
     }
 

@@ -79,6 +79,26 @@ inline PdfDocument ReadPdf(const QString& path) {
     return doc;
 }
 
+struct PdfImage {
+    QSize size;       // pixels
+    QString encoding; // "jpeg" for lossy pictures, "image" for lossless ones
+};
+
+// The pictures on the pages (pdfimages -list), masks left out.
+inline QList<PdfImage> PdfImages(const QString& path) {
+    QList<PdfImage> images;
+    QProcess p;
+    p.start("pdfimages", {"-list", path});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) return images;
+    const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split('\n');
+    for (const QString& line : lines.mid(2)) {
+        const QStringList f = line.simplified().split(' ');
+        if (f.size() > 8 && f[2] == "image")
+            images.append({QSize(f[3].toInt(), f[4].toInt()), f[8]});
+    }
+    return images;
+}
+
 // Page number from 1, rendered in grey levels at dpi.
 inline QImage RenderPdfPage(const QString& path, int page, int dpi) {
     QTemporaryDir dir;

@@ -31,6 +31,7 @@ struct Hostile {
     const char* file; // spikes.tvn or param.tvn
     std::string bytes;
     const char* words; // what the error names
+    bool namesFile = true; // the curve size check names the bin and the units instead
 };
 
 void PrintTo(const Hostile& h, std::ostream* os) {
@@ -54,7 +55,7 @@ TEST_P(UnitclustHostile, IsRefusedBeforeAnythingIsSizedOrMarked) {
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.status, 1) << run.out;
     EXPECT_EQ(run.err.rfind("unitclust: error: ", 0), 0u) << run.err;
-    EXPECT_NE(run.err.find(h.file), std::string::npos) << run.err;
+    if (h.namesFile) EXPECT_NE(run.err.find(h.file), std::string::npos) << run.err;
     EXPECT_NE(run.err.find(h.words), std::string::npos) << run.err;
     EXPECT_EQ(x.read("param.tvn"), paramBefore);
     EXPECT_FALSE(x.exists("psthm.data"));
@@ -95,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Hostile{"BinNegative", "param.tvn", ParamWithLine(7, "-0.1"), "bin"},
                       Hostile{"StopTimeInf", "param.tvn", ParamWithLine(9, "INF"), "toff"},
                       Hostile{"BinTooSmallForTheWindow", "param.tvn", ParamWithLine(7, "1e-12"),
-                              "would need a matrix"}),
+                              "choose a larger bin", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -53,21 +53,31 @@ double Agreement(const std::map<std::string, std::string>& truth,
     return static_cast<double>(agree) / pairs;
 }
 
-} // namespace
+struct SeedAgreements {
+    std::vector<double> perSeed; // seeds 1 to 10 in order
+    std::string shown;
+    int exact() const { return static_cast<int>(std::count(perSeed.begin(), perSeed.end(), 1.0)); }
+    double median() const {
+        std::vector<double> sorted = perSeed;
+        std::sort(sorted.begin(), sorted.end());
+        return (sorted[4] + sorted[5]) / 2;
+    }
+};
 
 // The whole program on the planted sample, as the workbench would run it: a 0.5-s window in
-// 10-ms bins and four classes for the four planted types. k-means starts from random units,
-// and a start with two units of one type can settle with that type split and two others
-// merged; so the sample is classified from ten seeds, and at least one must recover the
-// types exactly while the typical (median) run stays close.
-TEST(PlantedSample, UnitsOfOnePlantedTypeShareAClass) {
+// 10-ms bins and four classes for the four planted types, classified from seeds 1 to 10 with
+// the given number of k-means starts; each run scored by its agreement with the types.
+SeedAgreements ClassifyPlantedSample(const char* starts) {
+    SeedAgreements out;
     const auto truth = ReadTruth();
-    ASSERT_EQ(truth.size(), 40u);
+    EXPECT_EQ(truth.size(), 40u);
     ImportOptions options;
     options.decimalPoint = '.';
     const ImportOutcome imported = ReadPairsFile(kSamples + "planted_responses_pairs.txt", options);
-    ASSERT_TRUE(imported.ok()) << imported.error->describe();
-
+    if (!imported.ok()) {
+        ADD_FAILURE() << imported.error->describe();
+        return out;
+    }
     ParamRecord p;
     p.grafx = 4;
     p.grafy = 5;
@@ -82,29 +92,53 @@ TEST(PlantedSample, UnitsOfOnePlantedTypeShareAClass) {
     ExchangeRun x;
     x.writeDataSet(imported.data, p);
 
-    std::vector<double> agreements;
+    std::ostringstream shown;
     for (int seed = 1; seed <= 10; ++seed) {
         std::string error;
-        ASSERT_TRUE(x.writeParam(p, &error)) << error;
-        const auto run = x.run(std::to_string(seed));
-        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_TRUE(x.writeParam(p, &error)) << error;
+        const auto run = x.run(std::to_string(seed), starts);
+        EXPECT_EQ(run.status, 0) << run.err;
         const ClassTableRead table = ReadClassFile(x.path("Classes/psthist.txt"), p.clases);
-        ASSERT_TRUE(table.ok()) << table.error->describe();
+        if (!table.ok()) {
+            ADD_FAILURE() << table.error->describe();
+            return out;
+        }
         std::map<std::string, int> classes;
         for (const auto& line : table.data.lines)
             for (int k = 0; k < p.clases; ++k)
                 if (line[k] != 0.0) classes[LabelText(line[k])] = k + 1;
-        ASSERT_EQ(classes.size(), truth.size());
-        agreements.push_back(Agreement(truth, classes));
+        EXPECT_EQ(classes.size(), truth.size());
+        if (classes.size() != truth.size()) return out;
+        out.perSeed.push_back(Agreement(truth, classes));
+        shown << ' ' << out.perSeed.back();
     }
-    std::ostringstream shown;
-    for (const double a : agreements)
-        shown << ' ' << a;
-    std::sort(agreements.begin(), agreements.end());
-    const double median = (agreements[4] + agreements[5]) / 2;
-    std::cout << "planted-sample agreement per seed 1..10:" << shown.str() << "; median " << median
-              << '\n';
-    ::testing::Test::RecordProperty("agreement_median", std::to_string(median));
-    EXPECT_EQ(agreements.back(), 1.0) << shown.str();
-    EXPECT_GE(median, 0.8) << shown.str();
+    out.shown = shown.str();
+    std::cout << "planted-sample agreement per seed 1..10, " << (starts ? starts : "1")
+              << " start(s):" << out.shown << "; exact " << out.exact() << ", median "
+              << out.median() << '\n';
+    return out;
+}
+
+} // namespace
+
+// One random start (the default): a start with two units of one type can settle with that
+// type split and two others merged, so at least one seed must recover the types exactly while
+// the typical (median) run stays close.
+TEST(PlantedSample, UnitsOfOnePlantedTypeShareAClass) {
+    const SeedAgreements a = ClassifyPlantedSample(nullptr);
+    ASSERT_EQ(a.perSeed.size(), 10u);
+    ::testing::Test::RecordProperty("agreement_median", std::to_string(a.median()));
+    EXPECT_GE(a.exact(), 1) << a.shown;
+    EXPECT_GE(a.median(), 0.8) << a.shown;
+}
+
+// Ten starts keep the run with the lowest error, which on this sample is the planted split:
+// never worse than one start from the same seed, and exact far more often.
+TEST(PlantedSample, TenKmeansStartsRecoverThePlantedTypes) {
+    const SeedAgreements one = ClassifyPlantedSample("1");
+    const SeedAgreements ten = ClassifyPlantedSample("10");
+    ASSERT_EQ(one.perSeed.size(), 10u);
+    ASSERT_EQ(ten.perSeed.size(), 10u);
+    EXPECT_GE(ten.exact(), 9) << ten.shown;
+    EXPECT_GT(ten.exact(), one.exact()) << one.shown << " /" << ten.shown;
 }

@@ -1,4 +1,5 @@
 #include "ClassMapFigure.h"
+#include "ClassMapLevels.h"
 #include "HistogramPages.h"
 #include "RunSeed.h"
 
@@ -31,6 +32,14 @@ template <typename T> std::vector<T> DrawingsOf(const qvrt::Axes& ax) {
 // Centre of a filled unit square.
 std::pair<double, double> Centre(const qvrt::FilledPolygon& f) {
     return {(f.x[0] + f.x[2]) / 2, (f.y[0] + f.y[2]) / 2};
+}
+
+// Colour of the tile centred on (x, y).
+qvrt::Rgb TileColour(const std::vector<qvrt::FilledPolygon>& fills, double x, double y) {
+    for (const auto& f : fills)
+        if (Centre(f) == std::make_pair(x, y)) return f.colour;
+    ADD_FAILURE() << "no tile at " << x << ", " << y;
+    return qvrt::Rgb{};
 }
 
 } // namespace
@@ -66,12 +75,7 @@ TEST_F(ProgramFigures, ClassMapDrawsOneRaisedTilePerCellOnAReversedGrid) {
 
     const auto fills = DrawingsOf<qvrt::FilledPolygon>(ax);
     ASSERT_EQ(fills.size(), 6u);
-    auto colourAt = [&](double x, double y) {
-        for (const auto& f : fills)
-            if (Centre(f) == std::make_pair(x, y)) return f.colour;
-        ADD_FAILURE() << "no tile at " << x << ", " << y;
-        return qvrt::Rgb{};
-    };
+    auto colourAt = [&](double x, double y) { return TileColour(fills, x, y); };
     const qvrt::Rgb grey{0.8, 0.8, 0.8};
     EXPECT_EQ(colourAt(1, 1), (qvrt::Rgb{0, 1, 0}));     // class 1, level 2
     EXPECT_EQ(colourAt(2, 1), (qvrt::Rgb{0, 1, 1}));     // class 2, level 4
@@ -124,40 +128,49 @@ TEST_F(ProgramFigures, HistogramTitlesAreLabelsInShortestForm) {
     }
 }
 
-// Ten units on 3 x 3 pages: one page, units 1 to 9 in order row by row, the tenth drawn nowhere.
-TEST_F(ProgramFigures, HistogramPagesHoldFullPagesOfRedBarsInUnitOrder) {
-    for (const bool multicolumn : {false, true}) {
-        SCOPED_TRACE(multicolumn ? "multicolumn" : "pairs");
+// Eleven units on 3 x 3 pages: a full page of units 1 to 9 in order row by row, then a page
+// holding units 10 and 11 in its first two cells. The last chart of each page carries the x
+// label on multicolumn pages, and on pairs pages only when the analysis asks for it.
+TEST_F(ProgramFigures, HistogramPagesHoldRedBarsInUnitOrderUpToAPartlyFilledLastPage) {
+    struct Case {
+        bool multicolumn, pairsToo;
+    };
+    for (const Case c : {Case{false, false}, Case{true, false}, Case{false, true}}) {
+        SCOPED_TRACE(::testing::Message()
+                     << "multicolumn " << c.multicolumn << ", pairs label " << c.pairsToo);
         qvrt::Graphics::shared().closeAll();
-        PsthMatrix psth;
-        psth.r = 3;
-        psth.col = 10;
-        psth.t = {0, 0.1, 0.2};
-        for (int u = 0; u < psth.col; ++u)
-            psth.pst.insert(psth.pst.end(), {1.0 * u, 2.0 * u, 0.5});
+        UnitCurves curves;
+        curves.r = 3;
+        curves.col = 11;
+        curves.x = {0, 0.1, 0.2};
+        for (int u = 0; u < curves.col; ++u)
+            curves.values.insert(curves.values.end(), {1.0 * u, 2.0 * u, 0.5});
         std::vector<double> codes;
-        for (int u = 0; u < psth.col; ++u)
-            codes.push_back(multicolumn ? u + 1 : 5 + u);
+        for (int u = 0; u < curves.col; ++u)
+            codes.push_back(c.multicolumn ? u + 1 : 5 + u);
 
-        EXPECT_EQ(DrawHistogramPages(psth, codes, multicolumn, 3, 3), 1);
+        EXPECT_EQ(DrawHistogramPages(curves, codes, c.multicolumn, 3, 3,
+                                     {"Time (in seconds)", c.pairsToo}),
+                  2);
         const auto& figures = qvrt::Graphics::shared().figures();
-        ASSERT_EQ(figures.size(), 1u);
-        const auto& axes = figures[0]->axes();
-        ASSERT_EQ(axes.size(), 9u);
-        for (int j = 0; j < 9; ++j) {
-            const qvrt::Axes& ax = *axes[j];
+        ASSERT_EQ(figures.size(), 2u);
+        ASSERT_EQ(figures[0]->axes().size(), 9u);
+        ASSERT_EQ(figures[1]->axes().size(), 2u);
+        for (int u = 0; u < curves.col; ++u) {
+            const qvrt::Axes& ax = *figures[u / 9]->axes()[u % 9];
             ASSERT_TRUE(ax.subplotCell());
-            EXPECT_EQ(ax.subplotCell()->index, j + 1);
+            EXPECT_EQ(ax.subplotCell()->index, u % 9 + 1);
             const auto bars = DrawingsOf<qvrt::BarSeries>(ax);
             ASSERT_EQ(bars.size(), 1u);
             EXPECT_EQ(bars[0].colour, (qvrt::Rgb{1, 0, 0}));
-            EXPECT_EQ(bars[0].heights, (std::vector<double>{1.0 * j, 2.0 * j, 0.5}));
-            EXPECT_EQ(ax.title().text, HistogramTitle(codes[j], multicolumn));
+            EXPECT_EQ(bars[0].x, curves.x);
+            EXPECT_EQ(bars[0].heights, (std::vector<double>{1.0 * u, 2.0 * u, 0.5}));
+            EXPECT_EQ(ax.title().text, HistogramTitle(codes[u], c.multicolumn));
             EXPECT_EQ(ax.title().fontSize, 7);
             EXPECT_EQ(ax.title().colour, (qvrt::Rgb{0, 0, 1}));
             EXPECT_EQ(ax.xlimMode(), qvrt::LimitMode::Manual); // axis tight
-            const bool labelled = multicolumn && j == 8;
-            EXPECT_EQ(ax.xlabel().text, labelled ? "Time (in seconds)" : "") << j;
+            const bool labelled = (c.multicolumn || c.pairsToo) && (u == 8 || u == 10);
+            EXPECT_EQ(ax.xlabel().text, labelled ? "Time (in seconds)" : "") << u;
             if (labelled) {
                 EXPECT_EQ(ax.xlabel().fontSize, 10);
             }
@@ -180,4 +193,65 @@ TEST(RunSeed, AGivenSeedWinsAndMustBeANumber) {
     // The echo gives back exactly the value that was used.
     for (const double seed : {211760.09130000001, 0.1 + 0.2, 1e-300})
         EXPECT_EQ(ChooseSeed(SeedText(seed), clock), seed);
+}
+
+// A full grid (no empty cell), as on a recording of 490 units: the lowest class must not take
+// the grey of empty cells. Every class keeps its own colour; the legend says which is which.
+TEST_F(ProgramFigures, TheClassMapGivesEveryClassItsOwnColourAndALegend) {
+    GridMatrix w;
+    w.set(1, 1, 1);
+    w.set(1, 2, 2);
+    w.set(2, 1, 2);
+    w.set(2, 2, 1);
+    qvrt::figure();
+    DrawClassMap(w, 3, "PSTH classes");
+    const qvrt::Axes& ax = qvrt::gca();
+    const qvrt::Rgb grey{0.8, 0.8, 0.8};
+    const auto fills = DrawingsOf<qvrt::FilledPolygon>(ax);
+    ASSERT_EQ(fills.size(), 4u);
+    auto colourAt = [&](double x, double y) { return TileColour(fills, x, y); };
+    EXPECT_NE(colourAt(1, 1), grey);
+    EXPECT_NE(colourAt(2, 1), grey);
+    EXPECT_NE(colourAt(1, 1), colourAt(2, 1));
+    EXPECT_EQ(colourAt(1, 1), colourAt(2, 2));
+    EXPECT_EQ(colourAt(2, 1), colourAt(1, 2));
+
+    EXPECT_EQ(ax.title().text, "PSTH classes");
+    const auto& legend = ax.legend();
+    ASSERT_EQ(legend.size(), 4u); // every class, also one absent from the map, and "no unit"
+    for (int c = 1; c <= 3; ++c) {
+        EXPECT_EQ(legend[c - 1].text, "class " + std::to_string(c));
+        const Rgb own = ClassColour(c);
+        EXPECT_EQ(legend[c - 1].colour, (qvrt::Rgb{own.r, own.g, own.b}));
+    }
+    EXPECT_EQ(legend[0].colour, colourAt(1, 1));
+    EXPECT_EQ(legend[1].colour, colourAt(2, 1));
+    EXPECT_EQ(legend[3].text, "no unit");
+    EXPECT_EQ(legend[3].colour, grey);
+    // The box leaves the right of the figure to the legend.
+    EXPECT_LT(ax.position().left + ax.position().width, 0.8);
+
+    // Empty cells stay grey beside classes.
+    qvrt::figure();
+    GridMatrix sparse;
+    sparse.set(1, 2, 1);
+    DrawClassMap(sparse, 1, "ISI histogram classes");
+    const auto tiles = DrawingsOf<qvrt::FilledPolygon>(qvrt::gca());
+    ASSERT_EQ(tiles.size(), 2u);
+    EXPECT_EQ(tiles[0].colour, grey);
+    EXPECT_NE(tiles[1].colour, grey);
+}
+
+TEST(ClassColour, FortyClassesAllDifferAndNoneIsTheEmptyCellsGrey) {
+    std::vector<Rgb> seen;
+    for (int c = 1; c <= 40; ++c) {
+        const Rgb colour = ClassColour(c);
+        EXPECT_NE(colour, kEmptyCellColour) << c;
+        for (const Rgb& other : seen)
+            EXPECT_GT(std::abs(colour.r - other.r) + std::abs(colour.g - other.g) +
+                          std::abs(colour.b - other.b),
+                      0.05)
+                << "class " << c;
+        seen.push_back(colour);
+    }
 }

@@ -1,7 +1,8 @@
 #pragma once
 
-// Runs the built unitclust program the way the workbench does: exchange files written by the
-// workbench's own writers into a scratch exchange directory, no arguments, headless figures.
+// Runs a built classification program (unitclust by default) the way the workbench does:
+// exchange files written by the workbench's own writers into a scratch exchange directory, no
+// arguments, headless figures.
 
 #include "DataSet.h"
 #include "ExchangeFiles.h"
@@ -43,10 +44,15 @@ public:
 
     using ScratchExchange::writeParam;
 
-    ProgramOutcome run(std::optional<std::string> seed = std::string("1")) const {
-        return runProgram(UNITCLUST_PATH, {{"QUORVEX_TIMING", nullptr},
-                                           {"QUORVEX_SEED", seed ? seed->c_str() : nullptr}});
+    ProgramOutcome run(std::optional<std::string> seed = std::string("1"),
+                       const char* starts = nullptr) const {
+        return runProgram(QString(CLASSIFICATION_PROGRAM_DIR "/") + program,
+                          {{"QUORVEX_TIMING", nullptr},
+                           {"QUORVEX_SEED", seed ? seed->c_str() : nullptr},
+                           {"QUORVEX_KMEANS_STARTS", starts}});
     }
+
+    QString program = "unitclust";
 
     int savedFigures() const { return static_cast<int>(savedFiles("figure-*.png").size()); }
 };

@@ -68,18 +68,19 @@ TEST(UnitclustRun, ResultFilesOfASmallRunAreWrittenByteForByte) {
     const std::string classPath =
         QDir::toNativeSeparators(x.exchange.filePath("Classes/psthist.txt")).toStdString();
     EXPECT_NE(run.out.find("File " + classPath + " written\n"), std::string::npos) << run.out;
-    // Fewer units than one 3 x 3 page: the class map is the only figure.
-    EXPECT_EQ(x.savedFigures(), 1);
+    // Fewer units than one 3 x 3 page: that page partly filled, then the class map.
+    EXPECT_EQ(x.savedFigures(), 2);
 }
 
-TEST(UnitclustRun, OnlyFullHistogramPagesAreDrawnBeforeTheClassMap) {
+TEST(UnitclustRun, EveryUnitGetsAHistogramPageBeforeTheClassMap) {
     struct Case {
         int units, grafx, grafy, figures;
     };
     const Case cases[] = {
-        {10, 3, 3, 2}, // one page of nine, the tenth unit only in the files and on the map
-        {5, 3, 3, 1},  // no full page: class map only
-        {9, 2, 2, 3},  // two pages of four
+        {10, 3, 3, 3}, // a page of nine, a page holding the tenth unit, the class map
+        {5, 3, 3, 2},  // fewer units than one page: that page partly filled, the class map
+        {9, 3, 3, 2},  // exactly one full page
+        {9, 2, 2, 4},  // two pages of four and one of one
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.units << " units, " << c.grafx << " x " << c.grafy);
@@ -104,7 +105,13 @@ TEST(UnitclustRun, FailedRunsLeaveTheCompletionMarkAndWriteNoResults) {
         std::vector<std::string> onStdout;
     };
     const std::vector<Case> cases = {
-        {"more classes than units", 5, 3, 3, 0.0, 0.1, {"5 classes", "3 units"},
+        {"more classes than units",
+         5,
+         3,
+         3,
+         0.0,
+         0.1,
+         {"5 classes", "3 units"},
          {"col =\n\n     3\n"}},
         // The message has no line end of its own, so the next echo follows on its line.
         {"every unit below spikad",
@@ -115,8 +122,14 @@ TEST(UnitclustRun, FailedRunsLeaveTheCompletionMarkAndWriteNoResults) {
          0.1,
          {"nothing to classify"},
          {"rn =\n\n     4\n", "Error, neither column has more than 50 spikescol =\n\n     0\n"}},
-        {"stop time before start time", 2, 3, 4, 0.3, 0.1,
-         {"Stop Time 0.1 is less than Start Time 0.3"}, {"ventana =\n"}},
+        {"stop time before start time",
+         2,
+         3,
+         4,
+         0.3,
+         0.1,
+         {"Stop Time 0.1 is less than Start Time 0.3"},
+         {"ventana =\n"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

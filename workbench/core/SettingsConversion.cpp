@@ -105,4 +105,32 @@ SettingsConversion ConvertSettings(const SettingsTexts& t, bool multicolumnMode,
     return result;
 }
 
+namespace {
+
+constexpr SettingName kSettingNames[] = {
+    {"grafx", SettingName::Kind::Integer, 0},
+    {"grafy", SettingName::Kind::Integer, 1},
+    {"elecx", SettingName::Kind::Integer, 2},
+    {"elecy", SettingName::Kind::Integer, 3},
+    {"clases", SettingName::Kind::Integer, 4},
+    {"spikad", SettingName::Kind::Integer, 5},
+    {"bin", SettingName::Kind::Real, 6},
+    {"ton", SettingName::Kind::Real, 7},
+    {"toff", SettingName::Kind::Real, 8},
+    {"lag_max", SettingName::Kind::Integer, 9},
+    {"identifier1", SettingName::Kind::Text, 10},
+    {"identifier2", SettingName::Kind::Text, 11},
+};
+
+} // namespace
+
+std::span<const SettingName> SettingNames() { return kSettingNames; }
+
+const SettingName* FindSetting(std::string_view name) {
+    for (const SettingName& s : kSettingNames)
+        if (name == s.name)
+            return &s;
+    return nullptr;
+}
+
 } // namespace quorvex

@@ -6,6 +6,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <span>
+#include <string_view>
+
 namespace quorvex {
 
 // The twelve General Settings texts, Edit1..Edit12, as the user typed them.
@@ -37,6 +40,18 @@ struct SettingsConversion {
 // refused before anything else), then every field in file order.
 SettingsConversion ConvertSettings(const SettingsTexts& texts, bool multicolumnMode,
                                    const QLocale& locale);
+
+// The settings under the names param.tvn and the analysis programs know them by (grafx ..
+// lag_max), the two identifiers as identifier1 and identifier2: how a command line names them.
+struct SettingName {
+    enum class Kind { Integer, Real, Text };
+    const char* name;
+    Kind kind;
+    int field; // SettingsTexts::field index, 0..11
+};
+std::span<const SettingName> SettingNames();
+// nullptr for a name that is no setting.
+const SettingName* FindSetting(std::string_view name);
 
 // Locale conversions with the messages users know from the panel. Infinities and NaN are
 // refused: param.tvn holds a number of fixed width, and no setting means anything unbounded.

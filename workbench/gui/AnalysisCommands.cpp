@@ -6,6 +6,7 @@
 #include "ExchangeDirectory.h"
 #include "GeneralSettingsPanel.h"
 #include "HistogramSettingsDialog.h"
+#include "KmeansStartsSetting.h"
 #include "ProcessList.h"
 #include "RoutineTable.h"
 #include "UserDialogs.h"
@@ -149,8 +150,14 @@ void AnalysisCommands::RunRoutine() {
     };
 
     emit runningChanged(true);
-    const AnalysisLauncher::Result result = launcher_->run(program, ExchangeDirectory());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kKmeansStartsVariable),
+                       QString::number(ctx_.settings->kMeansStarts()));
+    const AnalysisLauncher::Result result =
+        launcher_->run(program, ExchangeDirectory(), environment);
     emit runningChanged(false);
+    if (result != AnalysisLauncher::Result::FailedToStart)
+        emit programRan(ctx_.state.RoutineIndex);
 
     if (result == AnalysisLauncher::Result::FailedToStart) {
         console_->endRun(QStringLiteral("could not start: ") + launcher_->startError());

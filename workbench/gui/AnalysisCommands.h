@@ -51,6 +51,8 @@ signals:
     void runningChanged(bool running);
     // Edit Plot Mode has something to show from now on.
     void classificationStarted();
+    // The program of routineIndex has run (whether or not it finished its work).
+    void programRan(int routineIndex);
 
 private:
     void log(const QString& line);

@@ -32,14 +32,15 @@ AnalysisLauncher::~AnalysisLauncher() {
 }
 
 AnalysisLauncher::Result AnalysisLauncher::run(const QString& program,
-                                               const QString& workingDirectory) {
+                                               const QString& workingDirectory,
+                                               const QProcessEnvironment& environment) {
     startError_.clear();
     endDescription_.clear();
     auto* process = new QProcess(this);
     process->setProgram(program);
     process->setArguments({});
     process->setWorkingDirectory(workingDirectory);
-    process->setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+    process->setProcessEnvironment(environment);
     // A session of its own, so that the workbench's terminal going away does not end it, and
     // writes to a console nobody reads any more fail quietly instead of killing it.
     process->setChildProcessModifier([] {

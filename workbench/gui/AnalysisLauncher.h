@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QProcessEnvironment>
 
 class QEventLoop;
 class QProcess;
@@ -18,9 +19,11 @@ public:
     explicit AnalysisLauncher(QObject* parent = nullptr);
     ~AnalysisLauncher() override;
 
-    // Starts program (no arguments, no shell) in workingDirectory with the workbench's own
-    // environment and returns once it has ended or the wait was cancelled.
-    Result run(const QString& program, const QString& workingDirectory);
+    // Starts program (no arguments, no shell) in workingDirectory with the given environment
+    // (the workbench's own unless told) and returns once it has ended or the wait was
+    // cancelled.
+    Result run(const QString& program, const QString& workingDirectory,
+               const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
     bool isRunning() const { return running_; }
     // Ends a wait in progress: what closing the main window does. The program runs on.
     void cancelWait();

@@ -1,11 +1,14 @@
 #include "GeneralSettingsPanel.h"
 
+#include "KmeansStartsSetting.h"
+
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStyle>
 #include <QToolButton>
 
@@ -92,8 +95,29 @@ GeneralSettingsPanel::GeneralSettingsPanel(QWidget* parent)
         grid->addWidget(caption, i + 1, 0);
         grid->addWidget(edit, i + 1, 1);
     }
-    grid->setRowStretch(FieldCount + 1, 1);
+    // Not one of the twelve parameter file fields: the programs get it in their environment.
+    auto* startsCaption = new QLabel(QStringLiteral("K-Means Starts"));
+    startsCaption->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    startsCaption->setMargin(2);
+    kMeansStartsBox_ = new QSpinBox;
+    kMeansStartsBox_->setObjectName(QStringLiteral("kMeansStartsBox"));
+    kMeansStartsBox_->setToolTip(
+        QStringLiteral("Random starts of the k-means classification; the one with the lowest "
+                       "error is kept (10 recommended)"));
+    kMeansStartsBox_->setRange(1, kMaxKmeansStarts);
+    kMeansStartsBox_->setValue(LoadKmeansStarts());
+    kMeansStartsBox_->setMaximumWidth(80);
+    startsCaption->setBuddy(kMeansStartsBox_);
+    connect(kMeansStartsBox_, &QSpinBox::valueChanged, this,
+            [](int starts) { SaveKmeansStarts(starts); });
+    grid->addWidget(startsCaption, FieldCount + 1, 0);
+    grid->addWidget(kMeansStartsBox_, FieldCount + 1, 1);
+    grid->setRowStretch(FieldCount + 2, 1);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+}
+
+int GeneralSettingsPanel::kMeansStarts() const {
+    return kMeansStartsBox_->value();
 }
 
 SettingsTexts GeneralSettingsPanel::texts() const {

@@ -6,6 +6,7 @@
 
 class QLineEdit;
 class QPushButton;
+class QSpinBox;
 class QToolButton;
 
 namespace quorvex {
@@ -43,6 +44,10 @@ public:
     void showChartButtons();
     void setSaveEnabled(bool enabled);
 
+    // "K-Means Starts": kept between runs of the workbench; changes are stored at once.
+    int kMeansStarts() const;
+    QSpinBox* kMeansStartsBox() const { return kMeansStartsBox_; }
+
     QPushButton* saveChangesButton() const { return saveChangesButton_; }
     QToolButton* plotRasterButton() const { return plotRasterButton_; }
     QToolButton* clearChartButton() const { return clearChartButton_; }
@@ -54,6 +59,7 @@ signals:
 
 private:
     QLineEdit* edits_[FieldCount] = {};
+    QSpinBox* kMeansStartsBox_ = nullptr;
     QPushButton* saveChangesButton_ = nullptr;
     QToolButton* plotRasterButton_ = nullptr;
     QToolButton* clearChartButton_ = nullptr;

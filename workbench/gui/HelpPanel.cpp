@@ -83,6 +83,7 @@ HelpPanel::HelpPanel(UserDialogs& dialogs, QWidget* parent) : QFrame(parent), di
     topicText_ = new QPlainTextEdit;
     topicText_->setObjectName(QStringLiteral("helpTopicText"));
     topicText_->setReadOnly(true);
+    topicText_->setPlaceholderText(QStringLiteral("Choose a topic on the left."));
     topicText_->setMinimumSize(249, 293);
     // The topics line up their tables with blanks, which only a fixed-pitch font keeps.
     topicText_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));

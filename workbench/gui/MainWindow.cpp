@@ -1,13 +1,18 @@
 #include "MainWindow.h"
 
+#include "AboutBox.h"
 #include "AnalysisCommands.h"
 #include "AnalysisConsole.h"
 #include "EventLogger.h"
 #include "ExchangeDirectory.h"
 #include "GeneralSettingsPanel.h"
+#include "HelpPanel.h"
 #include "MainChart.h"
+#include "OutputCommands.h"
 #include "ProcessList.h"
 #include "RecordingCommands.h"
+#include "ResultsBrowserPanel.h"
+#include "TabWindowWidth.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -53,10 +58,20 @@ MainWindow::MainWindow(UserDialogs* dialogs, QWidget* parent)
     context_.processList = processList_;
     recordings_ = new RecordingCommands(context_, this);
     analysis_ = new AnalysisCommands(context_, this);
+    output_ = new OutputCommands(context_, this);
+    helpPanel_ = new HelpPanel(context_.dialogs, tabs_);
+    aboutBox_ = new AboutBox(this);
     connect(recordings_, &RecordingCommands::recordingOpened, this, &MainWindow::onRecordingOpened);
     connect(analysis_, &AnalysisCommands::runningChanged, this, &MainWindow::onRunningChanged);
     connect(analysis_, &AnalysisCommands::classificationStarted, this,
             [this] { tabs_->setTabEnabled(1, true); });
+    connect(analysis_, &AnalysisCommands::programRan, resultsBrowser_,
+            &ResultsBrowserPanel::noteRunStarted);
+    connect(recordings_, &RecordingCommands::recordingOpened, resultsBrowser_,
+            &ResultsBrowserPanel::dataSetReplaced);
+    // One unit's raster is drawn in the main chart, which is on the General tab.
+    connect(resultsBrowser_, &ResultsBrowserPanel::unitRasterShown, this,
+            [this] { tabs_->setCurrentIndex(0); });
 
     connect(settingsPanel_, &GeneralSettingsPanel::saveChangesClicked, analysis_,
             &AnalysisCommands::WriteParamFile);
@@ -73,6 +88,7 @@ MainWindow::MainWindow(UserDialogs* dialogs, QWidget* parent)
 
     buildMenus();
     resize(1100, 760);
+    new TabWindowWidth(this, tabs_);
 }
 
 MainWindow::~MainWindow() = default;
@@ -118,10 +134,10 @@ QWidget* MainWindow::buildEditPlotTab() {
     auto* tab = new QWidget;
     tab->setObjectName(QStringLiteral("editPlotTab"));
     processList_ = new ProcessList;
-    processList_->setMaximumWidth(260);
+    resultsBrowser_ = new ResultsBrowserPanel(state_, context_.dialogs, mainChart_, processList_);
     auto* layout = new QHBoxLayout(tab);
-    layout->addStretch(1);
-    layout->addWidget(processList_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(resultsBrowser_);
     return tab;
 }
 
@@ -156,17 +172,20 @@ void MainWindow::buildMenus() {
     QAction* save = addAction(file, QStringLiteral("Save  "), QStringLiteral("saveAllAction"));
     connect(save, &QAction::triggered, rec, &RecordingCommands::SaveAll);
     exchangeWritingActions_ = {openMulticolumn, openTimeFirst, openElectrodeFirst, save};
-    addAction(file, QStringLiteral("Export to CSV"), QStringLiteral("exportCsvAction"));
-    addAction(file, QStringLiteral("Print Event Logger"), QStringLiteral("printEventLoggerAction"))
-        ->setEnabled(false); // printing arrives with its own change
+    connect(addAction(file, QStringLiteral("Export to CSV"), QStringLiteral("exportCsvAction")),
+            &QAction::triggered, output_, &OutputCommands::ExportCsv);
+    connect(addAction(file, QStringLiteral("Print Event Logger"),
+                      QStringLiteral("printEventLoggerAction")),
+            &QAction::triggered, output_, &OutputCommands::PrintEventLogger);
     file->addSeparator();
     connect(addAction(file, QStringLiteral("Exit"), QStringLiteral("exitAction")),
             &QAction::triggered, this, &QWidget::close);
 
     visualizationMenu_ = menuBar()->addMenu(QStringLiteral("Visualization"));
     visualizationMenu_->setObjectName(QStringLiteral("visualizationMenu"));
-    addAction(visualizationMenu_, QStringLiteral("Print Graph"),
-              QStringLiteral("printGraphAction"));
+    connect(addAction(visualizationMenu_, QStringLiteral("Print Graph"),
+                      QStringLiteral("printGraphAction")),
+            &QAction::triggered, output_, &OutputCommands::PrintGraph);
     connect(addAction(visualizationMenu_, QStringLiteral("Clear Graph"),
                       QStringLiteral("clearGraphAction")),
             &QAction::triggered, mainChart_, &MainChart::clearAll);
@@ -213,7 +232,6 @@ void MainWindow::buildMenus() {
         connect(a, &QAction::triggered, run, c.command);
         analysisActions_ << a;
     }
-    action(QStringLiteral("rateHistogramsAction"))->setVisible(false);
     classificationMenu_->setEnabled(false);
 
     conditionedSpikesMenu_ = menuBar()->addMenu(QStringLiteral("Conditioned Spikes"));
@@ -228,14 +246,10 @@ void MainWindow::buildMenus() {
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("Help"));
     help->setObjectName(QStringLiteral("helpMenu"));
-    addAction(help, QStringLiteral("Help Topics"), QStringLiteral("helpTopicsAction"))
-        ->setEnabled(false);
+    connect(addAction(help, QStringLiteral("Help Topics"), QStringLiteral("helpTopicsAction")),
+            &QAction::triggered, helpPanel_, &HelpPanel::showHelp);
     connect(addAction(help, QStringLiteral("About"), QStringLiteral("aboutAction")),
-            &QAction::triggered, this, [this] {
-                context_.dialogs.message(this, QStringLiteral("Quorvex v2.0\nSpike train analysis "
-                                                              "for multi-electrode array "
-                                                              "recordings."));
-            });
+            &QAction::triggered, aboutBox_, &AboutBox::showAbout);
     // What the analysis programs printed, for a user who closed the console window.
     help->addSeparator();
     connect(addAction(help, QStringLiteral("Analysis Console"),
@@ -259,6 +273,7 @@ void MainWindow::onRunningChanged(bool running) {
         a->setEnabled(!running);
     for (QAction* a : exchangeWritingActions_)
         a->setEnabled(!running);
+    resultsBrowser_->setRunning(running);
 }
 
 QStringList MainWindow::loggerLines() const {
@@ -288,6 +303,7 @@ void MainWindow::Log(const QString& line) {
 void MainWindow::closeEvent(QCloseEvent* event) {
     // Closing during a run ends the wait; the run then reports its outcome and quits.
     analysis_->endWaitForClose();
+    aboutBox_->close();
     QMainWindow::closeEvent(event);
 }
 

@@ -13,12 +13,16 @@ class QTabWidget;
 
 namespace quorvex {
 
+class AboutBox;
 class AnalysisCommands;
 class EventLogger;
 class GeneralSettingsPanel;
+class HelpPanel;
 class MainChart;
+class OutputCommands;
 class ProcessList;
 class RecordingCommands;
+class ResultsBrowserPanel;
 
 // The workbench's main window: builds the menus, lays out the panels, the chart and the
 // event logger, and hands each command to the panel or module that serves it.
@@ -35,9 +39,12 @@ public:
     GeneralSettingsPanel* settingsPanel() const { return settingsPanel_; }
     EventLogger* eventLogger() const { return eventLog_; }
     ProcessList* processList() const { return processList_; }
+    ResultsBrowserPanel* resultsBrowser() const { return resultsBrowser_; }
     QTabWidget* tabs() const { return tabs_; }
     AnalysisCommands* analysis() const { return analysis_; }
     RecordingCommands* recordings() const { return recordings_; }
+    HelpPanel* helpPanel() const { return helpPanel_; }
+    AboutBox* aboutBox() const { return aboutBox_; }
     QStringList loggerLines() const;
     QStringList processListLines() const;
     QMenu* menu(const QString& objectName) const;
@@ -67,9 +74,13 @@ private:
     MainChart* mainChart_ = nullptr;
     EventLogger* eventLog_ = nullptr;
     ProcessList* processList_ = nullptr;
+    ResultsBrowserPanel* resultsBrowser_ = nullptr;
     WorkbenchContext context_;
     RecordingCommands* recordings_ = nullptr;
     AnalysisCommands* analysis_ = nullptr;
+    OutputCommands* output_ = nullptr;
+    HelpPanel* helpPanel_ = nullptr;
+    AboutBox* aboutBox_ = nullptr;
 
     QMenu* visualizationMenu_ = nullptr;
     QMenu* classificationMenu_ = nullptr;

@@ -194,7 +194,8 @@ PrintOutcome PrintChart(QWidget* parent, UserDialogs& dialogs, QCustomPlot& char
         const QPixmap picture = chart.toPixmap(width, height, std::clamp(fit, 1.0, 4.0));
         const QRect target(g->text.left, g->text.top, int(std::lround(width * fit)),
                            int(std::lround(height * fit)));
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        // JPEG would smear the one-pixel spike marks and thin lines of the raster.
+        painter.setRenderHints(QPainter::SmoothPixmapTransform | QPainter::LosslessImageRendering);
         painter.drawPixmap(target, picture);
         PrintFooter(painter, 1, g->footer, go);
         painter.end();

@@ -6,6 +6,9 @@ ProcessList::ProcessList(QWidget* parent) : QPlainTextEdit(parent) {
     setObjectName(QStringLiteral("processList"));
     setReadOnly(true);
     setToolTip(QStringLiteral("Process list"));
+    setLineWrapMode(QPlainTextEdit::NoWrap);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 }
 
 void ProcessList::appendLines(const QStringList& lines) {

@@ -52,6 +52,13 @@ struct AxesText {
     Rgb colour{0, 0, 0};
 };
 
+// One line of a legend: a colour swatch and its text.
+struct LegendEntry {
+    std::string text;
+    Rgb colour;
+    bool operator==(const LegendEntry&) const = default;
+};
+
 // Where the axes box lies in its figure, as fractions of the figure's width and height,
 // measured from the bottom left.
 struct AxesPosition {
@@ -144,7 +151,14 @@ public:
     const AxesText& xlabel() const { return xLabel_; }
     const AxesText& ylabel() const { return yLabel_; }
 
+    // legend: a box of colour swatches with their texts beside the axes, at the right; empty
+    // for none. Cleared with the texts.
+    void setLegend(std::vector<LegendEntry> entries) { legend_ = std::move(entries); }
+    const std::vector<LegendEntry>& legend() const { return legend_; }
+
     const AxesPosition& position() const { return position_; }
+    // Moves the box, for instance to leave room for a legend beside it.
+    void setPosition(AxesPosition position) { position_ = position; }
     const std::optional<SubplotCell>& subplotCell() const { return cell_; }
 
     // Smallest box holding every drawing (bars include their base line at 0), if any.
@@ -176,6 +190,7 @@ private:
     bool hold_ = false;
     bool grid_ = false;
     AxesText title_, xLabel_, yLabel_;
+    std::vector<LegendEntry> legend_;
 };
 
 } // namespace qvrt

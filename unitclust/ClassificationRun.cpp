@@ -1,9 +1,8 @@
-#include "UnitclustRoutine.h"
+#include "ClassificationRun.h"
 
 #include "ClassMapFigure.h"
 #include "GridLocation.h"
-#include "HistogramPages.h"
-#include "Kmeans.h"
+#include "KmeansStarts.h"
 #include "MilestoneTimer.h"
 #include "Psth.h"
 #include "RunSeed.h"
@@ -11,6 +10,7 @@
 #include "UnitSelection.h"
 
 #include "ResultFiles.h"
+#include "RoutineTable.h"
 
 #include "qvrt/Console.h"
 #include "qvrt/ExchangeDirectory.h"
@@ -18,6 +18,7 @@
 #include "qvrt/Graphics.h"
 #include "qvrt/InputChecks.h"
 #include "qvrt/PrintFormat.h"
+#include "qvrt/Program.h"
 #include "qvrt/RandomGenerator.h"
 #include "qvrt/RuntimeError.h"
 #include "qvrt/WallClock.h"
@@ -27,6 +28,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,13 +52,9 @@ double ScanOne(int fid, const fs::path& path, const std::string& what) {
     return v.value();
 }
 
-struct Settings {
-    double grafx, grafy, elecx, elecy, clases, spikad, bin, ton, toff, lag_max, cols;
-};
-
-// Every setting is checked before it sizes a page, a grid or a histogram: a bin of 0 or NaN
+// Every setting is checked before it sizes a page, a grid or a curve: a bin of 0 or NaN
 // would put every unit in one class and still end marked as finished.
-void CheckSettings(const fs::path& path, const Settings& s) {
+void CheckSettings(const fs::path& path, const AnalysisSettings& s) {
     qvrt::checkedWhole(path, s.grafx, 1, 1000, "grafx (Matlab Figures_X)");
     qvrt::checkedWhole(path, s.grafy, 1, 1000, "grafy (Matlab Figures_Y)");
     qvrt::checkedWhole(path, s.elecx, 1, 10000, "elecx (Electrodes_X)");
@@ -74,7 +72,7 @@ void CheckSettings(const fs::path& path, const Settings& s) {
     qvrt::checkedFinite(path, s.cols, "cols");
 }
 
-Settings ReadSettings(const fs::path& path) {
+AnalysisSettings ReadSettings(const fs::path& path) {
     static constexpr std::array<const char*, 11> kNames{"grafx",  "grafy",   "elecx", "elecy",
                                                         "clases", "spikad",  "bin",   "ton",
                                                         "toff",   "lag_max", "cols"};
@@ -85,7 +83,7 @@ Settings ReadSettings(const fs::path& path) {
         Console::echo(kNames[i], v[i]);
     }
     qvrt::closeFile(fid);
-    const Settings s{v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10]};
+    const AnalysisSettings s{v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10]};
     CheckSettings(path, s);
     return s;
 }
@@ -101,9 +99,9 @@ struct Units {
 Units ReadSpikes(const fs::path& path) {
     Units u;
     const int fid = OpenForReading(path);
-    const std::size_t count =
-        qvrt::checkedWhole(path, ScanOne(fid, path, "the number of units"), 0,
-                           static_cast<double>(qvrt::numbersLeft(fid) / 2), "the number of units");
+    const std::size_t count = qvrt::checkedWhole(path, ScanOne(fid, path, "the number of units"),
+                                                 0, static_cast<double>(qvrt::numbersLeft(fid) / 2),
+                                                 "the number of units");
     u.cel.reserve(count);
     u.num.reserve(count);
     u.spikes.reserve(count);
@@ -123,18 +121,29 @@ Units ReadSpikes(const fs::path& path) {
                                      std::to_string(n) + " read.");
         qvrt::checkAllFinite(path, times.values(), "the spike times of " + unit);
         u.spikes.emplace_back(times.begin(), times.end());
+        // The curves scan each train in time order.
+        if (!std::is_sorted(u.spikes.back().begin(), u.spikes.back().end()))
+            std::sort(u.spikes.back().begin(), u.spikes.back().end());
     }
     qvrt::closeFile(fid);
     return u;
 }
 
-std::vector<double> ReadAlignmentTimes(const fs::path& path) {
+std::vector<double> ReadStimulusFile(const fs::path& path) {
     const int fid = OpenForReading(path);
     const qvrt::Matrix stim = qvrt::scanReals(fid);
     qvrt::closeFile(fid);
-    std::vector<double> st1 = AlignmentTimes(stim.values());
-    qvrt::checkAllFinite(path, st1, "the stimulus times");
-    return st1;
+    return stim.values();
+}
+
+double RecordingEnd(const Units& units, const std::vector<double>& stim) {
+    double end = 0.0001; // the workbench's length of a recording without any time
+    for (const auto& spikes : units.spikes)
+        if (!spikes.empty()) end = std::max(end, spikes.back());
+    // Records are time, code pairs: the times are the even positions.
+    for (std::size_t i = 0; i < stim.size(); i += 2)
+        if (std::isfinite(stim[i])) end = std::max(end, stim[i]);
+    return end;
 }
 
 std::optional<std::string> Environment(const char* name) {
@@ -175,22 +184,90 @@ void Check(bool ok, const std::string& error) {
     if (!ok) throw qvrt::RuntimeError(error);
 }
 
+KmeansResult Classify(const UnitCurves& curves, int clases) {
+    const double seed = ChooseSeed(Environment("QUORVEX_SEED"), qvrt::wallClock());
+    Console::echo("seed", SeedText(seed));
+    int starts = 1;
+    try {
+        starts = ChooseKmeansStarts(Environment("QUORVEX_KMEANS_STARTS"));
+    } catch (const std::invalid_argument& e) {
+        throw qvrt::RuntimeError(e.what());
+    }
+    Console::echo("starts", starts);
+    qvrt::seedRandom(seed);
+    KmeansOptions options;
+    options.randperm = RuntimeRandperm;
+    options.echo = [](std::string_view name, double value) { Console::echo(name, value); };
+    MultiStartResult km =
+        BestOfStarts(starts, "batch", curves.values.data(), curves.col, curves.r, clases, options);
+    // The error of the run kept, so that runs with more starts can be compared.
+    Console::echo("err", km.best.err);
+    return std::move(km.best);
+}
+
+void WriteResults(const CurveAnalysis& analysis, const fs::path& dir, const UnitCurves& curves,
+                  const std::vector<double>& cel, bool multicolumn, int clases,
+                  const std::vector<int>& clusters) {
+    const Routine& routine = RoutineAt(analysis.routineIndex);
+    std::string error;
+    const fs::path matrixFile = dir / routine.matrixFile;
+    EchoResultFileId(matrixFile);
+    Check(WriteResultMatrixFile(matrixFile.string(), curves.values, curves.r, curves.col, &error),
+          error);
+    const fs::path dimensionFile = dir / "param.data";
+    EchoResultFileId(dimensionFile);
+    std::vector<int> codes;
+    codes.reserve(cel.size());
+    for (const double c : cel)
+        codes.push_back(static_cast<int>(std::lround(c)));
+    Check(WriteDimensionFile(dimensionFile.string(), curves.r, codes, &error), error);
+    const fs::path classFile = dir / "Classes" / routine.classFile;
+    std::vector<double> labels;
+    labels.reserve(cel.size());
+    for (const double c : cel)
+        labels.push_back(UnitLabel(c, multicolumn));
+    Check(WriteClassFile(classFile.string(), analysis.title, clases, clusters, labels, &error),
+          error);
+    Console::disp("File " + classFile.lexically_normal().make_preferred().string() + " written");
+}
+
+void DrawClassMapOf(const CurveAnalysis& analysis, const std::vector<int>& clusters,
+                    const std::vector<double>& cel, const AnalysisSettings& s) {
+    const bool multicolumn = s.cols != 0;
+    const std::vector<double> classes(clusters.begin(), clusters.end());
+    const int elecx = static_cast<int>(s.elecx);
+    const int elecy = static_cast<int>(s.elecy);
+    const GridLocation grid =
+        multicolumn ? locespcols(classes, cel, elecx, elecy) : locesp(classes, cel, elecx, elecy);
+    for (const int i : grid.columnZero)
+        Console::disp(ColumnZeroNote(cel[static_cast<std::size_t>(i)], multicolumn));
+    qvrt::figure();
+    DrawClassMap(grid.map, static_cast<int>(s.clases), analysis.title);
+}
+
 } // namespace
 
-void RunUnitclust(const MilestoneTimer& timer) {
+void CheckCurveSize(double rows, int units, const std::string& what) {
+    if (rows * std::max(units, 1) > kMaxCurveValues)
+        throw qvrt::RuntimeError(what + " would take " + qvrt::format("%.0f", rows) + " rows for " +
+                                 std::to_string(units) + " units, more than " +
+                                 qvrt::format("%.0f", kMaxCurveValues) +
+                                 " values: choose a larger bin or a narrower range.");
+}
+
+void RunClassification(const CurveAnalysis& analysis, const MilestoneTimer& timer) {
     const fs::path dir = qvrt::exchangeDir();
     const fs::path paramFile = dir / "param.tvn";
 
-    // 1-2. Settings and window.
-    const Settings s = ReadSettings(paramFile);
-    const double ventana = s.toff - s.ton;
-    Console::echo("ventana", ventana);
-    if (ventana == 0) Console::disp("Error, choose a finite window");
+    const AnalysisSettings s = ReadSettings(paramFile);
+    if (analysis.afterSettings) analysis.afterSettings(s);
 
-    // 3-4. Spikes and the low-count filter.
+    // Spikes and the low-count filter.
     Units units = ReadSpikes(dir / "spikes.tvn");
     const UnitSelection selection = SelectUnits(units.num, s.spikad);
     Console::echo("rn", static_cast<double>(selection.nonulo.size()));
+    std::vector<double> stim = ReadStimulusFile(dir / "stim.tvn");
+    const double recordingEnd = RecordingEnd(units, stim);
     if (selection.allBelow) {
         qvrt::print(1, "Error, neither column has more than %d spikes", s.spikad);
         units = {};
@@ -201,90 +278,45 @@ void RunUnitclust(const MilestoneTimer& timer) {
     }
     const int col = static_cast<int>(units.cel.size());
     Console::echo("col", col);
-
-    // 5-6. Alignment times; divisions by zero from here on stay quiet.
-    const std::vector<double> st1 = ReadAlignmentTimes(dir / "stim.tvn");
-    Console::setWarningsEnabled(false);
-    timer.mark("read");
-
-    // 7-8. One PSTH per unit.
-    // A window that ends before it starts has no bin at all: nothing could be classified, and
-    // empty result files must not pass for a finished run.
-    if (ventana < 0)
-        throw qvrt::RuntimeError("The window ends before it starts: Stop Time " +
-                                 qvrt::shortestText(s.toff) + " is less than Start Time " +
-                                 qvrt::shortestText(s.ton) + ".");
-    // One histogram of floor(ventana / bin) + 1 bins per unit: a tiny bin must not ask for
-    // more memory than the machine has.
-    qvrt::checkMatrixSize(paramFile, std::floor(ventana / s.bin) + 1, std::max(col, 1),
-                          "A window of " + qvrt::shortestText(ventana) + " s in bins of " +
-                              qvrt::shortestText(s.bin) + " s");
-    const PsthMatrix psth = BuildPsthMatrix(units.spikes, st1, {s.bin, s.ton, s.toff});
-    for (const double n : psth.n)
-        Console::echo("n", n);
-    timer.mark("psth");
-
-    // 9. Classification.
-    Console::echo("r", psth.r);
-    Console::echo("c", psth.col);
-    Console::echoAnswer(qvrt::Matrix{{static_cast<double>(psth.r), 1.0}});
     if (col == 0)
         throw qvrt::RuntimeError("No unit has " + qvrt::shortestText(s.spikad) +
                                  " spikes or more: there is nothing to classify.");
-    const double seed = ChooseSeed(Environment("QUORVEX_SEED"), qvrt::wallClock());
-    Console::echo("seed", SeedText(seed));
-    qvrt::seedRandom(seed);
-    KmeansOptions options;
-    options.randperm = RuntimeRandperm;
-    options.echo = [](std::string_view name, double value) { Console::echo(name, value); };
-    const KmeansResult km =
-        som_kmeans("batch", psth.pst.data(), psth.col, psth.r, static_cast<int>(s.clases), options);
+
+    // Alignment times; divisions by zero from here on stay quiet.
+    const std::vector<double> st1 = AlignmentTimes(stim);
+    qvrt::checkAllFinite(dir / "stim.tvn", st1, "the stimulus times");
+    stim = {};
+    Console::setWarningsEnabled(false);
+    timer.mark("read");
+
+    const UnitCurves curves = analysis.curves({s, units.spikes, st1, recordingEnd});
+    Console::echo("r", curves.r);
+    Console::echo("c", curves.col);
+    Console::echoAnswer(qvrt::Matrix{{static_cast<double>(curves.r), 1.0}});
+    timer.mark("curves");
+
+    const KmeansResult km = Classify(curves, static_cast<int>(s.clases));
     timer.mark("kmeans");
 
-    // 10. Result files.
     const bool multicolumn = s.cols != 0;
-    std::string error;
-    const fs::path matrixFile = dir / "psthm.data";
-    EchoResultFileId(matrixFile);
-    Check(WriteResultMatrixFile(matrixFile.string(), psth.pst, psth.r, psth.col, &error), error);
-    const fs::path dimensionFile = dir / "param.data";
-    EchoResultFileId(dimensionFile);
-    std::vector<int> codes;
-    codes.reserve(units.cel.size());
-    for (const double c : units.cel)
-        codes.push_back(static_cast<int>(std::lround(c)));
-    Check(WriteDimensionFile(dimensionFile.string(), psth.r, codes, &error), error);
-    const fs::path classFile = dir / "Classes" / "psthist.txt";
-    std::vector<double> labels;
-    labels.reserve(units.cel.size());
-    for (const double c : units.cel)
-        labels.push_back(UnitLabel(c, multicolumn));
-    Check(WriteClassFile(classFile.string(), "PSTH classes", static_cast<int>(s.clases),
-                         km.clusters, labels, &error),
-          error);
-    Console::disp("File " + classFile.lexically_normal().make_preferred().string() + " written");
+    WriteResults(analysis, dir, curves, units.cel, multicolumn, static_cast<int>(s.clases),
+                 km.clusters);
     timer.mark("result files");
 
-    // 11. Histogram pages.
     qvrt::Graphics::shared().setDefaultAxesFontSize(7);
-    DrawHistogramPages(psth, units.cel, multicolumn, static_cast<int>(s.grafx),
-                       static_cast<int>(s.grafy));
-
-    // 12. Class map.
-    const std::vector<double> classes(km.clusters.begin(), km.clusters.end());
-    const int elecx = static_cast<int>(s.elecx);
-    const int elecy = static_cast<int>(s.elecy);
-    const GridLocation grid = multicolumn ? locespcols(classes, units.cel, elecx, elecy)
-                                          : locesp(classes, units.cel, elecx, elecy);
-    for (const int i : grid.columnZero)
-        Console::disp(ColumnZeroNote(units.cel[static_cast<std::size_t>(i)], multicolumn));
-    qvrt::figure();
-    hintdifcols(grid.map);
+    DrawHistogramPages(curves, units.cel, multicolumn, static_cast<int>(s.grafx),
+                       static_cast<int>(s.grafy), analysis.pageLabel);
+    DrawClassMapOf(analysis, km.clusters, units.cel, s);
     timer.mark("figures");
 
-    // 13. Completion mark.
     Console::echo("fid", qvrt::writeCompletionMark(paramFile));
     timer.mark("end");
+}
+
+int RunClassificationProgram(const CurveAnalysis& analysis, int argc, char** argv) {
+    const auto timer = MilestoneTimer::fromEnvironment(analysis.program);
+    return qvrt::runProgram(analysis.program, argc, argv,
+                            [&] { RunClassification(analysis, timer); });
 }
 
 } // namespace quorvex::unitclust

@@ -1,0 +1,107 @@
+#include "BatchOptions.h"
+
+#include "RoutineTable.h"
+#include "SettingsConversion.h"
+
+#include <string_view>
+
+namespace quorvex::batch {
+
+namespace {
+
+bool Fail(std::string* error, std::string text) {
+    *error = std::move(text);
+    return false;
+}
+
+} // namespace
+
+std::string BatchUsage() {
+    std::string names;
+    for (const SettingName& s : SettingNames())
+        names += std::string(names.empty() ? "" : ", ") + s.name;
+    std::string programs;
+    for (int i = 0; i < kRoutineCount; ++i)
+        programs += std::string(i ? ", " : "") + RoutineAt(i).program;
+    return "usage: quorvex-batch (--pairs FILE | --pairs-electrode-first FILE | --multicolumn "
+           "FILE)\n"
+           "                     [--set NAME=VALUE ...] [--run PROGRAM ...] [--programs DIR]\n"
+           "                     --out DIR\n"
+           "\n"
+           "Imports one spike file as File > Open does, makes DIR an exchange directory of its "
+           "own\n"
+           "(spikes.tvn, stim.tvn, param.tvn), runs each PROGRAM there headless, in order, and\n"
+           "prints one line per step. Figures go to DIR/figures/PROGRAM, each program's console\n"
+           "output to DIR/PROGRAM.log.\n"
+           "\n"
+           "  --pairs FILE                 pairs file, time first (\"Time,Electrode\")\n"
+           "  --pairs-electrode-first FILE pairs file, electrode code first (\"Electrode,Time\")\n"
+           "  --multicolumn FILE           multicolumn file\n"
+           "  --set NAME=VALUE             change a General Settings default; NAME is one of\n"
+           "                               " +
+           names +
+           "\n"
+           "                               (reals take \".\" or \",\" as decimal mark)\n"
+           "  --run PROGRAM                one of " +
+           programs +
+           "\n"
+           "  --programs DIR               take the programs from DIR instead of this build or\n"
+           "                               installation\n"
+           "  --out DIR                    the recording's exchange directory (created)\n"
+           "\n"
+           "Exit status: 0 every step finished; 1 a program did not finish; 2 a refused command\n"
+           "line, setting or program; 3 a spike file that cannot be read or lacks the stimulus a\n"
+           "program needs; 4 DIR cannot be written; 128+N ended by signal N.\n";
+}
+
+bool ParseBatchOptions(int argc, const char* const* argv, BatchOptions* options,
+                       std::string* error) {
+    BatchOptions o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            o.help = true;
+            continue;
+        }
+        const bool known = arg == "--pairs" || arg == "--pairs-electrode-first" ||
+                           arg == "--multicolumn" || arg == "--set" || arg == "--run" ||
+                           arg == "--out" || arg == "--programs";
+        if (!known) return Fail(error, "unknown option \"" + std::string(arg) + "\"");
+        if (i + 1 >= argc) return Fail(error, std::string(arg) + " needs a value");
+        const std::string value = argv[++i];
+        if (value.empty())
+            return Fail(error, std::string(arg) + " needs a value, not an empty text");
+
+        if (arg == "--pairs" || arg == "--pairs-electrode-first" || arg == "--multicolumn") {
+            if (o.layout != BatchOptions::Layout::None)
+                return Fail(error, "one spike file per run: --pairs, --pairs-electrode-first and "
+                                   "--multicolumn exclude each other");
+            o.layout = arg == "--pairs" ? BatchOptions::Layout::PairsTimeFirst
+                       : arg == "--pairs-electrode-first"
+                           ? BatchOptions::Layout::PairsElectrodeFirst
+                           : BatchOptions::Layout::Multicolumn;
+            o.file = value;
+        } else if (arg == "--set") {
+            const std::size_t eq = value.find('=');
+            if (eq == std::string::npos || eq == 0)
+                return Fail(error, "--set " + value + ": expected NAME=VALUE");
+            o.settings.emplace_back(value.substr(0, eq), value.substr(eq + 1));
+        } else if (arg == "--run") {
+            o.programs.push_back(value);
+        } else if (arg == "--out") {
+            o.outDir = value;
+        } else {
+            o.programsDir = value;
+        }
+    }
+    if (!o.help) {
+        if (o.layout == BatchOptions::Layout::None)
+            return Fail(error,
+                        "no spike file: give --pairs, --pairs-electrode-first or --multicolumn");
+        if (o.outDir.empty()) return Fail(error, "no output directory: give --out DIR");
+    }
+    *options = std::move(o);
+    return true;
+}
+
+} // namespace quorvex::batch

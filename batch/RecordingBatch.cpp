@@ -1,0 +1,370 @@
+#include "RecordingBatch.h"
+
+#include "RoutineRequirements.h"
+#include "RoutineTable.h"
+#include "SpikeFileImport.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <csignal>
+#include <cstdio>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+#ifdef Q_OS_UNIX
+#include <sys/types.h>
+#include <unistd.h>
+#endif
+
+namespace quorvex::batch {
+
+namespace {
+
+volatile std::sig_atomic_t gChildPid = 0;
+volatile std::sig_atomic_t gSignal = 0;
+
+extern "C" void ForwardSignal(int sig) {
+    gSignal = sig;
+#ifdef Q_OS_UNIX
+    const pid_t child = static_cast<pid_t>(gChildPid);
+    if (child > 0) {
+        // The program's end ends the wait; the run then stops and reports the signal.
+        ::kill(child, sig);
+        return;
+    }
+#endif
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+}
+
+std::string Std(const QString& s) {
+    return s.toStdString();
+}
+
+std::string Number(double v) {
+    return GeneralNumberText(v, '.');
+}
+
+// A command line is typed the same on every machine of a cluster, whatever their locales:
+// reals take "." and, as the panel's defaults do, "," as their decimal mark; never a group
+// separator.
+QString NormalisedReal(const QString& text) {
+    if (text.contains(QLatin1Char('.'))) return text;
+    QString s = text;
+    s.replace(QLatin1Char(','), QLatin1Char('.'));
+    return s;
+}
+
+const char* LayoutText(BatchOptions::Layout layout) {
+    switch (layout) {
+    case BatchOptions::Layout::PairsTimeFirst:
+        return "pairs, time first";
+    case BatchOptions::Layout::PairsElectrodeFirst:
+        return "pairs, electrode first";
+    case BatchOptions::Layout::Multicolumn:
+        return "multicolumn";
+    case BatchOptions::Layout::None:
+        break;
+    }
+    return "";
+}
+
+// The program's own last error line, which says why it stopped.
+QString LastErrorLine(const QString& logPath, const QString& program) {
+    QFile log(logPath);
+    if (!log.open(QIODevice::ReadOnly | QIODevice::Text)) return {};
+    const QString prefix = program + QStringLiteral(": error:");
+    QString last;
+    while (!log.atEnd()) {
+        const QString line = QString::fromLocal8Bit(log.readLine()).trimmed();
+        if (line.startsWith(prefix)) last = line;
+    }
+    return last;
+}
+
+} // namespace
+
+RecordingBatch::RecordingBatch(BatchOptions options, const ProgramLocator& locator,
+                               std::ostream& out, std::ostream& err)
+    : options_(std::move(options)), locator_(locator), out_(out), err_(err),
+      outDir_(QDir(QString::fromStdString(options_.outDir)).absolutePath()) {}
+
+void RecordingBatch::InstallSignalForwarding() {
+    for (int sig : {SIGINT, SIGTERM
+#ifdef SIGHUP
+                    ,
+                    SIGHUP
+#endif
+         })
+        std::signal(sig, ForwardSignal);
+}
+
+bool RecordingBatch::fail(ExitStatus status, const std::string& why) {
+    err_ << "quorvex-batch: " << why << std::endl;
+    status_ = status;
+    return false;
+}
+
+QString RecordingBatch::outPath(const QString& relative) const {
+    return outDir_ + QLatin1Char('/') + relative;
+}
+
+int RecordingBatch::run() {
+    // Everything that can be refused is refused before the spike file is read, and the file
+    // is read whole before anything is written: a refused run leaves its directory as it was.
+    if (!convertSettings() || !resolvePrograms() || !importFile() || !checkRequirements() ||
+        !writeExchangeFiles())
+        return status_;
+    releaseDataSet();
+    for (const Step& step : steps_) {
+        bool finished = false;
+        if (!runStep(step, &finished)) return status_;
+        if (!finished) status_ = kUnfinished;
+    }
+    return status_;
+}
+
+bool RecordingBatch::convertSettings() {
+    const QLocale c = QLocale::c();
+    texts_ = SettingsTexts::Defaults(c);
+    for (const auto& [name, value] : options_.settings) {
+        const std::string given = "--set " + name + "=" + value;
+        if (name == "cols")
+            return fail(kRefused, given + ": cols follows the layout of the spike file (1 for "
+                                          "--multicolumn, 0 for pairs) and cannot be set");
+        const SettingName* setting = FindSetting(name);
+        const std::string named =
+            setting ? given + " (" + Std(SettingsTexts::Captions().at(setting->field)) + ")"
+                    : given;
+        if (!setting) {
+            std::string names;
+            for (const SettingName& s : SettingNames())
+                names += std::string(names.empty() ? "" : ", ") + s.name;
+            return fail(kRefused, given + ": no setting is called \"" + name +
+                                      "\"; the settings are " + names);
+        }
+        const QString original = QString::fromStdString(value);
+        QString text = original;
+        QString message;
+        if (setting->kind == SettingName::Kind::Real) {
+            text = NormalisedReal(original);
+            double v = 0.0;
+            if (!ToReal(text, c, &v, nullptr)) {
+                ToReal(original, c, &v, &message);
+                return fail(kRefused, named + ": " + Std(message));
+            }
+        } else if (setting->kind == SettingName::Kind::Integer) {
+            int v = 0;
+            if (!ToInteger(text, c, &v, &message))
+                return fail(kRefused, named + ": " + Std(message));
+        }
+        *texts_.field(setting->field) = text;
+    }
+    const bool multicolumn = options_.layout == BatchOptions::Layout::Multicolumn;
+    const SettingsConversion converted = ConvertSettings(texts_, multicolumn, c);
+    if (converted.status == SettingsConversion::Status::ZeroBin) {
+        // The default bin is not zero, so the user set this one: quote it as typed.
+        std::string typed;
+        for (const auto& [name, value] : options_.settings)
+            if (name == "bin") typed = value;
+        return fail(kRefused, "--set bin=" + typed + ": Bin \"0.0\" is not allowed");
+    }
+    if (converted.status != SettingsConversion::Status::Ok)
+        return fail(kRefused, Std(converted.message));
+    params_ = converted.params;
+    return true;
+}
+
+bool RecordingBatch::resolvePrograms() {
+    for (const std::string& name : options_.programs) {
+        int index = -1;
+        std::string known;
+        for (int i = 0; i < kRoutineCount; ++i) {
+            known += std::string(i ? ", " : "") + RoutineAt(i).program;
+            if (name == RoutineAt(i).program) index = i;
+        }
+        // Only names from the routine table: a path here could start anything anywhere.
+        if (index < 0)
+            return fail(kRefused, "--run " + name +
+                                      ": not an analysis program; the programs "
+                                      "are " +
+                                      known);
+        const QString program = QString::fromStdString(name);
+        if (RequirementsOf(index).window && params_.toff - params_.ton == 0.0)
+            return fail(kRefused, "--run " + name + ": the window ton=" + Number(params_.ton) +
+                                      " to toff=" + Number(params_.toff) +
+                                      " is empty; Stop time must differ from Start time "
+                                      "(--set toff=...)");
+        QString why;
+        const QString path = locator_.find(program, &why);
+        if (path.isEmpty()) return fail(kRefused, "--run " + name + ": " + Std(why));
+        steps_.push_back({index, program, path});
+    }
+    return true;
+}
+
+bool RecordingBatch::importFile() {
+    ImportOptions io;
+    io.identifier1 = Std(texts_.identifier1);
+    io.identifier2 = Std(texts_.identifier2);
+    io.decimalPoint = '.';
+    io.timeFirst = options_.layout != BatchOptions::Layout::PairsElectrodeFirst;
+    ImportOutcome outcome = options_.layout == BatchOptions::Layout::Multicolumn
+                                ? ReadMulticolumnFile(options_.file, io)
+                                : ReadPairsFile(options_.file, io);
+    if (!outcome.ok()) return fail(kBadInput, outcome.error->describe());
+    data_ = std::move(outcome.data);
+    data_.MulticolumnMode = options_.layout == BatchOptions::Layout::Multicolumn;
+    data_.TimeFirst = io.timeFirst;
+    importNotes_ = std::move(outcome.notes);
+    return true;
+}
+
+bool RecordingBatch::checkRequirements() {
+    if (data_.StimNext() > 1) return true;
+    for (const Step& step : steps_) {
+        if (RequirementsOf(step.routineIndex).stimulus)
+            return fail(
+                kBadInput,
+                options_.file + ": no stimulus information found, which " + Std(step.program) +
+                    " needs; verify the User Identifiers (identifier1=" + Std(texts_.identifier1) +
+                    ", identifier2=" + Std(texts_.identifier2) + ")");
+    }
+    return true;
+}
+
+bool RecordingBatch::writeExchangeFiles() {
+    if (!QDir().mkpath(outPath(QStringLiteral("Classes"))))
+        return fail(kCannotWrite, "cannot create " + Std(QDir::toNativeSeparators(
+                                                         outPath(QStringLiteral("Classes")))));
+    std::string error;
+    if (!WriteSpikesFile(Std(outPath(QStringLiteral("spikes.tvn"))), data_.SpikeTimes, &error) ||
+        !WriteStimFile(Std(outPath(QStringLiteral("stim.tvn"))), data_.StimTable, &error))
+        return fail(kCannotWrite, error);
+
+    std::size_t spikes = 0;
+    for (const auto& column : data_.SpikeTimes)
+        spikes += column.size();
+    out_ << "import: " << options_.file << " (" << LayoutText(options_.layout)
+         << "): " << data_.ActiveCells() << " active cells, " << spikes << " spikes, "
+         << data_.StimTable.size() << " stimulus records, recording time "
+         << Number(data_.RecordingTime) << " s" << std::endl;
+    for (const std::string& note : importNotes_)
+        out_ << "import: " << note << std::endl;
+    if (data_.StimNext() == 1)
+        out_ << "import: No stimulus information found, please verify the User Identifiers "
+                "(identifier1="
+             << Std(texts_.identifier1) << ", identifier2=" << Std(texts_.identifier2) << ")"
+             << std::endl;
+
+    if (!writeParamFile()) return false;
+    const ParamRecord& p = params_;
+    out_ << "settings: " << Std(QDir::toNativeSeparators(outPath(QStringLiteral("param.tvn"))))
+         << ": grafx=" << p.grafx << " grafy=" << p.grafy << " elecx=" << p.elecx
+         << " elecy=" << p.elecy << " clases=" << p.clases << " spikad=" << p.spikad
+         << " bin=" << Number(p.bin) << " ton=" << Number(p.ton) << " toff=" << Number(p.toff)
+         << " lag_max=" << p.lag_max << " cols=" << Number(p.cols) << std::endl;
+    return true;
+}
+
+void RecordingBatch::releaseDataSet() {
+    // The programs read the files just written; the data set would only sit beside them in
+    // memory, and with one job per core that is memory times the cores.
+    data_ = DataSet();
+    importNotes_.clear();
+    importNotes_.shrink_to_fit();
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
+bool RecordingBatch::writeParamFile() {
+    std::string error;
+    if (!WriteParamFile(Std(outPath(QStringLiteral("param.tvn"))), params_, &error))
+        return fail(kCannotWrite, error);
+    return true;
+}
+
+bool RecordingBatch::runStep(const Step& step, bool* finished) {
+    // Each program gets a fresh completion mark of its own, as every analysis command writes
+    // param.tvn before it starts its program.
+    if (!writeParamFile()) return false;
+    // Programs number their figures from 1: one directory each keeps them apart.
+    const QString figures = outPath(QStringLiteral("figures/") + step.program);
+    QDir figureDir(figures);
+    if (!figureDir.mkpath(QStringLiteral(".")))
+        return fail(kCannotWrite, "cannot create " + Std(QDir::toNativeSeparators(figures)));
+    for (const QString& old : figureDir.entryList({QStringLiteral("figure-*")}, QDir::Files))
+        figureDir.remove(old);
+    const QString logPath = outPath(step.program + QStringLiteral(".log"));
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QUORVEX_EXCHANGE_DIR"), outDir_);
+    env.insert(QStringLiteral("QUORVEX_FIGURE_DIR"), figures);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess process;
+    process.setProgram(step.path);
+    process.setArguments({});
+    process.setWorkingDirectory(outDir_);
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setStandardOutputFile(logPath);
+    process.setStandardInputFile(QProcess::nullDevice());
+
+    const std::string name = Std(step.program);
+    QElapsedTimer clock;
+    clock.start();
+    process.start();
+    if (!process.waitForStarted(-1)) {
+        out_ << name << ": could not start " << Std(QDir::toNativeSeparators(step.path)) << ": "
+             << Std(process.errorString()) << std::endl;
+        *finished = false;
+        return true;
+    }
+    gChildPid = static_cast<std::sig_atomic_t>(process.processId());
+    process.waitForFinished(-1);
+    gChildPid = 0;
+    const double seconds = static_cast<double>(clock.elapsed()) / 1000.0;
+    char elapsed[32];
+    std::snprintf(elapsed, sizeof elapsed, "%.2f s", seconds);
+
+    if (gSignal != 0) {
+        out_ << name << ": stopped by signal " << gSignal << " after " << elapsed << std::endl;
+        status_ = static_cast<ExitStatus>(128 + gSignal);
+        return false;
+    }
+
+    const QString ended = process.exitStatus() == QProcess::CrashExit
+                              ? QStringLiteral("crashed")
+                              : QStringLiteral("exit status %1").arg(process.exitCode());
+    double mark = 0.0;
+    QString error;
+    const bool markRead = ReadCompletionMark(outPath(QStringLiteral("param.tvn")), &mark, &error);
+    *finished = markRead && mark != 2.0;
+    const std::string log = Std(QDir::toNativeSeparators(logPath));
+    if (*finished) {
+        const int count = static_cast<int>(
+            figureDir.entryList({QStringLiteral("figure-*.png")}, QDir::Files).size());
+        out_ << name << ": finished in " << elapsed << " (completion mark " << Number(mark);
+        if (process.exitStatus() == QProcess::CrashExit || process.exitCode() != 0)
+            out_ << ", " << Std(ended);
+        out_ << "), " << count << (count == 1 ? " figure" : " figures") << std::endl;
+        return true;
+    }
+    out_ << name << ": did not finish in " << elapsed << " ("
+         << (markRead ? "completion mark " + Number(mark) : Std(error)) << ", " << Std(ended)
+         << ")";
+    const QString why = LastErrorLine(logPath, step.program);
+    if (!why.isEmpty()) out_ << ": " << Std(why);
+    out_ << "; console output in " << log << std::endl;
+    return true;
+}
+
+} // namespace quorvex::batch

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "BatchOptions.h"
+#include "DataSet.h"
+#include "ExchangeFiles.h"
+#include "ProgramLocator.h"
+#include "SettingsConversion.h"
+
+#include <QString>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace quorvex::batch {
+
+// Exit statuses of quorvex-batch, so a job runner can tell a bad recording from a bad command.
+enum ExitStatus : int {
+    kAllFinished = 0,
+    kUnfinished = 1,  // a program ran but left the completion mark at 2, or did not start
+    kRefused = 2,     // command line, setting or program refused: nothing written
+    kBadInput = 3,    // spike file unreadable, or without the stimulus a program needs
+    kCannotWrite = 4, // the output directory or a file in it cannot be written
+};
+
+// One recording from spike file to results. Everything it writes goes into its own output
+// directory and the programs it starts are told to use only that one, so any number of
+// recordings can run side by side without sharing anything.
+class RecordingBatch {
+public:
+    RecordingBatch(BatchOptions options, const ProgramLocator& locator, std::ostream& out,
+                   std::ostream& err);
+
+    // Runs every step and returns the exit status. Summary lines go to out, errors to err.
+    int run();
+
+    // Forwards SIGINT, SIGTERM and SIGHUP to the program running at the time, so a job runner
+    // that stops quorvex-batch does not leave an analysis program behind.
+    static void InstallSignalForwarding();
+
+private:
+    struct Step {
+        int routineIndex;
+        QString program;
+        QString path;
+    };
+
+    bool convertSettings();
+    bool resolvePrograms();
+    bool importFile();
+    bool checkRequirements();
+    bool writeExchangeFiles();
+    bool writeParamFile();
+    void releaseDataSet();
+    // Returns false when the run must stop (interrupted, or param.tvn cannot be written).
+    bool runStep(const Step& step, bool* finished);
+
+    // Reports the error and records the exit status; returns false for the caller to stop.
+    bool fail(ExitStatus status, const std::string& why);
+    QString outPath(const QString& relative) const;
+
+    BatchOptions options_;
+    const ProgramLocator& locator_;
+    std::ostream& out_;
+    std::ostream& err_;
+
+    QString outDir_;
+    SettingsTexts texts_;
+    ParamRecord params_;
+    std::vector<Step> steps_;
+    DataSet data_;
+    std::vector<std::string> importNotes_;
+    int status_ = kAllFinished;
+};
+
+} // namespace quorvex::batch

@@ -1,0 +1,320 @@
+#include "BatchProcess.h"
+#include "SettingsConversion.h"
+#include "SpikeFileImport.h"
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <csignal>
+#include <sstream>
+#include <sys/types.h>
+#include <unistd.h>
+
+using namespace quorvex;
+using quorvex::testing::Contains;
+using quorvex::testing::FileBytes;
+using quorvex::testing::FilesUnder;
+using quorvex::testing::RunBatch;
+using quorvex::testing::SampleFile;
+using quorvex::testing::ScratchExchange;
+using quorvex::testing::writeFile;
+
+namespace {
+
+bool EndsWith(const QByteArray& s, const char* tail) {
+    return s.endsWith(tail);
+}
+
+} // namespace
+
+// The batch run against a run started the way the workbench starts one: the file imported with
+// the panel's identifiers in a decimal-comma locale, the exchange files written by the
+// workbench's writers, param.tvn from the panel texts, unitclust started with no arguments in
+// the exchange directory. Same file and seed: the same bytes in every file and figure.
+TEST(BatchRun, OneRecordingMatchesAWorkbenchRunByteForByte) {
+    struct Case {
+        const char* layoutOption;
+        const char* sample;
+        bool multicolumn;
+        bool timeFirst;
+    };
+    // The culture recording with each record written electrode first.
+    QTemporaryDir swappedDir;
+    const QString swapped = swappedDir.filePath("culture_electrode_first.txt");
+    {
+        QByteArray text;
+        for (const QByteArray& line : FileBytes(SampleFile("culture_pairs.txt")).split('\n')) {
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            if (fields.size() == 2) text += fields[1] + "\t" + fields[0] + "\r\n";
+        }
+        writeFile(swapped, text);
+    }
+    const Case cases[] = {
+        {"--pairs", "planted_responses_pairs.txt", false, true},
+        {"--multicolumn", "culture_multicolumn.txt", true, true},
+        {"--pairs-electrode-first", nullptr, false, false},
+    };
+    const QLocale comma(QLocale::German, QLocale::Germany);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layoutOption);
+        const QString file = c.sample ? SampleFile(c.sample) : swapped;
+
+        SettingsTexts panel = SettingsTexts::Defaults(comma);
+        panel.toff = "0,5";
+        panel.grafx = "5";
+        panel.grafy = "8";
+        ImportOptions io;
+        io.identifier1 = panel.identifier1.toStdString();
+        io.identifier2 = panel.identifier2.toStdString();
+        io.decimalPoint = ',';
+        io.timeFirst = c.timeFirst;
+        const ImportOutcome imported = c.multicolumn ? ReadMulticolumnFile(file.toStdString(), io)
+                                                     : ReadPairsFile(file.toStdString(), io);
+        ASSERT_TRUE(imported.ok());
+        ScratchExchange workbench;
+        workbench.writeSpikes(imported.data.SpikeTimes);
+        workbench.writeStim(imported.data.StimTable);
+        const SettingsConversion converted = ConvertSettings(panel, c.multicolumn, comma);
+        ASSERT_EQ(converted.status, SettingsConversion::Status::Ok);
+        workbench.writeParam(converted.params);
+        const auto reference = workbench.runProgram(UNITCLUST_PATH, {{"QUORVEX_SEED", "1"}});
+        ASSERT_EQ(reference.status, 0) << reference.err;
+
+        QTemporaryDir outRoot;
+        const QString out = outRoot.filePath("recording");
+        const auto batch = RunBatch({c.layoutOption, file, "--set", "toff=0.5", "--set", "grafx=5",
+                                     "--set", "grafy=8", "--run", "unitclust", "--out", out});
+        ASSERT_EQ(batch.status, 0) << batch.out << batch.err;
+
+        for (const char* name : {"spikes.tvn", "stim.tvn", "param.tvn", "psthm.data", "param.data",
+                                 "Classes/psthist.txt"}) {
+            SCOPED_TRACE(name);
+            const QByteArray expected = FileBytes(workbench.exchange.filePath(name));
+            ASSERT_NE(expected, "<missing>");
+            EXPECT_TRUE(FileBytes(out + "/" + name) == expected);
+        }
+        EXPECT_TRUE(EndsWith(FileBytes(out + "/param.tvn"), "\r\n3.000000"));
+
+        const QStringList figures = FilesUnder(workbench.figures.path());
+        ASSERT_FALSE(figures.isEmpty());
+        EXPECT_EQ(FilesUnder(out + "/figures/unitclust"), figures);
+        for (const QString& figure : figures)
+            EXPECT_TRUE(FileBytes(out + "/figures/unitclust/" + figure) ==
+                        FileBytes(workbench.figures.filePath(figure)))
+                << figure.toStdString();
+
+        // One line per step, with what the import found.
+        std::ostringstream importLine;
+        importLine << "import: " << file.toStdString() << " ("
+                   << (c.multicolumn ? "multicolumn"
+                       : c.timeFirst ? "pairs, time first"
+                                     : "pairs, electrode first")
+                   << "): " << imported.data.ActiveCells() << " active cells, "
+                   << imported.data.TotalSpikes() << " spikes, " << imported.data.StimTable.size()
+                   << " stimulus records";
+        EXPECT_TRUE(Contains(batch.out, importLine.str())) << batch.out;
+        EXPECT_TRUE(Contains(batch.out, std::string("cols=") + (c.multicolumn ? "1" : "0")))
+            << batch.out;
+        EXPECT_TRUE(Contains(batch.out, "unitclust: finished in ")) << batch.out;
+        EXPECT_EQ(std::count(batch.out.begin(), batch.out.end(), '\n'), 3) << batch.out;
+        EXPECT_EQ(batch.err, "");
+    }
+}
+
+// Refused before the spike file is read: nothing is written, not even the output directory.
+TEST(BatchRun, RefusedSettingsAndCommandLinesNameTheirFaultAndWriteNothing) {
+    QTemporaryDir scratch;
+    const QString out = scratch.filePath("out");
+    const QString emptyPrograms = scratch.filePath("programs");
+    QDir().mkpath(emptyPrograms);
+    const QString pairs = SampleFile("planted_responses_pairs.txt");
+    struct Case {
+        QStringList arguments;
+        const char* message;
+    };
+    const QStringList base{"--pairs", pairs, "--out", out};
+    const Case cases[] = {
+        {base + QStringList{"--set", "bin=0"}, "--set bin=0: Bin \"0.0\" is not allowed"},
+        {base + QStringList{"--set", "bin=0,000"}, "--set bin=0,000: Bin \"0.0\" is not allowed"},
+        {base + QStringList{"--set", "toff=abc"},
+         "--set toff=abc (Stop Time): 'abc' is not a valid floating point value"},
+        {base + QStringList{"--set", "toff=1,000.5"},
+         "--set toff=1,000.5 (Stop Time): '1,000.5' is not a valid floating point value"},
+        {base + QStringList{"--set", "grafx=1.5"},
+         "--set grafx=1.5 (Matlab Figures_X): '1.5' is not a valid integer value"},
+        {base + QStringList{"--set", "lag_max="},
+         "--set lag_max= (Maximum Lag): '' is not a valid integer value"},
+        {base + QStringList{"--set", "cols=1"}, "cols follows the layout of the spike file"},
+        {base + QStringList{"--set", "Bin=0.1"}, "no setting is called \"Bin\""},
+        {base + QStringList{"--set", "bin"}, "--set bin: expected NAME=VALUE"},
+        {base + QStringList{"--run", "../unitclust"},
+         "--run ../unitclust: not an analysis program"},
+        {base + QStringList{"--run", "/bin/true"}, "--run /bin/true: not an analysis program"},
+        {base + QStringList{"--run", "unitclust"},
+         "--run unitclust: the window ton=0 to toff=0 is empty"},
+        {base + QStringList{"--set", "toff=0.5", "--run", "unitclust", "--programs", emptyPrograms},
+         "unitclust is not in"},
+        {QStringList{"--pairs", pairs}, "no output directory"},
+        {QStringList{"--out", out}, "no spike file"},
+        {base + QStringList{"--multicolumn", pairs}, "exclude each other"},
+        {base + QStringList{"--seed", "1"}, "unknown option \"--seed\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const auto run = RunBatch(c.arguments);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err.rfind("quorvex-batch: ", 0), 0u) << run.err;
+        EXPECT_TRUE(Contains(run.err, c.message)) << run.err;
+        EXPECT_EQ(run.out, "");
+        EXPECT_FALSE(QFileInfo::exists(out));
+    }
+}
+
+// A file the import cannot read, or one without the stimulus the program needs, stops the run
+// with the import's own words and exit status 3, and the directory of an earlier run of the
+// same recording keeps what it had.
+TEST(BatchRun, BadFilesStopWithTheImportErrorAndLoseNothing) {
+    QTemporaryDir scratch;
+    const QString badPairs = scratch.filePath("bad pairs.txt");
+    writeFile(badPairs, "0.5 12.3\r\n0.75 1x2.3\r\n1.0 1000\r\n");
+    const QString badCells = scratch.filePath("cells.txt");
+    writeFile(badCells, "1000\tu1\t\r\n1.0\t0,5\t\r\n2.0\tabc\t\r\n");
+    const QString noStimulus = scratch.filePath("nostim.txt");
+    writeFile(noStimulus, "0.5 12.3\n0.75 12.3\n");
+    const QString missing = scratch.filePath("missing.txt");
+    struct Case {
+        QStringList arguments;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"--pairs", badPairs},
+         badPairs.toStdString() + ", line 2: Invalid numeric input: \"1x2.3\""},
+        {{"--multicolumn", badCells},
+         badCells.toStdString() + ", line 3: 'abc' is not a valid floating point value"},
+        {{"--pairs", missing}, missing.toStdString() + ": File not found"},
+        {{"--pairs", noStimulus, "--set", "toff=0.5", "--run", "unitclust"},
+         noStimulus.toStdString() + ": no stimulus information found, which unitclust needs; "
+                                    "verify the User Identifiers (identifier1=1000, "
+                                    "identifier2=2000)"},
+    };
+    const QString out = scratch.filePath("out");
+    QDir().mkpath(out);
+    writeFile(out + "/psthm.data", "earlier results\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        const auto run = RunBatch(c.arguments + QStringList{"--out", out});
+        EXPECT_EQ(run.status, 3);
+        EXPECT_EQ(run.err, "quorvex-batch: " + c.message + "\n");
+        EXPECT_EQ(FilesUnder(out), QStringList{"psthm.data"});
+        EXPECT_EQ(FileBytes(out + "/psthm.data"), "earlier results\n");
+    }
+}
+
+// What the import reports besides the data: the records it dropped, in the workbench's words,
+// and a file without stimulus, which is no error when no program needs one.
+TEST(BatchRun, ImportNotesAreReported) {
+    QTemporaryDir scratch;
+    const QString file = scratch.filePath("codes.txt");
+    writeFile(file, "0.5 0.0\n0.6 12.3\n0.7 -3.1\n0.8 0.0\n");
+    const ImportOutcome imported = ReadPairsFile(file.toStdString(), ImportOptions{});
+    ASSERT_EQ(imported.notes.size(), 1u);
+    const auto run = RunBatch({"--pairs", file, "--out", scratch.filePath("out")});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(Contains(run.out, "\nimport: " + imported.notes[0] + "\n")) << run.out;
+    EXPECT_TRUE(Contains(run.out, "import: No stimulus information found")) << run.out;
+    EXPECT_TRUE(QFileInfo::exists(scratch.filePath("out/param.tvn")));
+}
+
+// A program that ends without the completion mark makes the run unfinished (status 1), says
+// why in the program's own words, and the next program still runs on the same inputs.
+TEST(BatchRun, AnUnfinishedProgramIsReportedAndTheNextOneRuns) {
+    QTemporaryDir scratch;
+    const QString out = scratch.filePath("out");
+    const auto run = RunBatch({"--pairs", SampleFile("planted_responses_pairs.txt"), "--set",
+                               "toff=0.5", "--set", "clases=50", "--run", "unitclust", "--run",
+                               "colactivity", "--out", out});
+    EXPECT_EQ(run.status, 1) << run.out << run.err;
+    EXPECT_TRUE(Contains(run.out, "unitclust: did not finish in ")) << run.out;
+    EXPECT_TRUE(
+        Contains(run.out, "(completion mark 2, exit status 1): unitclust: error: Cannot "
+                          "form 50 classes from 40 units; console output in " +
+                              QDir::toNativeSeparators(out + "/unitclust.log").toStdString()))
+        << run.out;
+    EXPECT_TRUE(Contains(run.out, "colactivity: finished in ")) << run.out;
+    EXPECT_FALSE(QFileInfo::exists(out + "/psthm.data"));
+    EXPECT_TRUE(FileBytes(out + "/unitclust.log").contains("Cannot form 50 classes"));
+    // The mark colactivity left on its own fresh param.tvn.
+    EXPECT_TRUE(EndsWith(FileBytes(out + "/param.tvn"), "\r\n3.000000"));
+    EXPECT_EQ(FilesUnder(out + "/figures/colactivity"),
+              (QStringList{"figure-1.png", "figure-1.svg"}));
+}
+
+// A job runner that gives up on a recording (a timeout, an interrupted run) stops
+// quorvex-batch with a signal; the analysis program must not live on after it.
+TEST(BatchRun, AStoppedRunTakesItsProgramWithIt) {
+    QTemporaryDir scratch;
+    const QString programs = scratch.filePath("programs");
+    QDir().mkpath(programs);
+    const QString pidFile = scratch.filePath("program.pid");
+    const QString program = programs + "/colactivity";
+    writeFile(program, ("#!/bin/sh\necho $$ > '" + pidFile + "'\nexec sleep 60\n").toUtf8());
+    QFile(program).setPermissions(QFileDevice::ExeOwner | QFileDevice::ReadOwner);
+
+    QProcess batch;
+    batch.start(QUORVEX_BATCH_PATH,
+                {"--pairs", SampleFile("planted_responses_pairs.txt"), "--run", "colactivity",
+                 "--programs", programs, "--out", scratch.filePath("out")});
+    ASSERT_TRUE(batch.waitForStarted());
+    for (int i = 0; i < 200 && FileBytes(pidFile).toInt() == 0; ++i)
+        QThread::msleep(50);
+    const pid_t child = FileBytes(pidFile).trimmed().toInt();
+    ASSERT_GT(child, 0);
+    ::kill(static_cast<pid_t>(batch.processId()), SIGTERM);
+    ASSERT_TRUE(batch.waitForFinished(10000));
+    EXPECT_EQ(batch.exitCode(), 128 + SIGTERM);
+    EXPECT_TRUE(batch.readAllStandardOutput().contains("colactivity: stopped by signal"));
+    bool gone = false;
+    for (int i = 0; i < 100 && !gone; ++i) {
+        gone = ::kill(child, 0) != 0;
+        if (!gone) QThread::msleep(50);
+    }
+    EXPECT_TRUE(gone);
+    if (!gone) ::kill(child, SIGKILL); // not left behind by a failing test either
+}
+
+// Installed, quorvex-batch has no build listing beside it and starts the programs installed
+// next to it; a program that is not there is refused before anything is written.
+TEST(BatchRun, InstalledItStartsTheProgramsNextToItself) {
+    QTemporaryDir prefix;
+    const QString bin = prefix.filePath("bin");
+    QDir().mkpath(bin);
+    for (const auto& [from, name] : {std::pair{QString(QUORVEX_BATCH_PATH), "quorvex-batch"},
+                                     std::pair{QString(UNITCLUST_PATH), "unitclust"}}) {
+        ASSERT_TRUE(QFile::copy(from, bin + "/" + name));
+        QFile(bin + "/" + name).setPermissions(QFileDevice::ExeOwner | QFileDevice::ReadOwner);
+    }
+    const QString out = prefix.filePath("out");
+    const QStringList recording{
+        "--pairs", SampleFile("planted_responses_pairs.txt"), "--set", "toff=0.5", "--out", out};
+
+    const auto missing = quorvex::testing::RunCommand(
+        bin + "/quorvex-batch",
+        recording + QStringList{"--run", "unitclust", "--run", "rowactivity"});
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_TRUE(Contains(missing.err, "--run rowactivity: rowactivity was not built with "
+                                      "quorvex-batch nor installed next to it"))
+        << missing.err;
+    EXPECT_FALSE(QFileInfo::exists(out));
+
+    const auto run = quorvex::testing::RunCommand(bin + "/quorvex-batch",
+                                                  recording + QStringList{"--run", "unitclust"});
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_TRUE(Contains(run.out, "unitclust: finished in ")) << run.out;
+    EXPECT_TRUE(QFileInfo::exists(out + "/psthm.data"));
+}

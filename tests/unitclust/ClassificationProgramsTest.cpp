@@ -1,0 +1,274 @@
+#include "ProgramRun.h"
+
+#include "ResultFiles.h"
+#include "RoutineTable.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+using namespace quorvex;
+using quorvex::testing::ExchangeRun;
+
+namespace {
+
+bool EndsWith(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// Ten stimuli, at 1 .. 10 s, each an onset and an end record.
+std::vector<StimRecord> TenStimuli() {
+    std::vector<StimRecord> stim;
+    for (int s = 1; s <= 10; ++s) {
+        stim.push_back({double(s), 100});
+        stim.push_back({s + 0.05, 200});
+    }
+    return stim;
+}
+
+// Four units of a pairs data set with curves of known shape:
+//  6 (1.1): every 100 ms from 0.503 s, 100 spikes;
+//  7 (1.2): 30 ms and 500 ms after each stimulus;
+//  8 (1.3): every 50 ms from 0.5012 s, 200 spikes;
+//  9 (1.4): spread over the recording without a rhythm.
+std::map<int, std::vector<double>> KnownUnits() {
+    std::map<int, std::vector<double>> u;
+    for (int k = 0; k < 100; ++k)
+        u[6].push_back(0.503 + 0.1 * k);
+    for (int s = 1; s <= 10; ++s) {
+        u[7].push_back(s + 0.03);
+        u[7].push_back(s + 0.5);
+    }
+    for (int k = 0; k < 200; ++k)
+        u[8].push_back(0.5012 + 0.05 * k);
+    for (int k = 0; k < 40; ++k)
+        u[9].push_back(0.3 + 0.26 * k + 0.013 * ((k * 7) % 5));
+    return u;
+}
+constexpr double kLastTime = 10.5; // unit 7's last spike
+
+ParamRecord BaseParam() {
+    ParamRecord p;
+    p.grafx = 1;
+    p.grafy = 3;
+    p.elecx = 4;
+    p.elecy = 4;
+    p.clases = 2;
+    p.spikad = 3;
+    p.bin = 0.01;
+    p.ton = 0.0;
+    p.toff = 0.0;
+    p.lag_max = 15;
+    p.cols = 0.0;
+    return p;
+}
+
+// Where the results browser draws row q (from 1) of a routine's matrix file: the X rule by
+// routine index, from parameter file lines 7 (bin), 8 (start) and 10 (L, 0: the recording).
+double BrowserX(int routine, const ParamRecord& p, int q) {
+    if (routine == 4 || routine == 5) {
+        const double lag = p.lag_max != 0 ? p.lag_max : std::trunc(kLastTime / p.bin);
+        return (q - lag) * p.bin;
+    }
+    return p.ton + q * p.bin;
+}
+
+struct Results {
+    DimensionFileRead dimension;
+    ResultMatrixRead matrix;
+    ClassTableRead classes;
+    std::string classTitle;
+
+    // The value the browser draws for the unit with this code at x.
+    double at(int code, double x, int routine, const ParamRecord& p) const {
+        int column = 0;
+        for (int j = 0; j < dimension.data.columns; ++j)
+            if (dimension.data.codes[j] == code) column = j + 1;
+        EXPECT_NE(column, 0) << "unit " << code << " not in param.data";
+        for (int q = 1; q < matrix.data.rows && column; ++q)
+            if (std::abs(BrowserX(routine, p, q) - x) < 1e-9) return matrix.data.at(q, column);
+        ADD_FAILURE() << "no row drawn at " << x;
+        return std::nan("");
+    }
+};
+
+Results ReadResults(const ExchangeRun& x, int routine, int clases) {
+    const Routine& r = RoutineAt(routine);
+    Results out;
+    out.dimension = ReadDimensionFile(x.path("param.data"));
+    out.matrix = ReadResultMatrixFile(x.path(r.matrixFile), out.dimension.data.rows1,
+                                      out.dimension.data.columns);
+    const QString classFile = QString("Classes/") + r.classFile;
+    out.classes = ReadClassFile(x.path(classFile), clases);
+    const std::string text = x.read(classFile);
+    out.classTitle = text.substr(0, text.find('\n'));
+    return out;
+}
+
+} // namespace
+
+// Every program of the Classification menu runs end to end on the same small recording: its
+// files carry the names the workbench looks for, read back with the workbench's readers, and
+// the browser's X rule finds each curve's known feature at its place.
+TEST(ClassificationPrograms, EachCurveMeetsTheBrowserAtItsKnownFeature) {
+    struct Case {
+        const char* program;
+        int routine;
+        const char* title;
+        std::function<void(ParamRecord&)> settings;
+        int unit;
+        double x, value;
+        const char* why;
+    };
+    const std::vector<Case> cases = {
+        {"unitclust", 3, "PSTH classes", [](ParamRecord& p) { p.toff = 0.1; }, 7, 0.04,
+         // 10 spikes in the 10-ms bin 30 ms after the stimulus, n = 10.5 / 0.1, drawn at
+         // start + q bin, one bin after the bin's centre
+         10 / (0.01 * 105), "PSTH bin at 30 ms (drawn one bin late)"},
+        {"autoclust",
+         4,
+         "Autocorrelation classes",
+         {},
+         6,
+         0.1,
+         99.0 / 100,
+         "99 pairs one period apart over 100 at lag 0"},
+        {"autoclust", 4, "Autocorrelation classes", {}, 6, -0.1, 99.0 / 100, "mirrored"},
+        {"autoclust", 4, "Autocorrelation classes", {}, 6, 0.0, 1.0, "lag 0"},
+        {"stimclust",
+         5,
+         "Crosscorrelation classes",
+         {},
+         7,
+         0.03,
+         1.0,
+         "one spike per stimulus 30 ms after it"},
+        {"freqclust", 6, "Frequency histogram classes",
+         [](ParamRecord& p) { p.bin = 5, p.ton = 5, p.toff = 30; }, 8, 20.0, 199,
+         "199 intervals of 50 ms: 20 Hz"},
+        {"intervclust", 7, "ISI histogram classes",
+         [](ParamRecord& p) { p.bin = 10, p.ton = 10, p.toff = 120; }, 6, 100.0, 99,
+         "99 intervals of 100 ms"},
+        {"ratecurve", 8, "Rate vs Time classes", [](ParamRecord& p) { p.bin = 1; }, 7, 2.0, 2,
+         "1.5 and 2.03 s in the second centred on 2 s"},
+        {"freqclust2", 9, "Rate histogram classes",
+         [](ParamRecord& p) { p.bin = 0.02, p.toff = 0.2; }, 6, 0.1, 1 / 0.02,
+         "every interval ends at 100 ms: rate 1 / bin there"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.program << ": " << c.why);
+        ExchangeRun x;
+        x.program = c.program;
+        ParamRecord p = BaseParam();
+        if (c.settings) c.settings(p);
+        x.writeInputs(KnownUnits(), TenStimuli(), p);
+        const auto run = x.run("3");
+        ASSERT_TRUE(run.finished);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_TRUE(EndsWith(x.read("param.tvn"), "3.000000"));
+        EXPECT_EQ(x.savedFigures(), 3); // a page of three, a page of one, the class map
+
+        const Results r = ReadResults(x, c.routine, p.clases);
+        ASSERT_TRUE(r.dimension.ok()) << r.dimension.error->describe();
+        ASSERT_TRUE(r.matrix.ok()) << r.matrix.error->describe();
+        ASSERT_TRUE(r.classes.ok()) << r.classes.error->describe();
+        EXPECT_EQ(r.dimension.data.codes, (std::vector<int>{6, 7, 8, 9}));
+        // The final line end gives the reader the extra row the dimension file makes room for.
+        EXPECT_EQ(r.matrix.data.rowsRead, r.dimension.data.rows1);
+        EXPECT_EQ(r.classTitle, c.title);
+        int members = 0;
+        for (const auto& line : r.classes.data.lines)
+            for (const double label : line)
+                members += label != 0.0;
+        EXPECT_EQ(members, 4);
+        EXPECT_NEAR(r.at(c.unit, c.x, c.routine, p), c.value, 5e-5); // written with 4 decimals
+    }
+}
+
+// Maximum Lag 0 stands for the whole recording: L = Trunc(recording time / bin), rows for the
+// lags 1 - L .. L, and the browser's rule with that L still puts lag 0 at x = 0.
+TEST(ClassificationPrograms, AutocorrelogramsOverTheWholeRecording) {
+    ExchangeRun x;
+    x.program = "autoclust";
+    ParamRecord p = BaseParam();
+    p.bin = 0.1;
+    p.lag_max = 0;
+    x.writeInputs(KnownUnits(), TenStimuli(), p);
+    const auto run = x.run();
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("L =\n\n     105\n"), std::string::npos) << run.out;
+    const Results r = ReadResults(x, 4, p.clases);
+    ASSERT_TRUE(r.matrix.ok());
+    EXPECT_EQ(r.dimension.data.rows1, 2 * 105 + 1);
+    for (const int unit : {6, 7, 8, 9})
+        EXPECT_DOUBLE_EQ(r.at(unit, 0.0, 4, p), 1.0) << unit;
+    // Unit 6 every 100 ms: one bin; 99 pairs one bin apart, 98 two bins apart.
+    EXPECT_NEAR(r.at(6, 0.1, 4, p), 0.99, 5e-5);
+    EXPECT_NEAR(r.at(6, -0.2, 4, p), 0.98, 5e-5);
+}
+
+// Settings the curves cannot be built from end the run with words naming them, before any
+// result file, and leave the completion mark at 2.
+TEST(ClassificationPrograms, UnusableSettingsEndTheRunWithoutResults) {
+    struct Case {
+        const char* program;
+        std::function<void(ParamRecord&)> settings;
+        bool stimuli;
+        const char* starts;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"freqclust", [](ParamRecord& p) { p.bin = 5, p.ton = 50, p.toff = 20; }, true, nullptr,
+         "the maximum 20 Hz must be at least one step (5 Hz) above the minimum 50 Hz"},
+        {"intervclust", [](ParamRecord& p) { p.bin = 0, p.ton = 1, p.toff = 20; }, true, nullptr,
+         "ISI histograms step must be a number above 0, not 0"},
+        {"stimclust", {}, false, nullptr, "stim.tvn holds no stimulus"},
+        {"autoclust", [](ParamRecord& p) { p.lag_max = -4; }, true, nullptr,
+         "Maximum Lag must be 0 (the whole recording) or a number of bins above 0, not -4"},
+        {"autoclust", [](ParamRecord& p) { p.lag_max = 0, p.bin = 1e-7; }, true, nullptr,
+         "The autocorrelograms would take 210000000 rows for 4 units"},
+        {"ratecurve", [](ParamRecord& p) { p.ton = 5, p.toff = 5.5, p.bin = 1; }, true, nullptr,
+         "Stop Time at least one bin (1 s) after the Start Time 5 s, not 5.5 s"},
+        {"freqclust2", {}, true, "0", "QUORVEX_KMEANS_STARTS must be a whole number from 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        ExchangeRun x;
+        x.program = c.program;
+        ParamRecord p = BaseParam();
+        if (c.settings) c.settings(p);
+        x.writeInputs(KnownUnits(), c.stimuli ? TenStimuli() : std::vector<StimRecord>{}, p);
+        const auto run = x.run("1", c.starts);
+        ASSERT_TRUE(run.finished);
+        EXPECT_NE(run.status, 0);
+        EXPECT_EQ(run.err.rfind(std::string(c.program) + ": error: ", 0), 0u) << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_TRUE(EndsWith(x.read("param.tvn"), "\r\n2\r\n"));
+        EXPECT_FALSE(x.exists("param.data"));
+        EXPECT_TRUE(x.savedFiles("*").isEmpty());
+    }
+}
+
+// Several starts: the console says how many and which error was kept, and more starts never
+// keep a worse classification than the first of them (the first start is the same run).
+TEST(ClassificationPrograms, TheConsoleShowsTheStartsAndTheErrorKept) {
+    auto errorOf = [](const std::string& out) {
+        const auto at = out.find("err =\n\n");
+        EXPECT_NE(at, std::string::npos) << out;
+        return at == std::string::npos ? std::nan("") : std::stod(out.substr(at + 7));
+    };
+    ExchangeRun x;
+    ParamRecord p = BaseParam();
+    p.toff = 0.6;
+    p.clases = 3;
+    x.writeInputs(KnownUnits(), TenStimuli(), p);
+    const auto one = x.run("7");
+    ASSERT_EQ(one.status, 0) << one.err;
+    EXPECT_NE(one.out.find("starts =\n\n     1\n"), std::string::npos) << one.out;
+    x.writeParam(p);
+    const auto many = x.run("7", "12");
+    ASSERT_EQ(many.status, 0) << many.err;
+    EXPECT_NE(many.out.find("starts =\n\n     12\n"), std::string::npos) << many.out;
+    EXPECT_LE(errorOf(many.out), errorOf(one.out));
+}

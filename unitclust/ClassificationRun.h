@@ -1,0 +1,59 @@
+#pragma once
+
+#include "HistogramPages.h"
+#include "UnitCurves.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace quorvex::unitclust {
+
+class MilestoneTimer;
+
+// The eleven analysis settings of param.tvn, under their line names.
+struct AnalysisSettings {
+    double grafx, grafy, elecx, elecy, clases, spikad, bin, ton, toff, lag_max, cols;
+};
+
+// What a classification program computes its curves from.
+struct ClassificationInput {
+    const AnalysisSettings& settings;
+    // The units that passed the low-count filter, in file order: each unit's own spike times
+    // (no zero fill), ascending.
+    const std::vector<std::vector<double>>& spikes;
+    // The alignment times: the stimulus onsets (first record of every pair of stim.tvn).
+    const std::vector<double>& st1;
+    // The latest time in spikes.tvn (every unit, before the filter) and stim.tvn: the length
+    // of the recording as the workbench takes it.
+    double recordingEnd;
+};
+
+// One classification program: all it adds to the shared run is its names and its curve.
+struct CurveAnalysis {
+    const char* program; // its name, for messages and timing ("autoclust")
+    int routineIndex;    // its row of the workbench's routine table: result and class files
+    const char* title;   // title line of the class file and title of the class map
+    PageAxisLabel pageLabel;
+    // Echoes and checks that belong right after the settings (may be empty).
+    std::function<void(const AnalysisSettings&)> afterSettings;
+    // One curve per unit of the input, or a RuntimeError naming the setting at fault.
+    std::function<UnitCurves(const ClassificationInput&)> curves;
+};
+
+// The largest result matrix a program builds (rows x units), and the check that keeps a
+// setting that asks for more from exhausting the memory: a RuntimeError naming what and how
+// many rows were asked for.
+inline constexpr double kMaxCurveValues = 1e8;
+void CheckCurveSize(double rows, int units, const std::string& what);
+
+// One run over the exchange directory: settings, spikes and stimuli in; the low-count
+// filter; the analysis's curves; k-means from $QUORVEX_KMEANS_STARTS random starts (1 when
+// unset); the result matrix, dimension and class files out; pages of curves and the class
+// map drawn; the completion mark last. Any failure is thrown and leaves the mark unwritten.
+void RunClassification(const CurveAnalysis& analysis, const MilestoneTimer& timer);
+
+// The whole program: the run on the analysis run-time, figures kept until closed.
+int RunClassificationProgram(const CurveAnalysis& analysis, int argc, char** argv);
+
+} // namespace quorvex::unitclust

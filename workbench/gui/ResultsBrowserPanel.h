@@ -1,0 +1,110 @@
+#pragma once
+
+#include "ResultsBrowser.h"
+
+#include <QSet>
+#include <QWidget>
+
+#include <array>
+
+class QAction;
+class QCPBars;
+class QCPGraph;
+class QCPTextElement;
+class QCustomPlot;
+class QLabel;
+class QPushButton;
+
+namespace quorvex {
+
+class MainChart;
+class ProcessList;
+class UserDialogs;
+struct WorkbenchState;
+
+// Edit Plot Mode: the result curves of a classification run, eight units to a page, the class
+// lists, and the dismissal of bad units from the whole data set. The process list sits at the
+// right; the panel appends to it and saves it.
+class ResultsBrowserPanel : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kSlots = ResultsBrowser::kSlots;
+
+    ResultsBrowserPanel(WorkbenchState& state, UserDialogs& dialogs, MainChart* mainChart,
+                        ProcessList* processList, QWidget* parent = nullptr);
+
+    // The launcher has started the program of routineIndex: from now on its result files
+    // belong to this session and may be plotted.
+    void noteRunStarted(int routineIndex);
+    // A new recording was opened: units chosen for dismissal and result files of earlier
+    // runs belong to the old one.
+    void dataSetReplaced();
+    // While a program runs: Dismiss Units would rewrite spikes.tvn, which the program reads,
+    // and Plot and Display Clusters would read result files it has not finished.
+    void setRunning(bool running);
+
+    const ResultsBrowser& browser() const { return browser_; }
+    QCustomPlot* chart(int slot) const { return slots_[static_cast<std::size_t>(slot - 1)].plot; }
+    QCPBars* bars(int slot) const { return slots_[static_cast<std::size_t>(slot - 1)].bars; }
+    QString chartTitle(int slot) const;
+    QString pageLabel() const;
+    QString analysisTitle() const;
+    QString xCaption() const;
+    QString yCaption() const;
+
+    // Operations of the tab, named as the analysis programs' users know them.
+    // False, with the error shown and the loaded results kept, when a file cannot be read.
+    bool LoadResults();
+    void DrawResultPage();
+    void NextResultPage();
+    void PreviousResultPage();
+
+signals:
+    // One unit's spikes were drawn over the raster of the main chart, on the General tab.
+    void unitRasterShown(int code);
+
+public slots:
+    void onPlot();
+    void onNextPage();
+    void onPreviousPage();
+    void onDismissUnits();
+    void onDisplayClusters();
+    void onSaveList();
+    void onPrintList();
+    void onSelectUnit(int slot);
+    void onDisplayRasterPlot(int slot);
+
+private:
+    struct ChartSlot {
+        QCustomPlot* plot = nullptr;
+        QCPGraph* line = nullptr; // cleared with the page, never filled
+        QCPBars* bars = nullptr;
+        QCPTextElement* title = nullptr;
+    };
+
+    QCustomPlot* buildChart(int slot);
+    QPushButton* addButton(const QString& caption, const QString& objectName, const QString& hint);
+    // Plot and Display Clusters read the files of RoutineIndex; false (and the user told)
+    // when they cannot belong to a classification run of this session.
+    bool hasResultsToShow();
+    // After Next or Previous: the new page, or "No more pages." when there was none.
+    void showTurnedPage(bool turned);
+
+    WorkbenchState& state_;
+    UserDialogs& dialogs_;
+    MainChart* mainChart_;
+    ProcessList* processList_;
+    ResultsBrowser browser_;
+    QSet<int> routinesRun_;
+
+    std::array<ChartSlot, kSlots> slots_;
+    QLabel* pageLabel_ = nullptr;
+    QLabel* analysisTitle_ = nullptr;
+    QLabel* xCaption_ = nullptr;
+    QLabel* yCaption_ = nullptr;
+    QPushButton* plotButton_ = nullptr;
+    QPushButton* clustersButton_ = nullptr;
+    QPushButton* dismissButton_ = nullptr;
+};
+
+} // namespace quorvex
