@@ -62,10 +62,8 @@ void CheckSettings(const fs::path& path, const AnalysisSettings& s) {
     qvrt::checkMatrixSize(path, s.elecx, s.elecy, "The electrode grid");
     qvrt::checkedWhole(path, s.clases, 1, 1e6, "clases (K-Means Classes)");
     qvrt::checkedFinite(path, s.spikad, "spikad (Min spks/channel)");
+    // Whether a bin of 0 is usable each analysis says itself, in its own words.
     qvrt::checkedFinite(path, s.bin, "bin (Bin size)");
-    if (!(s.bin > 0))
-        throw qvrt::RuntimeError("\"" + path.string() + "\": bin (Bin size) is " +
-                                 qvrt::shortestText(s.bin) + "; it must be greater than 0.");
     qvrt::checkedFinite(path, s.ton, "ton (Start Time)");
     qvrt::checkedFinite(path, s.toff, "toff (Stop Time)");
     qvrt::checkedFinite(path, s.lag_max, "lag_max (Maximum Lag)");
