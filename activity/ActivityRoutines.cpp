@@ -12,6 +12,7 @@
 #include "qvrt/Extremes.h"
 #include "qvrt/FigureDisplay.h"
 #include "qvrt/Graphics.h"
+#include "qvrt/InputChecks.h"
 #include "qvrt/RuntimeError.h"
 
 #include <cmath>
@@ -72,6 +73,9 @@ void RunArrayActivity(Across across) {
     // Rows before the window exist and stay zero, as the table grows to the last bin.
     qvrt::Matrix pop_hinto;
     const long long last = in.window.lastBin();
+    // A bin of a nanosecond over a long recording would ask for more rows than memory holds.
+    qvrt::checkMatrixSize(qvrt::exchangeDir() / "param.tvn", static_cast<double>(last),
+                          static_cast<double>(lines), "The analysis window");
     ForEachBinGrid(pop_cuenta, in.layout, in.window.firstBin(), last,
                    [&](std::size_t k, const qvrt::Matrix& c) {
                        if (pop_hinto.empty())
@@ -128,6 +132,11 @@ void RunFrameActivity() {
     Console::echoAnswer(pop_cuenta.size());
 
     CheckWindowStart(in.window, in.settings);
+    // Every frame is a grid of its own; a tiny bin must not mean frames without end.
+    qvrt::checkMatrixSize(qvrt::exchangeDir() / "param.tvn",
+                          static_cast<double>(in.window.lastBin() - in.window.firstBin() + 1),
+                          static_cast<double>(in.layout.elecx * in.layout.elecy),
+                          "The frames of the window");
     ForEachBinGrid(pop_cuenta, in.layout, in.window.firstBin(), in.window.lastBin(),
                    [](std::size_t k, const qvrt::Matrix& c) {
                        hintonmap(c);
@@ -138,9 +147,8 @@ void RunFrameActivity() {
                        // Closing the frames window is how a user stops a long sequence;
                        // the run did not show every frame, so it ends unmarked.
                        if (!qvrt::waitForKey())
-                           throw qvrt::RuntimeError(
-                               "The frames window was closed at bin " +
-                               std::to_string(k) + ": the run stops here.");
+                           throw qvrt::RuntimeError("The frames window was closed at bin " +
+                                                    std::to_string(k) + ": the run stops here.");
                    });
     qvrt::writeCompletionMark(qvrt::exchangeDir() / "param.tvn");
 }

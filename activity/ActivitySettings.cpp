@@ -24,7 +24,14 @@ std::size_t GridSize(double value, const char* name) {
 } // namespace
 
 ElectrodeLayout ActivitySettings::layout() const {
-    return {GridSize(elecx, "elecx"), GridSize(elecy, "elecy")};
+    const ElectrodeLayout grid{GridSize(elecx, "elecx"), GridSize(elecy, "elecy")};
+    // The spike matrix is widened to six unit columns per electrode before anything is counted.
+    if (static_cast<double>(grid.columns()) > 1e7)
+        throw qvrt::RuntimeError(
+            "elecx = " + qvrt::shortestText(elecx) + " by elecy = " + qvrt::shortestText(elecy) +
+            " electrodes is too large a grid: " + "it would need " +
+            qvrt::shortestText(static_cast<double>(grid.columns())) + " unit columns.");
+    return grid;
 }
 
 ActivitySettings ReadActivitySettings(const std::filesystem::path& paramFile) {

@@ -57,6 +57,10 @@ UnitCurves PsthCurves(const ClassificationInput& in) {
     if (s.toff - s.ton < 0)
         throw qvrt::RuntimeError("The window ends before it starts: Stop Time " + Num(s.toff) +
                                  " is less than Start Time " + Num(s.ton) + ".");
+    // A bin of 0 or less gives no bin centre: every unit would end in class 0, marked finished.
+    if (!(s.bin > 0))
+        throw qvrt::RuntimeError("\"param.tvn\": bin (Bin size) is " + Num(s.bin) +
+                                 "; it must be greater than 0.");
     if (s.bin > 0)
         CheckCurveSize(std::floor((s.toff - s.ton) / s.bin) + 1, static_cast<int>(in.spikes.size()),
                        "The histograms");

@@ -16,6 +16,7 @@
 #include "qvrt/ExchangeDirectory.h"
 #include "qvrt/FileTable.h"
 #include "qvrt/Graphics.h"
+#include "qvrt/InputChecks.h"
 #include "qvrt/PrintFormat.h"
 #include "qvrt/Program.h"
 #include "qvrt/RandomGenerator.h"
@@ -51,6 +52,24 @@ double ScanOne(int fid, const fs::path& path, const std::string& what) {
     return v.value();
 }
 
+// Every setting is checked before it sizes a page, a grid or a curve: a bin of 0 or NaN
+// would put every unit in one class and still end marked as finished.
+void CheckSettings(const fs::path& path, const AnalysisSettings& s) {
+    qvrt::checkedWhole(path, s.grafx, 1, 1000, "grafx (Matlab Figures_X)");
+    qvrt::checkedWhole(path, s.grafy, 1, 1000, "grafy (Matlab Figures_Y)");
+    qvrt::checkedWhole(path, s.elecx, 1, 10000, "elecx (Electrodes_X)");
+    qvrt::checkedWhole(path, s.elecy, 1, 10000, "elecy (Electrodes_Y)");
+    qvrt::checkMatrixSize(path, s.elecx, s.elecy, "The electrode grid");
+    qvrt::checkedWhole(path, s.clases, 1, 1e6, "clases (K-Means Classes)");
+    qvrt::checkedFinite(path, s.spikad, "spikad (Min spks/channel)");
+    // Whether a bin of 0 is usable each analysis says itself, in its own words.
+    qvrt::checkedFinite(path, s.bin, "bin (Bin size)");
+    qvrt::checkedFinite(path, s.ton, "ton (Start Time)");
+    qvrt::checkedFinite(path, s.toff, "toff (Stop Time)");
+    qvrt::checkedFinite(path, s.lag_max, "lag_max (Maximum Lag)");
+    qvrt::checkedFinite(path, s.cols, "cols");
+}
+
 AnalysisSettings ReadSettings(const fs::path& path) {
     static constexpr std::array<const char*, 11> kNames{"grafx",  "grafy",   "elecx", "elecy",
                                                         "clases", "spikad",  "bin",   "ton",
@@ -62,7 +81,9 @@ AnalysisSettings ReadSettings(const fs::path& path) {
         Console::echo(kNames[i], v[i]);
     }
     qvrt::closeFile(fid);
-    return {v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10]};
+    const AnalysisSettings s{v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10]};
+    CheckSettings(path, s);
+    return s;
 }
 
 struct Units {
@@ -71,26 +92,32 @@ struct Units {
     std::vector<std::vector<double>> spikes; // each unit's own times, no zero fill
 };
 
+// Counts are checked against what the rest of the file can hold before anything is reserved:
+// a unit count of 1e30 or a spike count of NaN must not size memory or be read as times.
 Units ReadSpikes(const fs::path& path) {
     Units u;
     const int fid = OpenForReading(path);
-    const double col = ScanOne(fid, path, "the number of units");
-    const auto count = col > 0 ? static_cast<std::size_t>(col) : 0;
+    const std::size_t count = qvrt::checkedWhole(path, ScanOne(fid, path, "the number of units"),
+                                                 0, static_cast<double>(qvrt::numbersLeft(fid) / 2),
+                                                 "the number of units");
     u.cel.reserve(count);
     u.num.reserve(count);
     u.spikes.reserve(count);
     for (std::size_t i = 1; i <= count; ++i) {
         const std::string unit = "unit " + std::to_string(i);
-        u.cel.push_back(ScanOne(fid, path, "the code of " + unit));
-        u.num.push_back(ScanOne(fid, path, "the spike count of " + unit));
-        const double n = u.num.back();
-        qvrt::Matrix times =
-            n > 0 ? qvrt::scanReals(fid, static_cast<std::size_t>(n)) : qvrt::Matrix();
+        u.cel.push_back(qvrt::checkedWhole(path, ScanOne(fid, path, "the code of " + unit), 1, 1e9,
+                                           "the code of " + unit));
+        const std::size_t n = qvrt::checkedWhole(
+            path, ScanOne(fid, path, "the spike count of " + unit), 0,
+            static_cast<double>(qvrt::numbersLeft(fid)), "the spike count of " + unit);
+        u.num.push_back(static_cast<double>(n));
+        qvrt::Matrix times = n > 0 ? qvrt::scanReals(fid, n) : qvrt::Matrix();
         // A file cut short would otherwise classify a unit on fewer spikes than it claims.
-        if (n > 0 && times.numel() < static_cast<std::size_t>(n))
+        if (times.numel() < n)
             throw qvrt::RuntimeError("\"" + path.string() + "\" ends within the spike times of " +
                                      unit + ": " + std::to_string(times.numel()) + " of " +
-                                     qvrt::shortestText(n) + " read.");
+                                     std::to_string(n) + " read.");
+        qvrt::checkAllFinite(path, times.values(), "the spike times of " + unit);
         u.spikes.push_back(std::move(times).takeValues());
         // The curves scan each train in time order.
         if (!std::is_sorted(u.spikes.back().begin(), u.spikes.back().end()))
@@ -255,6 +282,7 @@ void RunClassification(const CurveAnalysis& analysis, const MilestoneTimer& time
 
     // Alignment times; divisions by zero from here on stay quiet.
     const std::vector<double> st1 = AlignmentTimes(stim);
+    qvrt::checkAllFinite(dir / "stim.tvn", st1, "the stimulus times");
     stim = {};
     Console::setWarningsEnabled(false);
     timer.mark("read");

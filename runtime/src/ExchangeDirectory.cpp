@@ -19,16 +19,26 @@ std::filesystem::path exchangeDir() {
 }
 
 int writeCompletionMark(const std::filesystem::path& paramFile) {
-    // Look at the last two bytes first to know how long the last line end is.
-    long back = 3;
+    // The mark replaces the workbench's final "2" line and nothing else: a file that ends any
+    // other way (cut short, written by another tool, already marked) would have the end of
+    // its last setting overwritten, so it gets an error instead.
+    long back = 0;
     {
         std::ifstream in(paramFile, std::ios::binary);
-        if (in && in.seekg(-2, std::ios::end)) {
-            char tail[2] = {0, 0};
-            in.read(tail, 2);
-            if (tail[1] == '\n' && tail[0] != '\r') back = 2;
-        }
+        if (!in) throw RuntimeError("Cannot open \"" + paramFile.string() + "\" for update.");
+        in.seekg(0, std::ios::end);
+        const long size = static_cast<long>(in.tellg());
+        char tail[4] = {'\n', '\n', '\n', '\n'};
+        const long n = size < 4 ? size : 4;
+        in.seekg(size - n);
+        in.read(tail + 4 - n, n);
+        if (in && tail[1] == '\n' && tail[2] == '2' && tail[3] == '\n') back = 2;
+        if (in && tail[0] == '\n' && tail[1] == '2' && tail[2] == '\r' && tail[3] == '\n') back = 3;
     }
+    if (back == 0)
+        throw RuntimeError("\"" + paramFile.string() +
+                           "\" does not end with the line \"2\" the workbench writes; it gets no "
+                           "completion mark.");
     const int fid = openFile(paramFile, "r+");
     if (fid < 0) throw RuntimeError("Cannot open \"" + paramFile.string() + "\" for update.");
     if (seekFile(fid, -back, SeekOrigin::End) != 0) {

@@ -6,13 +6,16 @@
 
 #include <cfloat>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <random>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 namespace quorvex {
@@ -220,6 +223,50 @@ TEST_F(ExchangeFileWriters, PairsImportWritesTheExampleExchangeFiles) {
     EXPECT_EQ(ScratchDirectory::Read(dir.File("stim.tvn")),
               " 1.00000000000000E+0000  1.00000000000000E+0003\r\n"
               " 1.25000000000000E+0000  2.00000000000000E+0003\r\n");
+}
+
+} // namespace
+} // namespace quorvex
+
+namespace quorvex {
+namespace {
+
+// Every exchange file goes to a new file renamed over the old one: a write that fails part
+// way (here the file size limit, as a full disk would) leaves the previous file whole, removes
+// the partial one, and the message names the file and the reason.
+TEST(AtomicExchangeWriteDeathTest, AFailedWriteKeepsThePreviousFileWhole) {
+    testing::ScratchDirectory dir;
+    const std::string path = dir.Write("spikes.tvn", "1\r\n1 1  5.00000000000000E-0001 ");
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{};
+            getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = 4096;
+            setrlimit(RLIMIT_FSIZE, &limit);
+            std::vector<std::vector<double>> columns(2);
+            columns[1].assign(1000, 0.25);
+            std::string error;
+            const bool ok = WriteSpikesFile(path, columns, &error);
+            std::fprintf(stderr, "%s\n", error.c_str());
+            std::_Exit(!ok && error.find(path) != std::string::npos &&
+                               error.find("File too large") != std::string::npos
+                           ? 0
+                           : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(testing::ScratchDirectory::Read(path), "1\r\n1 1  5.00000000000000E-0001 ");
+    const auto folder = std::filesystem::path(path).parent_path();
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
+TEST(AtomicExchangeWrite, AMissingDirectoryIsNamedWithItsReason) {
+    std::string error;
+    EXPECT_FALSE(WriteParamFile("/nonexistent-dir/param.tvn", ParamRecord{}, &error));
+    EXPECT_EQ(error, "Cannot create /nonexistent-dir/param.tvn: No such file or directory");
 }
 
 } // namespace

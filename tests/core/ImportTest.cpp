@@ -154,7 +154,13 @@ TEST_F(PairsImport, ClassifiesEachRecordByItsElectrodeCode) {
     for (const RecordCase& c : cases) {
         SCOPED_TRACE(c.name);
         const ImportOutcome outcome = Read(c.text, c.options);
-        ASSERT_TRUE(outcome.ok()) << outcome.error->describe();
+        // A file without a spike is refused; the outcome still shows how it was read.
+        if (c.times.empty()) {
+            ASSERT_FALSE(outcome.ok());
+            EXPECT_EQ(outcome.error->message, "no spike records");
+        } else {
+            ASSERT_TRUE(outcome.ok()) << outcome.error->describe();
+        }
         const DataSet& d = outcome.data;
         EXPECT_EQ(d.TotalSpikes(), c.times.size());
         if (c.unit > 0) {
@@ -175,13 +181,27 @@ TEST_F(PairsImport, ShortRecordingGivesNoBins) {
     EXPECT_EQ(Read("0.0149 1.0").data.PopBinCount, 2);
 }
 
-TEST_F(PairsImport, EmptyFileIsAnEmptyDataSet) {
-    const ImportOutcome outcome = Read(" \r\n\t\r\n");
-    ASSERT_TRUE(outcome.ok());
-    EXPECT_EQ(outcome.data.TotalSpikes(), 0u);
-    EXPECT_EQ(outcome.data.StimNext(), 1);
-    EXPECT_EQ(outcome.data.UnitCount, 0);
-    EXPECT_EQ(outcome.data.RecordingTime, 0.0001);
+// An empty file, one of NUL bytes or one of stimulus marks only would open as a data set of
+// no cells with axes around nothing: each is refused, in both layouts.
+TEST_F(PairsImport, FilesWithoutASpikeRecordAreRefused) {
+    const std::vector<std::string> texts = {
+        "", " \r\n\t\r\n", std::string(4096, '\0'), "0.5 1000\n0.7 2000\n", "0.5 12.7\n"};
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const std::string& text = texts[i];
+        SCOPED_TRACE(text.substr(0, 20));
+        // The last two have no TAB, which the multicolumn reader reports on its own.
+        for (bool multicolumn : {false, true}) {
+            if (multicolumn && i >= 3) continue;
+            const std::string path = dir.Write("none.txt", text);
+            const ImportOutcome outcome =
+                multicolumn ? ReadMulticolumnFile(path, {}) : ReadPairsFile(path, {});
+            ASSERT_FALSE(outcome.ok());
+            EXPECT_EQ(outcome.error->message, "no spike records");
+            EXPECT_EQ(outcome.error->describe(), path + ": no spike records");
+        }
+    }
+    const std::string stimulusOnly = dir.Write("stim.txt", "a\t1000\t\r\n\t5.0\t\r\n");
+    EXPECT_EQ(ReadMulticolumnFile(stimulusOnly, {}).error->message, "no spike records");
 }
 
 TEST_F(PairsImport, RecordsOutsideTheUnitRangeAreDroppedWithOneSummary) {
@@ -206,6 +226,7 @@ TEST_F(PairsImport, DroppedSummaryListsTheFirstTenCodesOnly) {
     for (int i = 1; i <= 14; ++i)
         text += "1.0 -" + std::to_string(i) + "\n";
     text += "1.0 -1\n";
+    text += "2.0 1.0\n"; // one spike, so the file is a data set
     const ImportOutcome outcome = Read(text);
     ASSERT_TRUE(outcome.ok());
     ASSERT_EQ(outcome.notes.size(), 1u);
@@ -214,7 +235,7 @@ TEST_F(PairsImport, DroppedSummaryListsTheFirstTenCodesOnly) {
     EXPECT_NE(note.find("-1 x2, -2 x1"), std::string::npos) << note;
     EXPECT_NE(note.find("-10 x1, and 4 more)"), std::string::npos) << note;
     EXPECT_EQ(note.find("-11 "), std::string::npos) << note;
-    EXPECT_EQ(outcome.data.UnitCount, 0);
+    EXPECT_EQ(outcome.data.UnitCount, 5); // only the one spike of unit 5 names a unit
 }
 
 TEST_F(PairsImport, ErrorsNameFileLineAndText) {
@@ -378,7 +399,7 @@ TEST_F(MulticolumnImport, RecordingTimeAndBinsComeFromTheLastSpikeOfEachColumn) 
         {"a\t\r\n1.25\t\r\n", 1.25, 250},   // a whole quotient is not raised
         {"a\t\r\n1.001\t\r\n", 1.001, 201}, // anything above is
         {"a\t\r\n0.001\t\r\n", 0.001, 1},
-        {"a\t1000\t\r\n\t5.0\t\r\n", 0.0001, 0}, // stimulus columns hold no spikes
+        {"a\t1000\t\r\n0.002\t5.0\t\r\n", 0.002, 1}, // stimulus columns hold no spikes
     };
     for (const BinCase& c : cases) {
         SCOPED_TRACE(c.text);
@@ -411,7 +432,7 @@ TEST_F(MulticolumnImport, ErrorsNameFileLineAndText) {
          "The file has 501 columns; at most 500 are supported"},
         {"a\r\n1.5\r\n\r\n", 2, "1.5",
          "No TAB-terminated cell on the last line: the file has no columns"},
-        {"", 1, "", "The file holds no TAB-terminated cell"},
+        {"", 0, "", "no spike records"},
     };
     for (const ErrorCase& c : cases) {
         SCOPED_TRACE(c.text.substr(0, 40));
@@ -420,7 +441,8 @@ TEST_F(MulticolumnImport, ErrorsNameFileLineAndText) {
         ASSERT_FALSE(outcome.ok());
         EXPECT_EQ(outcome.error->file, path);
         EXPECT_EQ(outcome.error->line, c.line);
-        EXPECT_EQ(outcome.error->text, c.bad);
+        // The text at fault is kept from its start only: it may be a line of gigabytes.
+        EXPECT_EQ(outcome.error->text, c.bad.substr(0, 160));
         EXPECT_EQ(outcome.error->message, c.message);
     }
     const ImportOutcome outcome = Read("a\tb\t\r\n0.5\t0.6\t\r\n0.7\t1.2.3\t\r\n");

@@ -320,6 +320,57 @@ private slots:
         QVERIFY(dialogs_->messages[0].startsWith(kUnfinishedStart));
     }
 
+    // A hung program is ended from the console: the launcher answers with its warning, the
+    // data set is untouched and every command is back.
+    void stopButtonEndsAHungProgram() {
+        openWithStimulus();
+        installProgram("unitclust");
+        setBehaviour("wait:30000");
+        form_->settingsPanel()->edit(GeneralSettingsPanel::Field(9 - 1))->setText("1");
+        const std::vector<double> spikesBefore = form_->state().data.SpikeTimes[63];
+        auto* stop = form_->analysis()->console()->findChild<QPushButton*>("stopButton");
+        QVERIFY(stop);
+        QVERIFY(!stop->isEnabled());
+        bool enabledDuringRun = false;
+        QTimer::singleShot(500, form_, [&] {
+            enabledDuringRun = stop->isEnabled();
+            stop->click();
+        });
+        QElapsedTimer clock;
+        clock.start();
+        form_->action("psthAction")->trigger();
+        QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(enabledDuringRun);
+        QVERIFY(!stop->isEnabled());
+        QCOMPARE(dialogs_->messages.size(), 1);
+        QVERIFY(dialogs_->messages[0].startsWith(kUnfinishedStart));
+        QVERIFY2(form_->loggerLines().last().startsWith("unitclust did not finish (ended, stopped)"),
+                 qPrintable(form_->loggerLines().last()));
+        QVERIFY(form_->analysis()->console()->text().contains("--- ended, stopped ---"));
+        QCOMPARE(form_->state().data.SpikeTimes[63], spikesBefore);
+        for (const char* name : {"psthAction", "columnsAction", "openPairsTimeElectrodeAction",
+                                 "saveAllAction"})
+            QVERIFY2(form_->action(name)->isEnabled(), name);
+        QVERIFY(readFile(exchangeFile("param.tvn")).endsWith("\r\n2\r\n"));
+    }
+
+    // Closing the workbench ends only its wait: the program runs to its end and marks
+    // param.tvn, though nobody is left to read its output.
+    void programOutlivesTheWorkbench() {
+        openWithStimulus();
+        installProgram("unitclust");
+        setBehaviour("wait:1500");
+        form_->settingsPanel()->edit(GeneralSettingsPanel::Field(9 - 1))->setText("1");
+        form_->show();
+        QTimer::singleShot(300, form_, [this] { form_->close(); });
+        form_->action("psthAction")->trigger();
+        QVERIFY(dialogs_->messages[0].startsWith(kUnfinishedStart)); // not finished yet
+        delete form_;
+        form_ = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(readFile(exchangeFile("param.tvn")).endsWith("3.000000"), 10000);
+        form_ = new MainWindow(dialogs_); // for cleanup()
+    }
+
     // With the application's own event loop and a real modal outcome box: closing the main
     // window during a run must still end the application once the outcome was shown.
     void closingDuringARunEndsTheApplication() {

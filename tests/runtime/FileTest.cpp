@@ -62,7 +62,9 @@ TEST_F(FileTest, ScanReadsRealsByCount) {
         for (std::size_t k = 0; k < c.counts.size(); ++k) {
             const Matrix got = scanReals(fid, c.counts[k]);
             EXPECT_EQ(got, Matrix::columnVector(c.expected[k])) << c.name << ", scan " << k + 1;
-            if (!got.empty()) EXPECT_EQ(got.cols(), 1u) << c.name;
+            if (!got.empty()) {
+                EXPECT_EQ(got.cols(), 1u) << c.name;
+            }
         }
         EXPECT_EQ(closeFile(fid), 0);
     }
@@ -263,6 +265,30 @@ TEST_F(FileTest, CompletionMarkReplacesTheLastLine) {
     EXPECT_THROW(writeCompletionMark(dir.path() / "nothing.tvn"), RuntimeError);
     EXPECT_THROW(writeCompletionMark(dir.write("short.tvn", "2")), RuntimeError);
     EXPECT_EQ(dir.read("short.tvn"), "2");
+}
+
+// Only the workbench's own "2" line is replaced: any other ending would lose the end of a
+// setting (the cols line of a file cut short) while the run reports success.
+TEST_F(FileTest, CompletionMarkRefusesAFileWithoutTheFinalTwoLine) {
+    const std::string head = "10\r\n 1.00000000000000E+0000\r\n";
+    const std::vector<std::pair<const char*, std::string>> refused = {
+        {"cols line last, no mark line", head},
+        {"already marked", head + "3.000000"},
+        {"last line 12", head + "12\r\n"},
+        {"last line 2 without its line end", head + "2"},
+        {"blank line after the 2", head + "2\r\n\r\n"},
+        {"empty file", ""},
+    };
+    for (const auto& [name, bytes] : refused) {
+        const auto path = dir.write("param.tvn", bytes);
+        try {
+            writeCompletionMark(path);
+            ADD_FAILURE() << name << ": marked";
+        } catch (const RuntimeError& e) {
+            EXPECT_NE(std::string(e.what()).find("param.tvn"), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(dir.read("param.tvn"), bytes) << name;
+    }
 }
 
 TEST_F(FileTest, CompletionMarkGoesToTheExchangeDirectoryByDefault) {

@@ -86,6 +86,14 @@ public:
             qFatal("cannot write param.tvn: %s", error.c_str());
     }
 
+    // A file as another tool or a hand edit may leave it.
+    void writeRaw(const QString& name, const std::string& bytes) const {
+        QFile f(exchange.filePath(name));
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            qFatal("cannot write %s", qPrintable(name));
+        f.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    }
+
     std::string path(const QString& name) const { return exchange.filePath(name).toStdString(); }
     std::string read(const QString& name) const {
         QFile f(exchange.filePath(name));

@@ -13,9 +13,11 @@ class ScriptedDialogs : public UserDialogs {
 public:
     QQueue<QString> openAnswers;
     QQueue<QString> saveAnswers;
-    QStringList messages;     // plain message boxes
-    QStringList informations; // information boxes
-    QStringList errors;       // error boxes
+    QStringList messages;         // plain message boxes
+    QStringList informations;     // information boxes
+    QStringList errors;           // error boxes
+    QStringList questions;        // questions asked
+    QQueue<bool> questionAnswers; // an empty queue answers No
 
     QString openFileName(QWidget*, const QString&) override {
         return openAnswers.isEmpty() ? QString() : openAnswers.dequeue();
@@ -26,6 +28,10 @@ public:
     void message(QWidget*, const QString& text) override { messages << text; }
     void information(QWidget*, const QString& text) override { informations << text; }
     void error(QWidget*, const QString& text) override { errors << text; }
+    bool question(QWidget*, const QString& text) override {
+        questions << text;
+        return !questionAnswers.isEmpty() && questionAnswers.dequeue();
+    }
 
     int total() const { return messages.size() + informations.size() + errors.size(); }
 };

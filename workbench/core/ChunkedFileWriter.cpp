@@ -1,5 +1,7 @@
 #include "ChunkedFileWriter.h"
 
+#include "AtomicFileWrite.h"
+
 #include <cerrno>
 #include <cstring>
 
@@ -15,10 +17,10 @@ ChunkedFileWriter::ChunkedFileWriter(const std::string& path)
     : path_(path), buffer_(new char[kBufferSize]) {
     next_ = buffer_.get();
     end_ = next_ + kBufferSize;
-    errno = 0;
-    file_ = std::fopen(path.c_str(), "wb");
+    int err = 0;
+    file_ = CreateFileBeside(path, &temporary_, &err);
     if (!file_) {
-        failure_ = "Cannot create " + path + ": " + std::strerror(errno);
+        failure_ = "Cannot create " + path + ": " + (err ? std::strerror(err) : "I/O error");
         return;
     }
     // The chunks are already large: a second copy through the stream's buffer buys nothing.
@@ -26,7 +28,11 @@ ChunkedFileWriter::ChunkedFileWriter(const std::string& path)
 }
 
 ChunkedFileWriter::~ChunkedFileWriter() {
-    if (file_) std::fclose(file_);
+    // Abandoned before finish(): the old file stays, the partial new one goes.
+    if (file_) {
+        std::fclose(file_);
+        std::remove(temporary_.c_str());
+    }
 }
 
 void ChunkedFileWriter::flush() {
@@ -50,7 +56,8 @@ bool ChunkedFileWriter::finish(std::string* error) {
         if (!closed && failure_.empty())
             failure_ = "Cannot write " + path_ + ": " + (err ? std::strerror(err) : "I/O error");
     }
-    if (failure_.empty()) return true;
+    if (failure_.empty()) return ReplaceWithFile(path_, temporary_, error);
+    if (!temporary_.empty()) std::remove(temporary_.c_str());
     if (error) *error = failure_;
     return false;
 }

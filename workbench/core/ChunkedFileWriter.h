@@ -31,14 +31,16 @@ public:
     }
     // The bytes up to p (from the last room()) are written.
     void advance(char* p) { next_ = p; }
-    // Writes what is left and closes the file; false with the reason when anything failed,
-    // from the creation of the file on.
+    // Writes what is left, closes the new file and renames it over the old one; false with
+    // the reason when anything failed, from the creation of the file on, and then the old
+    // file is left as it was.
     bool finish(std::string* error);
 
 private:
     void flush();
 
     std::string path_;
+    std::string temporary_; // the new file beside path_, renamed over it by finish()
     std::FILE* file_ = nullptr;
     std::string failure_;
     std::unique_ptr<char[]> buffer_;

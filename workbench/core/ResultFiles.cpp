@@ -1,5 +1,7 @@
 #include "ResultFiles.h"
 
+#include "AtomicFileWrite.h"
+
 #include "numtext/FixedFormat.h"
 
 #include <algorithm>
@@ -42,18 +44,7 @@ void AppendFixed(std::string& out, double value, int width, int precision) {
 }
 
 bool WriteWhole(const std::string& path, const std::string& text, std::string* error) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        if (error) *error = path + ": cannot create file";
-        return false;
-    }
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed) {
-        if (error) *error = path + ": write failed";
-        return false;
-    }
-    return true;
+    return WriteFileAtomically(path, text, error);
 }
 
 bool Fail(std::string* error, const std::string& message) {
@@ -231,6 +222,14 @@ DimensionFileRead ReadDimensionFile(const std::string& path) {
         return out;
     if (d.rows1 < 0 || d.columns < 0) {
         out.error = reader->error("Negative matrix size " + std::to_string(d.rows1) + " x " +
+                                  std::to_string(d.columns));
+        return out;
+    }
+    // The codes are allocated before they are read: a column count of two thousand million
+    // must not ask for gigabytes. The matrix it announces could not be read anyway.
+    if (static_cast<long long>(d.rows1) * d.columns > kMaxMatrixValues ||
+        d.columns > kMaxMatrixValues) {
+        out.error = reader->error("Unusable matrix size " + std::to_string(d.rows1) + " x " +
                                   std::to_string(d.columns));
         return out;
     }

@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <unordered_map>
 #include <utility>
 
@@ -27,12 +29,15 @@ inline bool IsBlank(char c) {
     return static_cast<unsigned char>(c) <= ' ';
 }
 
-ImportError MakeError(const std::string& path, int line, std::string_view text,
+constexpr std::size_t kQuotedChars = 40;
+
+ImportError MakeError(const std::string& path, std::int64_t line, std::string_view text,
                       std::string message) {
     ImportError e;
     e.file = path;
     e.line = line;
-    e.text = std::string(text);
+    // Only the start is kept: the text at fault may be a line of gigabytes.
+    e.text = std::string(text.substr(0, 4 * kQuotedChars));
     e.message = std::move(message);
     return e;
 }
@@ -93,11 +98,14 @@ int BinCount(double quotient) {
 // the identifier's own value, and only a text the conversion itself produces can match.
 class IdentifierMatcher {
 public:
-    IdentifierMatcher(const std::string& identifier, char decimalPoint)
+    IdentifierMatcher(const std::string& identifier, const std::string& decimalPoint)
         : identifier_(identifier), decimalPoint_(decimalPoint) {
         std::string plain = identifier;
-        for (char& c : plain)
-            if (c == decimalPoint) c = '.';
+        if (!decimalPoint.empty()) {
+            for (std::size_t at = plain.find(decimalPoint); at != std::string::npos;
+                 at = plain.find(decimalPoint, at + 1))
+                plain.replace(at, decimalPoint.size(), ".");
+        }
         double v = 0.0;
         if (!ParseDecimal(plain, v)) return;
         if (GeneralNumberText(v, decimalPoint) != identifier) return;
@@ -113,7 +121,7 @@ public:
 
 private:
     std::string identifier_;
-    char decimalPoint_;
+    std::string decimalPoint_;
     bool possible_ = false;
     double value_ = 0.0;
     double tolerance_ = 0.0;
@@ -179,18 +187,61 @@ bool ParseCell(std::string_view cell, double& value) {
     return ParseDecimal(TrimBlanks(cell), value, {.commaMark = true});
 }
 
-std::vector<std::string_view> SplitLines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        std::size_t nl = text.find('\n', pos);
-        if (nl == std::string_view::npos) nl = text.size();
-        std::string_view line = text.substr(pos, nl - pos);
+// The lines of a text one at a time, CR LF or LF ended. No table of lines: a file of two
+// gigabytes of line feeds must not cost 16 bytes of index per line.
+class LineCursor {
+public:
+    explicit LineCursor(std::string_view text) : text_(text) {}
+    bool next(std::string_view& line) {
+        if (pos_ >= text_.size()) return false;
+        std::size_t nl = text_.find('\n', pos_);
+        if (nl == std::string_view::npos) nl = text_.size();
+        line = text_.substr(pos_, nl - pos_);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        lines.push_back(line);
-        pos = nl + 1;
+        pos_ = nl + 1;
+        ++number_;
+        return true;
     }
-    return lines;
+    std::int64_t number() const { return number_; } // 1-based number of the last line given
+
+private:
+    std::string_view text_;
+    std::size_t pos_ = 0;
+    std::int64_t number_ = 0;
+};
+
+// The last line that counts for the column count (a line of TABs counts, a blank one does
+// not), found from the end; its 1-based number, or 0 when there is none.
+std::int64_t LastCountingLine(std::string_view text, std::string_view& line) {
+    std::size_t end = text.size();
+    while (end > 0) {
+        std::size_t start = text.rfind('\n', end - 1);
+        start = start == std::string_view::npos ? 0 : start + 1;
+        std::string_view candidate = text.substr(start, end - start);
+        if (!candidate.empty() && candidate.back() == '\r') candidate.remove_suffix(1);
+        if (!IsWhitespaceOnly(candidate) || candidate.find('\t') != std::string_view::npos) {
+            line = candidate;
+            return static_cast<std::int64_t>(std::count(text.begin(), text.begin() + start, '\n')) +
+                   1;
+        }
+        if (start == 0) break;
+        end = start - 1; // the line feed that ended the line before
+    }
+    return 0;
+}
+
+constexpr const char* kNoSpikeRecords = "no spike records";
+
+// Memory runs out on a file far larger than any recording: the import fails like any bad file
+// and the open data set stays.
+template <typename Reader> ImportOutcome Guarded(const std::string& path, Reader read) {
+    try {
+        return read();
+    } catch (const std::bad_alloc&) {
+        return Failed(MakeError(path, 0, {}, "Not enough memory to read the file"));
+    } catch (const std::length_error&) {
+        return Failed(MakeError(path, 0, {}, "Not enough memory to read the file"));
+    }
 }
 
 } // namespace
@@ -200,19 +251,26 @@ std::string ImportError::describe() const {
     if (line > 0) s += ", line " + std::to_string(line);
     s += ": " + message;
     // Cell messages already quote their text; headers can be long, so show their start only.
-    if (!text.empty() && message.find(text) == std::string::npos) {
-        constexpr std::size_t kShown = 80;
-        s += ": \"" + (text.size() > kShown ? text.substr(0, kShown) + "..." : text) + "\"";
-    }
+    if (!text.empty() && message.find(QuotedPrefix(text)) == std::string::npos)
+        s += ": \"" + QuotedPrefix(text) + "\"";
     return s;
 }
 
-std::string GeneralNumberText(double value, char decimalPoint) {
+std::string QuotedPrefix(std::string_view text) {
+    if (text.size() <= kQuotedChars) return std::string(text);
+    // Cut on a character boundary, so a UTF-8 text is not left with half a character.
+    std::size_t cut = kQuotedChars;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;
+    return std::string(text.substr(0, cut)) + "...";
+}
+
+std::string GeneralNumberText(double value, std::string_view decimalPoint) {
     char buf[64];
     const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
     std::string s(buf, r.ptr);
-    for (char& c : s)
-        if (c == '.') c = decimalPoint;
+    if (const std::size_t dot = s.find('.'); dot != std::string::npos)
+        s.replace(dot, 1, decimalPoint);
     return s;
 }
 
@@ -234,7 +292,9 @@ std::string SplitField(std::string_view line, int n, int* fieldCount) {
     return result;
 }
 
-ImportOutcome ReadPairsFile(const std::string& path, const ImportOptions& options) {
+namespace {
+
+ImportOutcome PairsFile(const std::string& path, const ImportOptions& options) {
     FileBytes bytes;
     if (auto err = ReadWholeFile(path, bytes)) return Failed(std::move(*err));
     const std::string_view text = StripBom(bytes.view());
@@ -255,7 +315,9 @@ ImportOutcome ReadPairsFile(const std::string& path, const ImportOptions& option
     bool pending = false;
     double firstValue = 0.0;
     std::string_view firstText;
-    int firstLine = 0;
+    std::int64_t firstLine = 0;
+    // The last non-zero time, for the order check; zero times stand for "the time before".
+    double previousTime = 0.0;
 
     const char* p = text.data();
     const char* const end = p + text.size();
@@ -263,7 +325,7 @@ ImportOutcome ReadPairsFile(const std::string& path, const ImportOptions& option
     // forecast their totals: each column is then sized once instead of growing through a
     // dozen copies into fresh memory. A wrong forecast only costs the usual growth.
     const char* forecastAt = text.size() >= kForecastMinBytes ? p + text.size() / 16 : end;
-    int line = 1;
+    std::int64_t line = 1;
     for (;;) {
         while (p < end && IsBlank(*p)) {
             if (*p == '\n') ++line;
@@ -297,7 +359,13 @@ ImportOutcome ReadPairsFile(const std::string& path, const ImportOptions& option
         const double t = options.timeFirst ? firstValue : value;
         const double e = options.timeFirst ? value : firstValue;
 
-        if (t != 0.0) lastTime = t;
+        if (t != 0.0) {
+            if (previousTime != 0.0 && t < previousTime && !out.timeOrderBreak)
+                out.timeOrderBreak =
+                    TimeOrderBreak{options.timeFirst ? firstLine : line, previousTime, t};
+            previousTime = t;
+            lastTime = t;
+        }
         // e > 900 is e / 900 > 1: just above 900 the quotient still rounds above 1.
         if (e > 900.0 || id1.Matches(e) || id2.Matches(e)) {
             d.StimTable.push_back({t, std::trunc(e / 10.0)});
@@ -327,29 +395,39 @@ ImportOutcome ReadPairsFile(const std::string& path, const ImportOptions& option
 
     d.RecordingTime = lastTime;
     d.PopBinCount = BinCount(std::trunc(d.RecordingTime / kPopBinWidth));
+    // A file without a single spike (empty, all NUL bytes, stimulus marks only) would open
+    // as a data set of no cells; the one open stays instead. What was read is kept in the
+    // outcome for a caller who wants to see why.
+    if (d.TotalSpikes() == 0) {
+        const auto dropped = drops.Summary();
+        out.error = MakeError(path, 0, {},
+                              dropped ? std::string(kNoSpikeRecords) + ": " + *dropped
+                                      : std::string(kNoSpikeRecords));
+        return out;
+    }
     if (auto note = drops.Summary()) out.notes.push_back(std::move(*note));
     return out;
 }
 
-ImportOutcome ReadMulticolumnFile(const std::string& path, const ImportOptions& options) {
+ImportOutcome MulticolumnFile(const std::string& path, const ImportOptions& options) {
     FileBytes bytes;
     if (auto err = ReadWholeFile(path, bytes)) return Failed(std::move(*err));
-    const std::vector<std::string_view> lines = SplitLines(StripBom(bytes.view()));
-    const std::string_view header = lines.empty() ? std::string_view() : lines.front();
+    const std::string_view text = StripBom(bytes.view());
+    if (IsWhitespaceOnly(text)) return Failed(MakeError(path, 0, {}, kNoSpikeRecords));
+    LineCursor cursor(text);
+    std::string_view header;
+    cursor.next(header);
 
     // The column count is the TAB count of the last line; trailing blank lines would make
     // it 0, so they do not count as the last line.
-    std::size_t last = lines.size();
-    // A line of TABs is a row of empty cells and does count.
-    while (last > 0 && IsWhitespaceOnly(lines[last - 1]) &&
-           lines[last - 1].find('\t') == std::string_view::npos)
-        --last;
+    std::string_view lastLine;
+    const std::int64_t last = LastCountingLine(text, lastLine);
     if (last == 0)
         return Failed(MakeError(path, 1, header, "The file holds no TAB-terminated cell"));
     int columns = 0;
-    SplitField(lines[last - 1], 0, &columns);
+    SplitField(lastLine, 0, &columns);
     if (columns == 0) {
-        return Failed(MakeError(path, static_cast<int>(last), lines[last - 1],
+        return Failed(MakeError(path, last, lastLine,
                                 "No TAB-terminated cell on the last line: the file has no "
                                 "columns"));
     }
@@ -382,8 +460,7 @@ ImportOutcome ReadMulticolumnFile(const std::string& path, const ImportOptions& 
     }
 
     std::vector<std::vector<double>> stimValues(static_cast<std::size_t>(columns) + 1);
-    for (std::size_t li = 1; li < lines.size(); ++li) {
-        const std::string_view row = lines[li];
+    for (std::string_view row; cursor.next(row);) {
         std::size_t start = 0;
         for (int f = 1; f <= columns; ++f) {
             const std::size_t tab = row.find('\t', start);
@@ -394,8 +471,8 @@ ImportOutcome ReadMulticolumnFile(const std::string& path, const ImportOptions& 
             double value = 0.0;
             if (!ParseCell(cell, value)) {
                 return Failed(
-                    MakeError(path, static_cast<int>(li + 1), cell,
-                              "'" + std::string(cell) + "' is not a valid floating point value"));
+                    MakeError(path, cursor.number(), cell,
+                              "'" + QuotedPrefix(cell) + "' is not a valid floating point value"));
             }
             (isStimulus[f] ? stimValues[f] : d.SpikeTimes[f]).push_back(value);
         }
@@ -423,7 +500,18 @@ ImportOutcome ReadMulticolumnFile(const std::string& path, const ImportOptions& 
     }
     d.PopBinCount = BinCount(std::ceil(largestLast / kPopBinWidth));
     d.UnitCount = columns;
+    if (d.TotalSpikes() == 0) out.error = MakeError(path, 0, {}, kNoSpikeRecords);
     return out;
+}
+
+} // namespace
+
+ImportOutcome ReadPairsFile(const std::string& path, const ImportOptions& options) {
+    return Guarded(path, [&] { return PairsFile(path, options); });
+}
+
+ImportOutcome ReadMulticolumnFile(const std::string& path, const ImportOptions& options) {
+    return Guarded(path, [&] { return MulticolumnFile(path, options); });
 }
 
 } // namespace quorvex

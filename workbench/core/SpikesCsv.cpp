@@ -1,5 +1,7 @@
 #include "SpikesCsv.h"
 
+#include "AtomicFileWrite.h"
+
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -53,22 +55,7 @@ std::string SpikesCsvText(const DataSet& data, std::size_t* rows) {
 bool WriteSpikesCsv(const std::string& path, const DataSet& data, std::size_t* rows,
                     std::string* error) {
     const std::string text = SpikesCsvText(data, rows);
-    errno = 0;
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) {
-        if (error) *error = "Cannot create " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    const int writeErrno = errno;
-    const bool closed = std::fclose(f) == 0;
-    if (!written || !closed) {
-        const int err = !written ? writeErrno : errno;
-        if (error)
-            *error = "Cannot write " + path + ": " + (err ? std::strerror(err) : "I/O error");
-        return false;
-    }
-    return true;
+    return WriteFileAtomically(path, text, error);
 }
 
 } // namespace quorvex

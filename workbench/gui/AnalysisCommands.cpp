@@ -59,6 +59,7 @@ AnalysisCommands::AnalysisCommands(WorkbenchContext& context, QObject* parent)
     console_ = new AnalysisConsole(ctx_.window);
     connect(launcher_, &AnalysisLauncher::standardOutput, console_, &AnalysisConsole::appendOutput);
     connect(launcher_, &AnalysisLauncher::standardError, console_, &AnalysisConsole::appendError);
+    connect(console_, &AnalysisConsole::stopRequested, launcher_, &AnalysisLauncher::stop);
     // The program's last error line is what the user needs when a run did not finish.
     connect(launcher_, &AnalysisLauncher::standardError, this, [this](const QString& text) {
         const QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -75,6 +76,7 @@ AnalysisCommands::AnalysisCommands(WorkbenchContext& context, QObject* parent)
             &AnalysisCommands::onHistogramSettingsSent);
     connect(this, &AnalysisCommands::runningChanged, this, [this](bool running) {
         histogramDialog_->sendButton()->setEnabled(!running);
+        console_->setRunning(running);
         ctx_.settings->setSaveEnabled(!running);
     });
 }

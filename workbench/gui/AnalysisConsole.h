@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class QPlainTextEdit;
+class QPushButton;
 
 namespace quorvex {
 
@@ -17,11 +18,19 @@ public:
     void appendOutput(const QString& text);
     void appendError(const QString& text);
     void endRun(const QString& summary);
+    // The Stop button is there for a program that hangs; it works only during a run.
+    void setRunning(bool running);
+
+signals:
+    void stopRequested();
+
+public:
     QString text() const;
 
 private:
     void append(const QString& text, const QColor& colour);
     QPlainTextEdit* view_;
+    QPushButton* stop_;
 };
 
 } // namespace quorvex

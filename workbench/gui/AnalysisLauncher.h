@@ -25,8 +25,11 @@ public:
     Result run(const QString& program, const QString& workingDirectory,
                const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
     bool isRunning() const { return running_; }
-    // Ends a wait in progress: what closing the main window does.
+    // Ends a wait in progress: what closing the main window does. The program runs on.
     void cancelWait();
+    // Ends the running program itself (a hung one): the wait then ends as for any program
+    // that ended without its completion mark.
+    void stop();
     QString startError() const { return startError_; }
     // How the last program that ended did so, for the console: "exit status 0" or
     // "crashed".
@@ -40,6 +43,7 @@ private:
     bool running_ = false;
     QPointer<QEventLoop> loop_;
     QProcess* process_ = nullptr;
+    bool stopped_ = false;
     QString startError_;
     QString endDescription_;
 };

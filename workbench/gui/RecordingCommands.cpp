@@ -10,7 +10,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QScopeGuard>
 #include <cmath>
+#include <exception>
 
 namespace quorvex {
 
@@ -42,15 +44,38 @@ void RecordingCommands::OpenSpikeFile(bool multicolumn, bool timeFirst) {
     ImportOptions options;
     options.identifier1 = texts.identifier1.toStdString();
     options.identifier2 = texts.identifier2.toStdString();
-    options.decimalPoint = ctx_.window->locale().decimalPoint().at(0).toLatin1();
+    // The whole mark: some locales write it with a character beyond Latin-1.
+    options.decimalPoint = ctx_.window->locale().decimalPoint().toStdString();
     options.timeFirst = timeFirst;
 
-    ImportOutcome outcome;
-    {
+    const auto read = [&] {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        outcome = multicolumn ? ReadMulticolumnFile(path.toStdString(), options)
-                              : ReadPairsFile(path.toStdString(), options);
-        QApplication::restoreOverrideCursor();
+        const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        try {
+            return multicolumn ? ReadMulticolumnFile(path.toStdString(), options)
+                               : ReadPairsFile(path.toStdString(), options);
+        } catch (const std::exception& e) {
+            // Whatever the reader could not foresee ends this import, not the workbench.
+            ImportOutcome failed;
+            failed.error = ImportError{path.toStdString(), 0, {}, e.what()};
+            return failed;
+        }
+    };
+    ImportOutcome outcome = read();
+    if (outcome.ok() && outcome.timeOrderBreak) {
+        if (!AskOtherPairsOrder(path, options.timeFirst, *outcome.timeOrderBreak)) {
+            log(QStringLiteral("The times of %1 are not in ascending order (line %2); it was "
+                               "read as %3, as chosen")
+                    .arg(QDir::toNativeSeparators(path))
+                    .arg(outcome.timeOrderBreak->line)
+                    .arg(PairsOrderName(options.timeFirst)));
+        } else {
+            options.timeFirst = !options.timeFirst;
+            timeFirst = options.timeFirst;
+            outcome = read();
+            log(QStringLiteral("%1 was read as %2: its times were not in ascending order")
+                    .arg(QDir::toNativeSeparators(path), PairsOrderName(options.timeFirst)));
+        }
     }
     if (!outcome.ok()) {
         ctx_.dialogs.error(ctx_.window, fromStd(outcome.error->describe()));
@@ -111,6 +136,25 @@ void RecordingCommands::OpenSpikeFile(bool multicolumn, bool timeFirst) {
     ctx_.chart->setHintText(QString());
     DrawRecording();
     emit recordingOpened();
+}
+
+QString RecordingCommands::PairsOrderName(bool timeFirst) {
+    return timeFirst ? QStringLiteral("\"Time,Electrode\"") : QStringLiteral("\"Electrode,Time\"");
+}
+
+bool RecordingCommands::AskOtherPairsOrder(const QString& path, bool timeFirst,
+                                           const TimeOrderBreak& orderBreak) {
+    const QLocale locale = ctx_.window->locale();
+    return ctx_.dialogs.question(
+        ctx_.window,
+        QStringLiteral("The times in %1 are not in ascending order: line %2 holds the time %3 "
+                       "after %4.\n\nWas the file written as %5? Yes reads it in that order, No "
+                       "keeps %6.")
+            .arg(QDir::toNativeSeparators(path))
+            .arg(orderBreak.line)
+            .arg(locale.toString(orderBreak.time, 'g', 15))
+            .arg(locale.toString(orderBreak.before, 'g', 15))
+            .arg(PairsOrderName(!timeFirst), PairsOrderName(timeFirst)));
 }
 
 void RecordingCommands::DrawStimulusTrace(int baseline) {

@@ -2,6 +2,8 @@
 
 #include "WorkbenchContext.h"
 
+#include "SpikeFileImport.h"
+
 #include <QObject>
 #include <string>
 
@@ -31,6 +33,9 @@ signals:
 
 private:
     void log(const QString& line);
+    // A pairs file whose times go back: asks whether it was written in the other order.
+    bool AskOtherPairsOrder(const QString& path, bool timeFirst, const TimeOrderBreak& orderBreak);
+    static QString PairsOrderName(bool timeFirst);
     void reportWriteFailure(const std::string& error);
 
     WorkbenchContext& ctx_;

@@ -9,15 +9,13 @@ namespace quorvex {
 
 QString QtUserDialogs::openFileName(QWidget* parent, const QString& caption) {
     const QString path = QFileDialog::getOpenFileName(parent, caption, lastDirectory_);
-    if (!path.isEmpty())
-        lastDirectory_ = QFileInfo(path).absolutePath();
+    if (!path.isEmpty()) lastDirectory_ = QFileInfo(path).absolutePath();
     return path;
 }
 
 QString QtUserDialogs::saveFileName(QWidget* parent, const QString& caption) {
     const QString path = QFileDialog::getSaveFileName(parent, caption, lastDirectory_);
-    if (!path.isEmpty())
-        lastDirectory_ = QFileInfo(path).absolutePath();
+    if (!path.isEmpty()) lastDirectory_ = QFileInfo(path).absolutePath();
     return path;
 }
 
@@ -31,6 +29,12 @@ void QtUserDialogs::information(QWidget* parent, const QString& text) {
 
 void QtUserDialogs::error(QWidget* parent, const QString& text) {
     QMessageBox::critical(parent, QStringLiteral("Error"), text);
+}
+
+bool QtUserDialogs::question(QWidget* parent, const QString& text) {
+    return QMessageBox::question(parent, QApplication::applicationDisplayName(), text,
+                                 QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No) == QMessageBox::Yes;
 }
 
 } // namespace quorvex

@@ -21,6 +21,13 @@ public:
     virtual void information(QWidget* parent, const QString& text) = 0;
     // The standard error box.
     virtual void error(QWidget* parent, const QString& text) = 0;
+    // A question with Yes and No buttons; true for Yes. Dialogs that never ask (batch
+    // runs, benchmarks) answer No, which keeps what the user chose.
+    virtual bool question(QWidget* parent, const QString& text) {
+        Q_UNUSED(parent);
+        Q_UNUSED(text);
+        return false;
+    }
 };
 
 // The real dialogs, on QFileDialog and QMessageBox.
@@ -31,6 +38,7 @@ public:
     void message(QWidget* parent, const QString& text) override;
     void information(QWidget* parent, const QString& text) override;
     void error(QWidget* parent, const QString& text) override;
+    bool question(QWidget* parent, const QString& text) override;
 
 private:
     QString lastDirectory_;

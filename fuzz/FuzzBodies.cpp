@@ -1,0 +1,178 @@
+#include "FuzzBodies.h"
+
+#include "ActivitySettings.h"
+#include "AnalysisWindow.h"
+#include "Psth.h"
+#include "ResultFiles.h"
+#include "SpikeFileImport.h"
+#include "SpikeMatrixReader.h"
+
+#include "qvrt/FileTable.h"
+#include "qvrt/RuntimeError.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string_view>
+#include <unistd.h>
+
+namespace quorvex::fuzz {
+
+namespace {
+
+// Any reader that finds a fault in its input must say so; one that accepts it must give
+// values it can stand behind. A violated expectation ends the process like a crash would.
+void Expect(bool condition, const char* what) {
+    if (!condition) {
+        std::fprintf(stderr, "fuzz expectation failed: %s\n", what);
+        std::abort();
+    }
+}
+
+// One scratch file per process, rewritten for every input: the readers take paths.
+const std::string& ScratchFile(std::string_view data) {
+    static const std::string path = [] {
+        const char* tmp = std::getenv("TMPDIR");
+        auto dir = std::filesystem::path(tmp && *tmp ? tmp : "/tmp") /
+                   ("quorvex-fuzz-" + std::to_string(static_cast<long>(::getpid())));
+        std::filesystem::create_directories(dir);
+        return (dir / "input").string();
+    }();
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(data.data(), static_cast<std::streamsize>(data.size()));
+    return path;
+}
+
+std::string_view Bytes(const std::uint8_t* data, std::size_t size) {
+    return {reinterpret_cast<const char*>(data), size};
+}
+
+void CheckImport(const ImportOutcome& outcome) {
+    if (!outcome.ok()) {
+        Expect(!outcome.error->message.empty(), "an import error says what is wrong");
+        Expect(outcome.error->describe().size() < 4096, "an import error stays short");
+        return;
+    }
+    const DataSet& d = outcome.data;
+    Expect(d.TotalSpikes() > 0, "an imported data set has spikes");
+    Expect(d.UnitCount >= 1 && d.UnitCount <= kMaxUnits, "the unit count names a column");
+    Expect(d.PopBinCount >= 0, "the bin count is not negative");
+}
+
+// The first byte chooses the order, as the two menu entries do.
+int Pairs(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    ImportOptions options;
+    options.timeFirst = (data[0] & 1) != 0;
+    CheckImport(ReadPairsFile(ScratchFile(Bytes(data + 1, size - 1)), options));
+    return 0;
+}
+
+int Multicolumn(const std::uint8_t* data, std::size_t size) {
+    CheckImport(ReadMulticolumnFile(ScratchFile(Bytes(data, size)), {}));
+    return 0;
+}
+
+// The programs' run-time reads end in a RuntimeError on a bad file, never in a crash or a
+// matrix of gigabytes.
+template <typename Read>
+void ExpectRuntimeReadOrError(Read read) {
+    try {
+        read();
+    } catch (const qvrt::RuntimeError&) {
+    }
+}
+
+int SpikesTvn(const std::uint8_t* data, std::size_t size) {
+    const std::string& path = ScratchFile(Bytes(data, size));
+    ExpectRuntimeReadOrError([&] {
+        qvrt::Matrix m;
+        activity::ReadSpikeMatrix(path, m);
+        Expect(static_cast<double>(m.rows()) * static_cast<double>(m.cols()) <= 134217728.0,
+               "the spike matrix stays within the run's limit");
+    });
+    return 0;
+}
+
+// stim.tvn as unitclust reads it: every number to the end, then every fourth one.
+int StimTvn(const std::uint8_t* data, std::size_t size) {
+    const std::string& path = ScratchFile(Bytes(data, size));
+    ExpectRuntimeReadOrError([&] {
+        const int fid = qvrt::openFile(path, "r");
+        Expect(fid >= 3, "an existing file opens");
+        const qvrt::Matrix stim = qvrt::scanReals(fid);
+        qvrt::closeFile(fid);
+        const std::vector<double> st1 = unitclust::AlignmentTimes(stim.values());
+        Expect(st1.size() == (stim.numel() + 3) / 4, "one alignment time per four numbers");
+    });
+    return 0;
+}
+
+// param.tvn as the activity programs read it: nine values, the grid and the window.
+int ParamTvn(const std::uint8_t* data, std::size_t size) {
+    const std::string& path = ScratchFile(Bytes(data, size));
+    ExpectRuntimeReadOrError([&] {
+        const activity::ActivitySettings s = activity::ReadActivitySettings(path);
+        const activity::ElectrodeLayout grid = s.layout();
+        Expect(grid.columns() <= 10000000, "the grid stays within its limit");
+        activity::ChooseWindow(s, 100.0);
+    });
+    return 0;
+}
+
+int DimensionFile(const std::uint8_t* data, std::size_t size) {
+    const DimensionFileRead read = ReadDimensionFile(ScratchFile(Bytes(data, size)));
+    Expect(read.data.codesRead <= read.data.columns || !read.ok(), "no more codes than columns");
+    return 0;
+}
+
+// The first two bytes give the size the dimension file announced.
+int MatrixFile(const std::uint8_t* data, std::size_t size) {
+    if (size < 2) return 0;
+    const int rows1 = data[0] % 64;
+    const int columns = data[1] % 64;
+    const ResultMatrixRead read =
+        ReadResultMatrixFile(ScratchFile(Bytes(data + 2, size - 2)), rows1, columns);
+    Expect(read.data.values.size() == static_cast<std::size_t>(read.data.rows) *
+                                          static_cast<std::size_t>(read.data.columns),
+           "the matrix holds rows x columns values");
+    Expect(read.data.rowsRead <= read.data.rows, "no more rows than allocated");
+    return 0;
+}
+
+// The first byte gives the class count of the last parameter write.
+int ClassFile(const std::uint8_t* data, std::size_t size) {
+    if (size < 1) return 0;
+    const int classes = data[0] % 32;
+    const ClassTableRead read = ReadClassFile(ScratchFile(Bytes(data + 1, size - 1)), classes);
+    for (const auto& line : read.data.lines)
+        Expect(line.size() == static_cast<std::size_t>(read.data.classes),
+               "every class table line has one value per class");
+    return 0;
+}
+
+} // namespace
+
+const std::vector<Target>& Targets() {
+    static const std::vector<Target> targets = {
+        {"pairs", Pairs},
+        {"multicolumn", Multicolumn},
+        {"spikes-tvn", SpikesTvn},
+        {"stim-tvn", StimTvn},
+        {"param-tvn", ParamTvn},
+        {"dimension-file", DimensionFile},
+        {"matrix-file", MatrixFile},
+        {"class-file", ClassFile},
+    };
+    return targets;
+}
+
+Body FindTarget(const std::string& name) {
+    for (const Target& t : Targets())
+        if (name == t.name) return t.body;
+    return nullptr;
+}
+
+} // namespace quorvex::fuzz
