@@ -270,9 +270,9 @@ void RunClassification(const CurveAnalysis& analysis, const MilestoneTimer& time
         qvrt::print(1, "Error, neither column has more than %d spikes", s.spikad);
         units = {};
     } else {
-        units.cel = KeepSelected(units.cel, selection);
-        units.num = KeepSelected(units.num, selection);
-        units.spikes = KeepSelected(units.spikes, selection);
+        units.cel = KeepSelected(std::move(units.cel), selection);
+        units.num = KeepSelected(std::move(units.num), selection);
+        units.spikes = KeepSelected(std::move(units.spikes), selection);
     }
     const int col = static_cast<int>(units.cel.size());
     Console::echo("col", col);

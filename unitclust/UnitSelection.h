@@ -19,13 +19,14 @@ struct UnitSelection {
 UnitSelection SelectUnits(std::span<const double> num, double spikad);
 
 // Keeps the entries of values at the kept positions, in order: the same removal for the codes,
-// the counts and the spike lists.
+// the counts and the spike lists. The list is taken by value so that a caller who hands it
+// over (the spike lists, tens of megabytes) has its entries moved, not copied.
 template <typename T>
-std::vector<T> KeepSelected(const std::vector<T>& values, const UnitSelection& selection) {
+std::vector<T> KeepSelected(std::vector<T> values, const UnitSelection& selection) {
     std::vector<T> out;
     out.reserve(selection.kept.size());
     for (const int i : selection.kept)
-        out.push_back(values.at(static_cast<std::size_t>(i)));
+        out.push_back(std::move(values.at(static_cast<std::size_t>(i))));
     return out;
 }
 

@@ -108,7 +108,8 @@ bool File::scanBlocks(std::size_t count, std::vector<double>& values) {
     bool atEnd = false;
     auto refill = [&] {
         // Keep the unparsed tail, then append the next block.
-        std::memmove(block_.data(), block_.data() + begin_, filled_ - begin_);
+        if (filled_ > begin_) // the first block has no buffer yet to move within
+            std::memmove(block_.data(), block_.data() + begin_, filled_ - begin_);
         blockOrigin_ += static_cast<long>(begin_);
         filled_ -= begin_;
         begin_ = 0;
