@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages Quorvex builds, tests and runs with.
+# Installs the Debian 12 packages Quorvex builds, tests and runs with, and any packages named
+# as arguments (scripts/fuzz.sh adds clang's).
 set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
@@ -9,6 +10,7 @@ packages=(
   xvfb xauth fonts-dejavu-core
   poppler-utils # reads printed PDFs back in the printing tests
   parallel      # runs many recordings at once in the batch tests
+  "$@"
 )
 missing=()
 for p in "${packages[@]}"; do
