@@ -6,7 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
-#include <unistd.h>
+#include <random>
 
 namespace quorvex {
 
@@ -20,11 +20,15 @@ std::string Reason(int err) {
     return err ? std::strerror(err) : "I/O error";
 }
 
-// A name beside the target that no other writer picks: process id and a running number.
+// A name beside the target that no other writer picks: a random token drawn once per process
+// (two workbenches may share a directory) and a running number.
 std::string TemporaryName(const std::string& path) {
+    static const unsigned long long token = [] {
+        std::random_device device;
+        return (static_cast<unsigned long long>(device()) << 32) ^ device();
+    }();
     static std::atomic<unsigned> counter{0};
-    return path + ".tmp-" + std::to_string(static_cast<long>(::getpid())) + "-" +
-           std::to_string(counter++);
+    return path + ".tmp-" + std::to_string(token) + "-" + std::to_string(counter++);
 }
 
 } // namespace

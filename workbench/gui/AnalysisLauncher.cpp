@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <csignal>
+#ifdef Q_OS_UNIX
 #include <unistd.h>
+#endif
 #include <vector>
 
 namespace quorvex {
@@ -56,10 +58,12 @@ AnalysisLauncher::Result AnalysisLauncher::run(const QString& program,
     process->setProcessEnvironment(environment);
     // A session of its own, so that the workbench's terminal going away does not end it, and
     // writes to a console nobody reads any more fail quietly instead of killing it.
+#ifdef Q_OS_UNIX
     process->setChildProcessModifier([] {
         ::setsid();
         std::signal(SIGPIPE, SIG_IGN);
     });
+#endif
     connect(process, &QProcess::readyReadStandardOutput, this, [this, process] {
         emit standardOutput(QString::fromLocal8Bit(process->readAllStandardOutput()));
     });
@@ -105,7 +109,9 @@ void AnalysisLauncher::stop() {
     stopped_ = true;
     // The whole session: a program may have started helpers of its own.
     const qint64 pid = process_->processId();
+#ifdef Q_OS_UNIX
     if (pid > 0) ::kill(-static_cast<pid_t>(pid), SIGKILL);
+#endif
     process_->kill();
 }
 
