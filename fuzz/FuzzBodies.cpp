@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -61,12 +62,56 @@ void CheckImport(const ImportOutcome& outcome) {
     Expect(d.PopBinCount >= 0, "the bin count is not negative");
 }
 
-// The first byte chooses the order, as the two menu entries do.
+bool SameBits(double a, double b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// Reading in stretches must give exactly what reading from start to end gives.
+void ExpectSameImport(const ImportOutcome& whole, const ImportOutcome& stretches) {
+    Expect(whole.ok() == stretches.ok(), "stretches fail where the whole read fails");
+    if (!whole.ok()) {
+        Expect(whole.error->describe() == stretches.error->describe(),
+               "stretches fail with the whole read's message");
+        return;
+    }
+    const DataSet& a = whole.data;
+    const DataSet& b = stretches.data;
+    Expect(a.SpikeTimes.size() == b.SpikeTimes.size(), "stretches keep the unit columns");
+    for (std::size_t u = 0; u < a.SpikeTimes.size(); ++u) {
+        Expect(a.SpikeTimes[u].size() == b.SpikeTimes[u].size(), "stretches keep every spike");
+        for (std::size_t i = 0; i < a.SpikeTimes[u].size(); ++i)
+            Expect(SameBits(a.SpikeTimes[u][i], b.SpikeTimes[u][i]),
+                   "stretches give every spike its time");
+    }
+    Expect(a.StimTable.size() == b.StimTable.size(), "stretches keep every stimulus record");
+    for (std::size_t i = 0; i < a.StimTable.size(); ++i)
+        Expect(SameBits(a.StimTable[i].Time, b.StimTable[i].Time) &&
+                   SameBits(a.StimTable[i].Code, b.StimTable[i].Code),
+               "stretches keep the stimulus records as read");
+    Expect(a.UnitCount == b.UnitCount && SameBits(a.RecordingTime, b.RecordingTime) &&
+               a.PopBinCount == b.PopBinCount,
+           "stretches give the same unit count and recording time");
+    Expect(whole.notes == stretches.notes, "stretches give the same dropped-code summary");
+    Expect(whole.timeOrderBreak.has_value() == stretches.timeOrderBreak.has_value(),
+           "stretches find the same time order break");
+    if (whole.timeOrderBreak)
+        Expect(whole.timeOrderBreak->line == stretches.timeOrderBreak->line &&
+                   SameBits(whole.timeOrderBreak->before, stretches.timeOrderBreak->before) &&
+                   SameBits(whole.timeOrderBreak->time, stretches.timeOrderBreak->time),
+               "stretches place the time order break on the same line");
+}
+
+// The first byte chooses the order, as the two menu entries do, and how many stretches the
+// same bytes are read in for the comparison with the reading from start to end.
 int Pairs(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     ImportOptions options;
     options.timeFirst = (data[0] & 1) != 0;
-    CheckImport(ReadPairsFile(ScratchFile(Bytes(data + 1, size - 1)), options));
+    const unsigned parts = 2 + (data[0] >> 1) % 4;
+    const std::string& path = ScratchFile(Bytes(data + 1, size - 1));
+    const ImportOutcome whole = ReadPairsFile(path, options, 1);
+    CheckImport(whole);
+    ExpectSameImport(whole, ReadPairsFile(path, options, parts));
     return 0;
 }
 

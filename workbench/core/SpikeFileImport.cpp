@@ -11,9 +11,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <new>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 
@@ -80,8 +83,8 @@ inline int SpikeUnit(double e) {
 constexpr std::size_t kForecastMinBytes = std::size_t(1) << 20;
 
 // Room for each unit's spikes so far scaled by the share of the file still to come.
-void ReserveColumns(DataSet& d, double scale) {
-    for (std::vector<double>& column : d.SpikeTimes)
+void ReserveColumns(std::vector<std::vector<double>>& columns, double scale) {
+    for (std::vector<double>& column : columns)
         if (!column.empty())
             column.reserve(
                 static_cast<std::size_t>(static_cast<double>(column.size()) * scale * 1.1) + 16);
@@ -136,6 +139,16 @@ public:
         auto [it, inserted] = index_.try_emplace(std::string(code), codes_.size());
         if (inserted) codes_.emplace_back(std::string(code), 0);
         ++codes_[it->second].second;
+    }
+
+    // Adds another stretch's tally, as if its records had come after these.
+    void Merge(const DropTally& later) {
+        total_ += later.total_;
+        for (const auto& [code, count] : later.codes_) {
+            auto [it, inserted] = index_.try_emplace(code, codes_.size());
+            if (inserted) codes_.emplace_back(code, 0);
+            codes_[it->second].second += count;
+        }
     }
 
     std::optional<std::string> Summary() const {
@@ -294,37 +307,46 @@ std::string SplitField(std::string_view line, int n, int* fieldCount) {
 
 namespace {
 
-ImportOutcome PairsFile(const std::string& path, const ImportOptions& options) {
-    FileBytes bytes;
-    if (auto err = ReadWholeFile(path, bytes)) return Failed(std::move(*err));
-    const std::string_view text = StripBom(bytes.view());
-
-    ImportOutcome out;
-    DataSet& d = out.data;
-    d.MulticolumnMode = false;
-    d.TimeFirst = options.timeFirst;
-    d.UnitCount = 0;
-
-    const IdentifierMatcher id1(options.identifier1, options.decimalPoint);
-    const IdentifierMatcher id2(options.identifier2, options.decimalPoint);
+// What one stretch of a pairs file holds, read on its own. A large file is read in several
+// stretches at once, cut after line feeds; the stretches then join into the one data set that
+// reading the file from start to end gives.
+struct PairsPart {
+    std::vector<std::vector<double>> columns;
+    std::vector<StimRecord> stim;
     DropTally drops;
+    int unitCount = 0;
+    std::int64_t lineFeeds = 0;
+    double firstTime = 0.0; // the first and the last non-zero time; 0 when there is none
+    std::int64_t firstTimeLine = 0;
+    double lastTime = 0.0;
+    std::optional<TimeOrderBreak> orderBreak; // the first within the stretch, its own line numbers
+    std::optional<ImportError> error;         // also when the stretch ends within a record
+    bool outOfMemory = false;
+};
 
+// Reads the records of [p, end). Spikes before the stretch's first non-zero time take
+// startTime, which is NaN for a stretch whose time before is not known yet (no time read from a
+// file is NaN: the scanner takes no words). columnBytes is the part of the file whose spikes the
+// columns will finally hold, for the forecast of their size.
+void ReadPairsPart(const std::string& path, const char* p, const char* const end,
+                   double startTime, std::size_t columnBytes, const ImportOptions& options,
+                   const IdentifierMatcher& id1, const IdentifierMatcher& id2, PairsPart& part) {
+    part.columns.assign(kMaxUnits + 1, {});
+    const char* const begin = p;
     // A spike takes the latest non-zero time read, so a record with time 0 still lands
     // somewhere sensible; the same value ends up as the recording time.
-    double lastTime = 0.0001;
+    double lastTime = startTime;
     bool pending = false;
     double firstValue = 0.0;
     std::string_view firstText;
     std::int64_t firstLine = 0;
     // The last non-zero time, for the order check; zero times stand for "the time before".
     double previousTime = 0.0;
-
-    const char* p = text.data();
-    const char* const end = p + text.size();
     // Records come in time order, so the units' shares of the first part of a large file
     // forecast their totals: each column is then sized once instead of growing through a
     // dozen copies into fresh memory. A wrong forecast only costs the usual growth.
-    const char* forecastAt = text.size() >= kForecastMinBytes ? p + text.size() / 16 : end;
+    const std::size_t length = static_cast<std::size_t>(end - p);
+    const char* forecastAt = length >= kForecastMinBytes ? p + length / 16 : end;
     std::int64_t line = 1;
     for (;;) {
         while (p < end && IsBlank(*p)) {
@@ -339,8 +361,9 @@ ImportOutcome PairsFile(const std::string& path, const ImportOptions& options) {
         if (scanned.status != numtext::ScanStatus::Ok || (p < end && !IsBlank(*p))) {
             while (p < end && !IsBlank(*p))
                 ++p;
-            return Failed(
-                MakeError(path, line, std::string_view(start, p - start), "Invalid numeric input"));
+            part.error =
+                MakeError(path, line, std::string_view(start, p - start), "Invalid numeric input");
+            return;
         }
         const std::string_view token(start, static_cast<std::size_t>(p - start));
         if (!pending) {
@@ -352,46 +375,180 @@ ImportOutcome PairsFile(const std::string& path, const ImportOptions& options) {
         }
         pending = false;
         if (p >= forecastAt) {
-            ReserveColumns(d,
-                           static_cast<double>(text.size()) / static_cast<double>(p - text.data()));
+            ReserveColumns(part.columns,
+                           static_cast<double>(columnBytes) / static_cast<double>(p - begin));
             forecastAt = end;
         }
         const double t = options.timeFirst ? firstValue : value;
         const double e = options.timeFirst ? value : firstValue;
 
         if (t != 0.0) {
-            if (previousTime != 0.0 && t < previousTime && !out.timeOrderBreak)
-                out.timeOrderBreak =
-                    TimeOrderBreak{options.timeFirst ? firstLine : line, previousTime, t};
+            const std::int64_t recordLine = options.timeFirst ? firstLine : line;
+            if (previousTime != 0.0 && t < previousTime && !part.orderBreak)
+                part.orderBreak = TimeOrderBreak{recordLine, previousTime, t};
+            if (part.firstTime == 0.0) {
+                part.firstTime = t;
+                part.firstTimeLine = recordLine;
+            }
             previousTime = t;
             lastTime = t;
         }
         // e > 900 is e / 900 > 1: just above 900 the quotient still rounds above 1.
         if (e > 900.0 || id1.Matches(e) || id2.Matches(e)) {
-            d.StimTable.push_back({t, std::trunc(e / 10.0)});
+            part.stim.push_back({t, std::trunc(e / 10.0)});
             continue;
         }
         if (e >= 900.0) continue;
         const int u = SpikeUnit(e);
         if (u == kIgnoredCode) continue;
         if (u < 1 || u > kMaxUnits) {
-            drops.Add(options.timeFirst ? token : firstText);
+            part.drops.Add(options.timeFirst ? token : firstText);
             continue;
         }
-        std::vector<double>& column = d.SpikeTimes[u];
+        std::vector<double>& column = part.columns[static_cast<std::size_t>(u)];
         column.push_back(lastTime);
         // Hundreds of columns fill side by side, too many streams for the hardware to
         // foresee: ask for the next cache line of this one while the records of the others
         // are read.
         __builtin_prefetch(column.data() + column.size() + 8, 1);
-        if (u > d.UnitCount) d.UnitCount = u;
+        if (u > part.unitCount) part.unitCount = u;
     }
+    part.lineFeeds = line - 1;
+    part.lastTime = previousTime;
     if (pending) {
-        return Failed(MakeError(path, firstLine, firstText,
-                                options.timeFirst
-                                    ? "Incomplete record: a time without an electrode code"
-                                    : "Incomplete record: an electrode code without a time"));
+        part.error = MakeError(path, firstLine, firstText,
+                               options.timeFirst
+                                   ? "Incomplete record: a time without an electrode code"
+                                   : "Incomplete record: an electrode code without a time");
     }
+}
+
+// The same, turning running out of memory into a mark the reading thread can hand back.
+void ReadPairsPartGuarded(const std::string& path, const char* p, const char* end,
+                          double startTime, std::size_t columnBytes, const ImportOptions& options,
+                          const IdentifierMatcher& id1, const IdentifierMatcher& id2,
+                          PairsPart& part) {
+    try {
+        ReadPairsPart(path, p, end, startTime, columnBytes, options, id1, id2, part);
+    } catch (const std::bad_alloc&) {
+        part.outOfMemory = true;
+    } catch (const std::length_error&) {
+        part.outOfMemory = true;
+    }
+}
+
+// Below this a stretch costs more to start and join than it saves.
+constexpr std::size_t kMinPartBytes = std::size_t(4) << 20;
+constexpr unsigned kMaxParts = 8;
+
+unsigned PartsFor(std::size_t bytes, unsigned requested) {
+    if (requested > 0) return std::min<std::size_t>(requested, std::max<std::size_t>(bytes, 1));
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t bySize = bytes / kMinPartBytes;
+    return static_cast<unsigned>(std::clamp<std::size_t>(bySize, 1, std::min(cores, kMaxParts)));
+}
+
+// Where the stretches start: right after a line feed near each equal share of the text, so
+// that (in any file the reader accepts) a stretch starts with a record. Whether it really
+// does is checked afterwards: a stretch that ends within a record sends the file to the
+// reading from start to end.
+std::vector<std::size_t> PartStarts(std::string_view text, unsigned parts) {
+    std::vector<std::size_t> starts{0};
+    for (unsigned k = 1; k < parts; ++k) {
+        const std::size_t from = std::max(starts.back(), text.size() / parts * k);
+        const std::size_t feed = text.find('\n', from);
+        if (feed == std::string_view::npos) break;
+        if (feed + 1 >= text.size()) break;
+        if (feed + 1 > starts.back()) starts.push_back(feed + 1);
+    }
+    return starts;
+}
+
+ImportOutcome PairsFile(const std::string& path, const ImportOptions& options, unsigned parts) {
+    FileBytes bytes;
+    if (auto err = ReadWholeFile(path, bytes)) return Failed(std::move(*err));
+    const std::string_view text = StripBom(bytes.view());
+
+    const IdentifierMatcher id1(options.identifier1, options.decimalPoint);
+    const IdentifierMatcher id2(options.identifier2, options.decimalPoint);
+
+    const std::vector<std::size_t> starts = PartStarts(text, PartsFor(text.size(), parts));
+    std::vector<PairsPart> read(starts.size());
+    const auto stretch = [&](std::size_t k) {
+        const char* first = text.data() + starts[k];
+        const char* last = text.data() + (k + 1 < starts.size() ? starts[k + 1] : text.size());
+        // The first stretch's columns receive all the others: they are sized for the whole file.
+        ReadPairsPartGuarded(path, first, last,
+                             k == 0 ? 0.0001 : std::numeric_limits<double>::quiet_NaN(),
+                             k == 0 ? text.size() : static_cast<std::size_t>(last - first),
+                             options, id1, id2, read[k]);
+    };
+    {
+        std::vector<std::thread> threads;
+        for (std::size_t k = 1; k < starts.size(); ++k) {
+            try {
+                threads.emplace_back(stretch, k);
+            } catch (const std::system_error&) {
+                stretch(k); // no thread to be had: read it here
+            }
+        }
+        stretch(0);
+        for (std::thread& t : threads)
+            t.join();
+    }
+    for (const PairsPart& part : read)
+        if (part.outOfMemory) throw std::bad_alloc();
+    // An error, or a stretch cut within a record: the reading from start to end decides, and
+    // its message names the line in the whole file.
+    if (read.size() > 1 && std::any_of(read.begin(), read.end(),
+                                       [](const PairsPart& part) { return part.error; }))
+        return PairsFile(path, options, 1);
+    if (read[0].error) return Failed(std::move(*read[0].error));
+
+    ImportOutcome out;
+    DataSet& d = out.data;
+    d.MulticolumnMode = false;
+    d.TimeFirst = options.timeFirst;
+    PairsPart& whole = read[0];
+    double lastTime = whole.lastTime != 0.0 ? whole.lastTime : 0.0001;
+    std::int64_t lineOffset = whole.lineFeeds;
+    out.timeOrderBreak = whole.orderBreak;
+    for (std::size_t k = 1; k < read.size(); ++k) {
+        PairsPart& part = read[k];
+        // Spikes before the stretch's first time take the time the stretches before ended on.
+        for (std::vector<double>& column : part.columns)
+            for (std::size_t i = 0; i < column.size() && std::isnan(column[i]); ++i)
+                column[i] = lastTime;
+        if (!out.timeOrderBreak) {
+            if (whole.lastTime != 0.0 && part.firstTime != 0.0 && part.firstTime < whole.lastTime)
+                out.timeOrderBreak =
+                    TimeOrderBreak{part.firstTimeLine + lineOffset, whole.lastTime, part.firstTime};
+            else if (part.orderBreak)
+                out.timeOrderBreak = TimeOrderBreak{part.orderBreak->line + lineOffset,
+                                                    part.orderBreak->before, part.orderBreak->time};
+        }
+        if (part.lastTime != 0.0) {
+            whole.lastTime = part.lastTime;
+            lastTime = part.lastTime;
+        }
+        lineOffset += part.lineFeeds;
+        whole.stim.insert(whole.stim.end(), part.stim.begin(), part.stim.end());
+        whole.drops.Merge(part.drops);
+        whole.unitCount = std::max(whole.unitCount, part.unitCount);
+    }
+    for (std::size_t u = 0; u < whole.columns.size(); ++u) {
+        std::size_t total = whole.columns[u].size();
+        for (std::size_t k = 1; k < read.size(); ++k)
+            total += read[k].columns[u].size();
+        whole.columns[u].reserve(total);
+        for (std::size_t k = 1; k < read.size(); ++k) {
+            const std::vector<double>& more = read[k].columns[u];
+            whole.columns[u].insert(whole.columns[u].end(), more.begin(), more.end());
+        }
+    }
+    d.SpikeTimes = std::move(whole.columns);
+    d.StimTable = std::move(whole.stim);
+    d.UnitCount = whole.unitCount;
 
     d.RecordingTime = lastTime;
     d.PopBinCount = BinCount(std::trunc(d.RecordingTime / kPopBinWidth));
@@ -399,13 +556,13 @@ ImportOutcome PairsFile(const std::string& path, const ImportOptions& options) {
     // as a data set of no cells; the one open stays instead. What was read is kept in the
     // outcome for a caller who wants to see why.
     if (d.TotalSpikes() == 0) {
-        const auto dropped = drops.Summary();
+        const auto dropped = whole.drops.Summary();
         out.error = MakeError(path, 0, {},
                               dropped ? std::string(kNoSpikeRecords) + ": " + *dropped
                                       : std::string(kNoSpikeRecords));
         return out;
     }
-    if (auto note = drops.Summary()) out.notes.push_back(std::move(*note));
+    if (auto note = whole.drops.Summary()) out.notes.push_back(std::move(*note));
     return out;
 }
 
@@ -506,8 +663,9 @@ ImportOutcome MulticolumnFile(const std::string& path, const ImportOptions& opti
 
 } // namespace
 
-ImportOutcome ReadPairsFile(const std::string& path, const ImportOptions& options) {
-    return Guarded(path, [&] { return PairsFile(path, options); });
+ImportOutcome ReadPairsFile(const std::string& path, const ImportOptions& options,
+                            unsigned parts) {
+    return Guarded(path, [&] { return PairsFile(path, options, parts); });
 }
 
 ImportOutcome ReadMulticolumnFile(const std::string& path, const ImportOptions& options) {

@@ -47,7 +47,10 @@ struct ImportOptions {
 };
 
 // Pairs layout: whitespace-separated (time, electrode code) records, "." decimal mark.
-ImportOutcome ReadPairsFile(const std::string& path, const ImportOptions& options);
+// A large file is read in several stretches at once; parts sets their number (0: one per
+// core, for files large enough to gain from it). The outcome is the same whatever it is.
+ImportOutcome ReadPairsFile(const std::string& path, const ImportOptions& options,
+                            unsigned parts = 0);
 // Multicolumn layout: TAB-terminated cells, header line, "." or "," decimal mark.
 ImportOutcome ReadMulticolumnFile(const std::string& path, const ImportOptions& options);
 
