@@ -4,7 +4,6 @@
 #include "numtext/DecimalScanner.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <climits>
@@ -438,22 +437,6 @@ void ReadPairsPartGuarded(const std::string& path, const char* p, const char* en
     }
 }
 
-// Runs task(0) .. task(count - 1), task(0) on this thread and each other one on a thread of
-// its own, and returns when all have ended. Where no thread is to be had, the task runs here.
-template <typename Task> void RunOnThreads(std::size_t count, const Task& task) {
-    std::vector<std::thread> threads;
-    for (std::size_t k = 1; k < count; ++k) {
-        try {
-            threads.emplace_back(task, k);
-        } catch (const std::system_error&) {
-            task(k);
-        }
-    }
-    task(0);
-    for (std::thread& t : threads)
-        t.join();
-}
-
 // Below this a stretch costs more to start and join than it saves.
 constexpr std::size_t kMinPartBytes = std::size_t(4) << 20;
 constexpr unsigned kMaxParts = 8;
@@ -500,7 +483,19 @@ ImportOutcome PairsFile(const std::string& path, const ImportOptions& options, u
                              k == 0 ? text.size() : static_cast<std::size_t>(last - first),
                              options, id1, id2, read[k]);
     };
-    RunOnThreads(starts.size(), stretch);
+    {
+        std::vector<std::thread> threads;
+        for (std::size_t k = 1; k < starts.size(); ++k) {
+            try {
+                threads.emplace_back(stretch, k);
+            } catch (const std::system_error&) {
+                stretch(k); // no thread to be had: read it here
+            }
+        }
+        stretch(0);
+        for (std::thread& t : threads)
+            t.join();
+    }
     for (const PairsPart& part : read)
         if (part.outOfMemory) throw std::bad_alloc();
     // An error, or a stretch cut within a record: the reading from start to end decides, and
@@ -541,32 +536,16 @@ ImportOutcome PairsFile(const std::string& path, const ImportOptions& options, u
         whole.drops.Merge(part.drops);
         whole.unitCount = std::max(whole.unitCount, part.unitCount);
     }
-    // The columns are joined by as many threads as read the stretches: most of the cost is
-    // the first touch of the joined columns' memory, which the threads can share.
-    std::atomic<bool> joinOutOfMemory{false};
-    const auto join = [&](std::size_t group) {
-        try {
-            const std::size_t units = whole.columns.size();
-            for (std::size_t u = units * group / read.size();
-                 u < units * (group + 1) / read.size(); ++u) {
-                std::size_t total = whole.columns[u].size();
-                for (std::size_t k = 1; k < read.size(); ++k)
-                    total += read[k].columns[u].size();
-                whole.columns[u].reserve(total);
-                for (std::size_t k = 1; k < read.size(); ++k) {
-                    std::vector<double>& more = read[k].columns[u];
-                    whole.columns[u].insert(whole.columns[u].end(), more.begin(), more.end());
-                    std::vector<double>().swap(more);
-                }
-            }
-        } catch (const std::bad_alloc&) {
-            joinOutOfMemory = true;
-        } catch (const std::length_error&) {
-            joinOutOfMemory = true;
+    for (std::size_t u = 0; u < whole.columns.size(); ++u) {
+        std::size_t total = whole.columns[u].size();
+        for (std::size_t k = 1; k < read.size(); ++k)
+            total += read[k].columns[u].size();
+        whole.columns[u].reserve(total);
+        for (std::size_t k = 1; k < read.size(); ++k) {
+            const std::vector<double>& more = read[k].columns[u];
+            whole.columns[u].insert(whole.columns[u].end(), more.begin(), more.end());
         }
-    };
-    RunOnThreads(read.size(), join);
-    if (joinOutOfMemory) throw std::bad_alloc();
+    }
     d.SpikeTimes = std::move(whole.columns);
     d.StimTable = std::move(whole.stim);
     d.UnitCount = whole.unitCount;
