@@ -1,5 +1,6 @@
 #include "RecordingBatch.h"
 
+#include "ProgramEnvironment.h"
 #include "RoutineRequirements.h"
 #include "RoutineTable.h"
 #include "SpikeFileImport.h"
@@ -305,7 +306,7 @@ bool RecordingBatch::runStep(const Step& step, bool* finished) {
         figureDir.remove(old);
     const QString logPath = outPath(step.program + QStringLiteral(".log"));
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = AnalysisProgramEnvironment();
     env.insert(QStringLiteral("QUORVEX_EXCHANGE_DIR"), outDir_);
     env.insert(QStringLiteral("QUORVEX_FIGURE_DIR"), figures);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));

@@ -11,11 +11,12 @@
 // recording, ton = toff = 0); frameactivity draws one frame per bin, so it runs over a window
 // of --frame-bins bins from 100 s.
 
-#include "BenchSupport.h"
 #include "ActivitySettings.h"
+#include "BenchSupport.h"
 #include "Cuenta.h"
 #include "ElectrodeGrid.h"
 #include "ExchangeFiles.h"
+#include "ProgramEnvironment.h"
 #include "SpikeMatrixReader.h"
 
 #include "qvrt/Extremes.h"
@@ -170,7 +171,9 @@ int main(int argc, char** argv) {
                     static_cast<double>(rows) * 600 * 8 / 1e6, Median(sweep));
     }
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // The programs run as the workbench runs them (GLIBC_TUNABLES=glibc.malloc.hugetlb=0 in
+    // the benchmark's own environment measures them without huge pages).
+    QProcessEnvironment env = quorvex::AnalysisProgramEnvironment();
     env.insert("QUORVEX_EXCHANGE_DIR", QString::fromStdString(exchange.string()));
     env.insert("QUORVEX_FIGURE_DIR", QString::fromStdString(figures.string()));
     env.remove("QUORVEX_FIGURE_FRAMES");

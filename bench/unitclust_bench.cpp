@@ -14,6 +14,7 @@
 
 #include "BenchSupport.h"
 #include "ExchangeFiles.h"
+#include "ProgramEnvironment.h"
 #include "SpikeFileImport.h"
 
 #include <QCoreApplication>
@@ -127,7 +128,9 @@ int main(int argc, char** argv) {
         !quorvex::WriteStimFile((exchange / "stim.tvn").string(), imported.data.StimTable, &error))
         Fail(error);
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // The programs run as the workbench runs them (GLIBC_TUNABLES=glibc.malloc.hugetlb=0 in
+    // the benchmark's own environment measures them without huge pages).
+    QProcessEnvironment env = quorvex::AnalysisProgramEnvironment();
     env.insert("QUORVEX_EXCHANGE_DIR", QString::fromStdString(exchange.string()));
     env.insert("QUORVEX_FIGURE_DIR", QString::fromStdString(figures.string()));
     env.insert("QUORVEX_SEED", "1");

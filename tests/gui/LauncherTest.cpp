@@ -128,6 +128,10 @@ private slots:
             // No arguments, and the exchange directory as working directory.
             const QByteArray run = readFile(exchangeFile("fake-run.txt"));
             QVERIFY(run.contains("arguments 0\n"));
+#ifdef Q_OS_LINUX
+            // Huge pages for the program's heap, as the workbench asks glibc for them.
+            QVERIFY2(run.contains("tunables glibc.malloc.hugetlb=1\n"), run.constData());
+#endif
             QVERIFY2(run.contains("cwd " + QDir(exchange_.path()).canonicalPath().toLocal8Bit()),
                      run.constData());
             const QString console = form_->analysis()->console()->text();

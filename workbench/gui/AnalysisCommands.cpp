@@ -8,6 +8,7 @@
 #include "HistogramSettingsDialog.h"
 #include "KmeansStartsSetting.h"
 #include "ProcessList.h"
+#include "ProgramEnvironment.h"
 #include "RoutineRequirements.h"
 #include "RoutineTable.h"
 #include "UserDialogs.h"
@@ -154,7 +155,7 @@ void AnalysisCommands::RunRoutine() {
     };
 
     emit runningChanged(true);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment = AnalysisProgramEnvironment();
     environment.insert(QString::fromLatin1(kKmeansStartsVariable),
                        QString::number(ctx_.settings->kMeansStarts()));
     const AnalysisLauncher::Result result =

@@ -24,6 +24,8 @@ int main(int argc, char**) {
         run << "arguments " << (argc - 1) << "\n"
             << "cwd " << std::filesystem::current_path().string() << "\n"
             << "kmeans-starts " << (starts ? starts : "unset") << "\n";
+        const char* tunables = std::getenv("GLIBC_TUNABLES");
+        run << "tunables " << (tunables ? tunables : "unset") << "\n";
     }
     std::printf("fake analysis: %s\n", behaviour);
     std::fflush(stdout);
