@@ -213,7 +213,9 @@ int File::seek(long offset, SeekOrigin origin) {
 }
 
 long File::tell() {
-    syncPosition();
+    // Where the block scan stopped, without giving up the block: readers that check a count
+    // against the rest of the file ask this once per unit of a spike file.
+    if (blockValid_) return blockOrigin_ + static_cast<long>(begin_);
     return std::ftell(handle_);
 }
 
