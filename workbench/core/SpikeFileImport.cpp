@@ -245,16 +245,26 @@ std::int64_t LastCountingLine(std::string_view text, std::string_view& line) {
 
 constexpr const char* kNoSpikeRecords = "no spike records";
 
+// Runs work; true when memory ran out on the way (an allocation failed, or a size went beyond
+// what a container can hold).
+template <typename Work> bool RanOutOfMemory(Work&& work) {
+    try {
+        work();
+        return false;
+    } catch (const std::bad_alloc&) {
+        return true;
+    } catch (const std::length_error&) {
+        return true;
+    }
+}
+
 // Memory runs out on a file far larger than any recording: the import fails like any bad file
 // and the open data set stays.
 template <typename Reader> ImportOutcome Guarded(const std::string& path, Reader read) {
-    try {
-        return read();
-    } catch (const std::bad_alloc&) {
+    ImportOutcome out;
+    if (RanOutOfMemory([&] { out = read(); }))
         return Failed(MakeError(path, 0, {}, "Not enough memory to read the file"));
-    } catch (const std::length_error&) {
-        return Failed(MakeError(path, 0, {}, "Not enough memory to read the file"));
-    }
+    return out;
 }
 
 } // namespace
@@ -328,8 +338,8 @@ struct PairsPart {
 // startTime, which is NaN for a stretch whose time before is not known yet (no time read from a
 // file is NaN: the scanner takes no words). columnBytes is the part of the file whose spikes the
 // columns will finally hold, for the forecast of their size.
-void ReadPairsPart(const std::string& path, const char* p, const char* const end,
-                   double startTime, std::size_t columnBytes, const ImportOptions& options,
+void ReadPairsPart(const std::string& path, const char* p, const char* const end, double startTime,
+                   std::size_t columnBytes, const ImportOptions& options,
                    const IdentifierMatcher& id1, const IdentifierMatcher& id2, PairsPart& part) {
     part.columns.assign(kMaxUnits + 1, {});
     const char* const begin = p;
@@ -416,24 +426,10 @@ void ReadPairsPart(const std::string& path, const char* p, const char* const end
     part.lineFeeds = line - 1;
     part.lastTime = previousTime;
     if (pending) {
-        part.error = MakeError(path, firstLine, firstText,
-                               options.timeFirst
-                                   ? "Incomplete record: a time without an electrode code"
-                                   : "Incomplete record: an electrode code without a time");
-    }
-}
-
-// The same, turning running out of memory into a mark the reading thread can hand back.
-void ReadPairsPartGuarded(const std::string& path, const char* p, const char* end,
-                          double startTime, std::size_t columnBytes, const ImportOptions& options,
-                          const IdentifierMatcher& id1, const IdentifierMatcher& id2,
-                          PairsPart& part) {
-    try {
-        ReadPairsPart(path, p, end, startTime, columnBytes, options, id1, id2, part);
-    } catch (const std::bad_alloc&) {
-        part.outOfMemory = true;
-    } catch (const std::length_error&) {
-        part.outOfMemory = true;
+        part.error =
+            MakeError(path, firstLine, firstText,
+                      options.timeFirst ? "Incomplete record: a time without an electrode code"
+                                        : "Incomplete record: an electrode code without a time");
     }
 }
 
@@ -464,24 +460,23 @@ std::vector<std::size_t> PartStarts(std::string_view text, unsigned parts) {
     return starts;
 }
 
-ImportOutcome PairsFile(const std::string& path, const ImportOptions& options, unsigned parts) {
-    FileBytes bytes;
-    if (auto err = ReadWholeFile(path, bytes)) return Failed(std::move(*err));
-    const std::string_view text = StripBom(bytes.view());
-
-    const IdentifierMatcher id1(options.identifier1, options.decimalPoint);
-    const IdentifierMatcher id2(options.identifier2, options.decimalPoint);
-
+// The data set of a pairs file's text, read in the given number of stretches (0: by size and
+// cores). A text that must be read from start to end after all is read again from memory.
+ImportOutcome PairsText(const std::string& path, std::string_view text,
+                        const ImportOptions& options, const IdentifierMatcher& id1,
+                        const IdentifierMatcher& id2, unsigned parts) {
     const std::vector<std::size_t> starts = PartStarts(text, PartsFor(text.size(), parts));
     std::vector<PairsPart> read(starts.size());
     const auto stretch = [&](std::size_t k) {
         const char* first = text.data() + starts[k];
         const char* last = text.data() + (k + 1 < starts.size() ? starts[k + 1] : text.size());
         // The first stretch's columns receive all the others: they are sized for the whole file.
-        ReadPairsPartGuarded(path, first, last,
-                             k == 0 ? 0.0001 : std::numeric_limits<double>::quiet_NaN(),
-                             k == 0 ? text.size() : static_cast<std::size_t>(last - first),
-                             options, id1, id2, read[k]);
+        read[k].outOfMemory = RanOutOfMemory([&] {
+            ReadPairsPart(path, first, last,
+                          k == 0 ? 0.0001 : std::numeric_limits<double>::quiet_NaN(),
+                          k == 0 ? text.size() : static_cast<std::size_t>(last - first), options,
+                          id1, id2, read[k]);
+        });
     };
     {
         std::vector<std::thread> threads;
@@ -500,9 +495,9 @@ ImportOutcome PairsFile(const std::string& path, const ImportOptions& options, u
         if (part.outOfMemory) throw std::bad_alloc();
     // An error, or a stretch cut within a record: the reading from start to end decides, and
     // its message names the line in the whole file.
-    if (read.size() > 1 && std::any_of(read.begin(), read.end(),
-                                       [](const PairsPart& part) { return part.error; }))
-        return PairsFile(path, options, 1);
+    if (read.size() > 1 &&
+        std::any_of(read.begin(), read.end(), [](const PairsPart& part) { return part.error; }))
+        return PairsText(path, text, options, id1, id2, 1);
     if (read[0].error) return Failed(std::move(*read[0].error));
 
     ImportOutcome out;
@@ -564,6 +559,14 @@ ImportOutcome PairsFile(const std::string& path, const ImportOptions& options, u
     }
     if (auto note = whole.drops.Summary()) out.notes.push_back(std::move(*note));
     return out;
+}
+
+ImportOutcome PairsFile(const std::string& path, const ImportOptions& options, unsigned parts) {
+    FileBytes bytes;
+    if (auto err = ReadWholeFile(path, bytes)) return Failed(std::move(*err));
+    const IdentifierMatcher id1(options.identifier1, options.decimalPoint);
+    const IdentifierMatcher id2(options.identifier2, options.decimalPoint);
+    return PairsText(path, StripBom(bytes.view()), options, id1, id2, parts);
 }
 
 ImportOutcome MulticolumnFile(const std::string& path, const ImportOptions& options) {
@@ -663,8 +666,7 @@ ImportOutcome MulticolumnFile(const std::string& path, const ImportOptions& opti
 
 } // namespace
 
-ImportOutcome ReadPairsFile(const std::string& path, const ImportOptions& options,
-                            unsigned parts) {
+ImportOutcome ReadPairsFile(const std::string& path, const ImportOptions& options, unsigned parts) {
     return Guarded(path, [&] { return PairsFile(path, options, parts); });
 }
 
