@@ -1,24 +1,17 @@
 #include "AtomicFileWrite.h"
 
+#include "ChunkedFileWriter.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <system_error>
 #include <random>
+#include <system_error>
 
 namespace quorvex {
 
 namespace {
-
-void SetError(std::string* error, std::string text) {
-    if (error) *error = std::move(text);
-}
-
-std::string Reason(int err) {
-    return err ? std::strerror(err) : "I/O error";
-}
 
 // A name beside the target that no other writer picks: a random token drawn once per process
 // (two workbenches may share a directory) and a running number.
@@ -52,31 +45,14 @@ bool ReplaceWithFile(const std::string& path, const std::string& temporary, std:
     std::filesystem::rename(temporary, path, ec);
     if (!ec) return true;
     std::remove(temporary.c_str());
-    SetError(error, "Cannot write " + path + ": " + ec.message());
+    if (error) *error = "Cannot write " + path + ": " + ec.message();
     return false;
 }
 
 bool WriteFileAtomically(const std::string& path, std::string_view data, std::string* error) {
-    std::string temporary;
-    int openErrno = 0;
-    std::FILE* f = CreateFileBeside(path, &temporary, &openErrno);
-    if (!f) {
-        SetError(error, "Cannot create " + path + ": " + Reason(openErrno));
-        return false;
-    }
-    errno = 0;
-    const std::size_t written = data.empty() ? 0 : std::fwrite(data.data(), 1, data.size(), f);
-    int err = errno;
-    const bool flushed = std::fflush(f) == 0;
-    if (!flushed && !err) err = errno;
-    const bool closed = std::fclose(f) == 0;
-    if (!closed && !err) err = errno;
-    if (written != data.size() || !flushed || !closed) {
-        std::remove(temporary.c_str());
-        SetError(error, "Cannot write " + path + ": " + Reason(err));
-        return false;
-    }
-    return ReplaceWithFile(path, temporary, error);
+    ChunkedFileWriter out(path);
+    out.write(data);
+    return out.finish(error);
 }
 
 } // namespace quorvex

@@ -20,7 +20,7 @@ ChunkedFileWriter::ChunkedFileWriter(const std::string& path)
     int err = 0;
     file_ = CreateFileBeside(path, &temporary_, &err);
     if (!file_) {
-        failure_ = "Cannot create " + path + ": " + (err ? std::strerror(err) : "I/O error");
+        failure_ = failureText("Cannot create ", err);
         return;
     }
     // The chunks are already large: a second copy through the stream's buffer buys nothing.
@@ -38,12 +38,22 @@ ChunkedFileWriter::~ChunkedFileWriter() {
 void ChunkedFileWriter::flush() {
     const std::size_t size = static_cast<std::size_t>(next_ - buffer_.get());
     next_ = buffer_.get();
+    put(buffer_.get(), size);
+}
+
+void ChunkedFileWriter::write(std::string_view bytes) {
+    flush();
+    put(bytes.data(), bytes.size());
+}
+
+void ChunkedFileWriter::put(const char* bytes, std::size_t size) {
     if (!file_ || !failure_.empty() || size == 0) return;
     errno = 0;
-    if (std::fwrite(buffer_.get(), 1, size, file_) != size) {
-        const int err = errno;
-        failure_ = "Cannot write " + path_ + ": " + (err ? std::strerror(err) : "I/O error");
-    }
+    if (std::fwrite(bytes, 1, size, file_) != size) failure_ = failureText("Cannot write ", errno);
+}
+
+std::string ChunkedFileWriter::failureText(const char* what, int err) const {
+    return what + path_ + ": " + (err ? std::strerror(err) : "I/O error");
 }
 
 bool ChunkedFileWriter::finish(std::string* error) {
@@ -53,8 +63,7 @@ bool ChunkedFileWriter::finish(std::string* error) {
         const bool closed = std::fclose(file_) == 0;
         const int err = errno;
         file_ = nullptr;
-        if (!closed && failure_.empty())
-            failure_ = "Cannot write " + path_ + ": " + (err ? std::strerror(err) : "I/O error");
+        if (!closed && failure_.empty()) failure_ = failureText("Cannot write ", err);
     }
     if (failure_.empty()) return ReplaceWithFile(path_, temporary_, error);
     if (!temporary_.empty()) std::remove(temporary_.c_str());

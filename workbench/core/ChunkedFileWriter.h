@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace quorvex {
 
@@ -31,6 +32,8 @@ public:
     }
     // The bytes up to p (from the last room()) are written.
     void advance(char* p) { next_ = p; }
+    // Bytes already formatted elsewhere, written as they are.
+    void write(std::string_view bytes);
     // Writes what is left, closes the new file and renames it over the old one; false with
     // the reason when anything failed, from the creation of the file on, and then the old
     // file is left as it was.
@@ -38,6 +41,9 @@ public:
 
 private:
     void flush();
+    void put(const char* bytes, std::size_t size);
+    // The message for a failure to create or write the file, with errno's reason.
+    std::string failureText(const char* what, int err) const;
 
     std::string path_;
     std::string temporary_; // the new file beside path_, renamed over it by finish()
