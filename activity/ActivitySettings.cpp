@@ -1,7 +1,8 @@
 #include "ActivitySettings.h"
 
+#include "ExchangeRead.h"
+
 #include "qvrt/Console.h"
-#include "qvrt/FileTable.h"
 #include "qvrt/PrintFormat.h"
 #include "qvrt/RuntimeError.h"
 
@@ -36,28 +37,15 @@ ElectrodeLayout ActivitySettings::layout() const {
 
 ActivitySettings ReadActivitySettings(const std::filesystem::path& paramFile) {
     ActivitySettings s;
-    const std::array<std::pair<const char*, double*>, 9> fields{{{"grafx", &s.grafx},
-                                                                 {"grafy", &s.grafy},
-                                                                 {"elecx", &s.elecx},
-                                                                 {"elecy", &s.elecy},
-                                                                 {"clases", &s.clases},
-                                                                 {"spikad", &s.spikad},
-                                                                 {"bin", &s.bin},
-                                                                 {"ton", &s.ton},
-                                                                 {"toff", &s.toff}}};
-    const int fid = qvrt::openFile(paramFile, "r");
-    if (fid < 0)
-        throw qvrt::RuntimeError("Cannot open \"" + paramFile.string() + "\" for reading.");
-    for (const auto& [name, value] : fields) {
-        const qvrt::Matrix v = qvrt::scanReals(fid, 1);
-        if (v.empty()) {
-            qvrt::closeFile(fid);
-            throw qvrt::RuntimeError("\"" + paramFile.string() + "\" ends before " + name + ".");
+    const std::array<double*, 9> fields{&s.grafx,  &s.grafy, &s.elecx, &s.elecy, &s.clases,
+                                        &s.spikad, &s.bin,   &s.ton,   &s.toff};
+    AsRuntimeError([&] {
+        const ParamFile file = ReadParamFile(paramFile);
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            *fields[i] = file.value(i);
+            qvrt::Console::echo(kParamNames[i], *fields[i]);
         }
-        *value = v.value();
-        qvrt::Console::echo(name, *value);
-    }
-    qvrt::closeFile(fid);
+    });
     return s;
 }
 

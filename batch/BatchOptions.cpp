@@ -1,6 +1,6 @@
 #include "BatchOptions.h"
 
-#include "RoutineTable.h"
+#include "exchange/RoutineTable.h"
 #include "SettingsConversion.h"
 
 #include <string_view>
@@ -20,9 +20,7 @@ std::string BatchUsage() {
     std::string names;
     for (const SettingName& s : SettingNames())
         names += std::string(names.empty() ? "" : ", ") + s.name;
-    std::string programs;
-    for (int i = 0; i < kRoutineCount; ++i)
-        programs += std::string(i ? ", " : "") + RoutineAt(i).program;
+    const std::string programs(ProgramNames());
     return "usage: quorvex-batch (--pairs FILE | --pairs-electrode-first FILE | --multicolumn "
            "FILE)\n"
            "                     [--set NAME=VALUE ...] [--run PROGRAM ...] [--programs DIR]\n"

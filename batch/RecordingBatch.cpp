@@ -1,9 +1,8 @@
 #include "RecordingBatch.h"
 
-#include "ProgramEnvironment.h"
-#include "RoutineRequirements.h"
-#include "RoutineTable.h"
+#include "AnalysisRun.h"
 #include "SpikeFileImport.h"
+#include "exchange/RoutineTable.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -77,17 +76,11 @@ const char* LayoutText(BatchOptions::Layout layout) {
     return "";
 }
 
-// The program's own last error line, which says why it stopped.
+// The line of the program's console output that says why it stopped.
 QString LastErrorLine(const QString& logPath, const QString& program) {
     QFile log(logPath);
     if (!log.open(QIODevice::ReadOnly | QIODevice::Text)) return {};
-    const QString prefix = program + QStringLiteral(": error:");
-    QString last;
-    while (!log.atEnd()) {
-        const QString line = QString::fromLocal8Bit(log.readLine()).trimmed();
-        if (line.startsWith(prefix)) last = line;
-    }
-    return last;
+    return ProgramErrorLine(QString::fromLocal8Bit(log.readAll()), program);
 }
 
 } // namespace
@@ -185,28 +178,21 @@ bool RecordingBatch::convertSettings() {
 
 bool RecordingBatch::resolvePrograms() {
     for (const std::string& name : options_.programs) {
-        int index = -1;
-        std::string known;
-        for (int i = 0; i < kRoutineCount; ++i) {
-            known += std::string(i ? ", " : "") + RoutineAt(i).program;
-            if (name == RoutineAt(i).program) index = i;
-        }
         // Only names from the routine table: a path here could start anything anywhere.
-        if (index < 0)
-            return fail(kRefused, "--run " + name +
-                                      ": not an analysis program; the programs "
-                                      "are " +
-                                      known);
+        const RoutineInfo* routine = FindRoutineByProgram(name);
+        if (!routine)
+            return fail(kRefused, "--run " + name + ": not an analysis program; the programs are " +
+                                      std::string(ProgramNames()));
         const QString program = QString::fromStdString(name);
-        if (RequirementsOf(index).window && params_.toff - params_.ton == 0.0)
+        if (WindowIsEmpty(routine->routine, params_.ton, params_.toff))
             return fail(kRefused, "--run " + name + ": the window ton=" + Number(params_.ton) +
                                       " to toff=" + Number(params_.toff) +
                                       " is empty; Stop time must differ from Start time "
                                       "(--set toff=...)");
-        QString why;
-        const QString path = locator_.find(program, &why);
-        if (path.isEmpty()) return fail(kRefused, "--run " + name + ": " + Std(why));
-        steps_.push_back({index, program, path});
+        std::string why;
+        const std::filesystem::path path = locator_.find(name, &why);
+        if (path.empty()) return fail(kRefused, "--run " + name + ": " + why);
+        steps_.push_back({routine->routine, program, QString::fromStdString(path.string())});
     }
     return true;
 }
@@ -231,7 +217,7 @@ bool RecordingBatch::importFile() {
 bool RecordingBatch::checkRequirements() {
     if (data_.StimNext() > 1) return true;
     for (const Step& step : steps_) {
-        if (RequirementsOf(step.routineIndex).stimulus)
+        if (CheckRoutineRequirements(step.routine, data_, params_) == RoutineRefusal::NoStimulus)
             return fail(
                 kBadInput,
                 options_.file + ": no stimulus information found, which " + Std(step.program) +
@@ -306,8 +292,8 @@ bool RecordingBatch::runStep(const Step& step, bool* finished) {
         figureDir.remove(old);
     const QString logPath = outPath(step.program + QStringLiteral(".log"));
 
-    QProcessEnvironment env = AnalysisProgramEnvironment();
-    env.insert(QStringLiteral("QUORVEX_EXCHANGE_DIR"), outDir_);
+    // K-Means Starts come from the environment quorvex-batch itself was given.
+    QProcessEnvironment env = RunEnvironment(outDir_, std::nullopt);
     env.insert(QStringLiteral("QUORVEX_FIGURE_DIR"), figures);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     QProcess process;
@@ -345,10 +331,11 @@ bool RecordingBatch::runStep(const Step& step, bool* finished) {
     const QString ended = process.exitStatus() == QProcess::CrashExit
                               ? QStringLiteral("crashed")
                               : QStringLiteral("exit status %1").arg(process.exitCode());
-    double mark = 0.0;
-    QString error;
-    const bool markRead = ReadCompletionMark(outPath(QStringLiteral("param.tvn")), &mark, &error);
-    *finished = markRead && mark != 2.0;
+    const RunVerdict verdict = JudgeRun(Std(outPath(QStringLiteral("param.tvn"))));
+    const bool markRead = verdict.mark.has_value();
+    const double mark = verdict.mark.value_or(0.0);
+    const QString error = QString::fromStdString(verdict.markError);
+    *finished = verdict.finished;
     const std::string log = Std(QDir::toNativeSeparators(logPath));
     if (*finished) {
         const int count = static_cast<int>(

@@ -2,8 +2,9 @@
 
 #include "BatchOptions.h"
 #include "DataSet.h"
-#include "ExchangeFiles.h"
-#include "ProgramLocator.h"
+#include "exchange/ExchangeFiles.h"
+#include "exchange/ProgramLocator.h"
+#include "exchange/RoutineTable.h"
 #include "SettingsConversion.h"
 
 #include <QString>
@@ -40,7 +41,7 @@ public:
 
 private:
     struct Step {
-        int routineIndex;
+        Routine routine;
         QString program;
         QString path;
     };

@@ -2,7 +2,7 @@
 // Many recordings are many processes of this, spread by a job runner.
 
 #include "BatchOptions.h"
-#include "ProgramLocator.h"
+#include "exchange/ProgramLocator.h"
 #include "RecordingBatch.h"
 
 #include <QCoreApplication>
@@ -11,6 +11,7 @@
 
 int main(int argc, char** argv) {
     using namespace quorvex::batch;
+    using quorvex::ProgramLocator;
     QCoreApplication app(argc, argv);
     BatchOptions options;
     std::string error;
@@ -22,8 +23,8 @@ int main(int argc, char** argv) {
         std::cout << BatchUsage();
         return kAllFinished;
     }
-    const ProgramLocator locator(QCoreApplication::applicationDirPath(),
-                                 QString::fromStdString(options.programsDir));
+    const ProgramLocator locator(QCoreApplication::applicationDirPath().toStdString(),
+                                 options.programsDir);
     RecordingBatch::InstallSignalForwarding();
     return RecordingBatch(std::move(options), locator, std::cout, std::cerr).run();
 }

@@ -15,7 +15,7 @@
 #include "BenchSupport.h"
 #include "Cuenta.h"
 #include "ElectrodeGrid.h"
-#include "ExchangeFiles.h"
+#include "exchange/ExchangeFiles.h"
 #include "ProgramEnvironment.h"
 #include "SpikeMatrixReader.h"
 

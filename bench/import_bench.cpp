@@ -8,7 +8,7 @@
 // directory that is removed afterwards.
 
 #include "BenchSupport.h"
-#include "ExchangeFiles.h"
+#include "exchange/ExchangeFiles.h"
 #include "SpikeFileImport.h"
 
 #include <algorithm>

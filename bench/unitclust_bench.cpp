@@ -13,7 +13,7 @@
 // record of every pair).
 
 #include "BenchSupport.h"
-#include "ExchangeFiles.h"
+#include "exchange/ExchangeFiles.h"
 #include "ProgramEnvironment.h"
 #include "SpikeFileImport.h"
 

@@ -3,7 +3,8 @@
 #include "ActivitySettings.h"
 #include "AnalysisWindow.h"
 #include "Psth.h"
-#include "ResultFiles.h"
+#include "exchange/ExchangeReaders.h"
+#include "exchange/ResultFiles.h"
 #include "SpikeFileImport.h"
 #include "SpikeMatrixReader.h"
 
@@ -120,18 +121,29 @@ int Multicolumn(const std::uint8_t* data, std::size_t size) {
     return 0;
 }
 
-// The programs' run-time reads end in a RuntimeError on a bad file, never in a crash or a
+// The programs' reads end in an error naming the file on a bad one, never in a crash or a
 // matrix of gigabytes.
 template <typename Read>
 void ExpectRuntimeReadOrError(Read read) {
     try {
         read();
     } catch (const qvrt::RuntimeError&) {
+    } catch (const ExchangeFileError& e) {
+        Expect(std::string_view(e.what()).find('"') != std::string_view::npos,
+               "an exchange file error names the file");
     }
 }
 
+// spikes.tvn as every program reads it, and as the activity programs lay it out.
 int SpikesTvn(const std::uint8_t* data, std::size_t size) {
     const std::string& path = ScratchFile(Bytes(data, size));
+    ExpectRuntimeReadOrError([&] {
+        for (const SpikeTrain& unit : ReadSpikesTvn(path)) {
+            Expect(unit.code >= 1 && unit.code <= 1e9, "a unit code is a whole number from 1");
+            for (const double t : unit.times)
+                Expect(std::isfinite(t), "every spike time is finite");
+        }
+    });
     ExpectRuntimeReadOrError([&] {
         qvrt::Matrix m;
         activity::ReadSpikeMatrix(path, m);
@@ -145,19 +157,23 @@ int SpikesTvn(const std::uint8_t* data, std::size_t size) {
 int StimTvn(const std::uint8_t* data, std::size_t size) {
     const std::string& path = ScratchFile(Bytes(data, size));
     ExpectRuntimeReadOrError([&] {
-        const int fid = qvrt::openFile(path, "r");
-        Expect(fid >= 3, "an existing file opens");
-        const qvrt::Matrix stim = qvrt::scanReals(fid);
-        qvrt::closeFile(fid);
-        const std::vector<double> st1 = unitclust::AlignmentTimes(stim.values());
-        Expect(st1.size() == (stim.numel() + 3) / 4, "one alignment time per four numbers");
+        const std::vector<double> stim = ReadStimTvn(path);
+        const std::vector<double> st1 = unitclust::AlignmentTimes(stim);
+        Expect(st1.size() == (stim.size() + 3) / 4, "one alignment time per four numbers");
     });
     return 0;
 }
 
-// param.tvn as the activity programs read it: nine values, the grid and the window.
+// param.tvn as every program reads it, and as the activity programs take their grid and
+// window from it.
 int ParamTvn(const std::uint8_t* data, std::size_t size) {
     const std::string& path = ScratchFile(Bytes(data, size));
+    ExpectRuntimeReadOrError([&] {
+        const ParamFile file = ReadParamFile(path);
+        Expect(file.lines.size() <= kParamNames.size(), "param.tvn is read to line 12 at most");
+        const std::vector<double> values = file.values(11);
+        Expect(values.size() == 11, "the settings are eleven values");
+    });
     ExpectRuntimeReadOrError([&] {
         const activity::ActivitySettings s = activity::ReadActivitySettings(path);
         const activity::ElectrodeLayout grid = s.layout();

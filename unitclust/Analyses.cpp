@@ -171,25 +171,18 @@ UnitCurves HazardCurves(const ClassificationInput& in) {
     });
 }
 
-const CurveAnalysis kPsth{"unitclust", 3,         "PSTH classes", {"Time (in seconds)", false},
-                          PsthWindow,  PsthCurves};
+const CurveAnalysis kPsth{Routine::Psth, {"Time (in seconds)", false}, PsthWindow, PsthCurves};
 const CurveAnalysis kAutocorrelation{
-    "autoclust",          4, "Autocorrelation classes", {"Lag (in seconds)", true}, {},
-    AutocorrelationCurves};
-const CurveAnalysis kStimulusCorrelation{"stimclust",
-                                         5,
-                                         "Crosscorrelation classes",
-                                         {"Lag (in seconds)", true},
-                                         {},
-                                         StimulusCorrelationCurves};
+    Routine::Autocorrelation, {"Lag (in seconds)", true}, {}, AutocorrelationCurves};
+const CurveAnalysis kStimulusCorrelation{
+    Routine::StimulusCorrelation, {"Lag (in seconds)", true}, {}, StimulusCorrelationCurves};
 const CurveAnalysis kRateHistogram{
-    "freqclust", 6, "Frequency histogram classes", {"Rate (in Hz)", true}, {}, RateHistogramCurves};
-const CurveAnalysis kIntervalHistogram{"intervclust",         7,  "ISI histogram classes",
-                                       {"ISI (in ms)", true}, {}, IntervalHistogramCurves};
-const CurveAnalysis kRateCurve{
-    "ratecurve", 8, "Rate vs Time classes", {"Time (in seconds)", true}, {}, RateCurves};
+    Routine::FrequencyHistogram, {"Rate (in Hz)", true}, {}, RateHistogramCurves};
+const CurveAnalysis kIntervalHistogram{
+    Routine::IsiHistogram, {"ISI (in ms)", true}, {}, IntervalHistogramCurves};
+const CurveAnalysis kRateCurve{Routine::RateCurve, {"Time (in seconds)", true}, {}, RateCurves};
 const CurveAnalysis kHazard{
-    "freqclust2", 9, "Rate histogram classes", {"Since spike (in s)", true}, {}, HazardCurves};
+    Routine::RateHistogram, {"Since spike (in s)", true}, {}, HazardCurves};
 
 } // namespace
 
@@ -202,7 +195,7 @@ const std::vector<const CurveAnalysis*>& ClassificationAnalyses() {
 
 const CurveAnalysis& AnalysisNamed(std::string_view program) {
     for (const CurveAnalysis* a : ClassificationAnalyses())
-        if (program == a->program) return *a;
+        if (program == a->program()) return *a;
     throw std::invalid_argument("No classification analysis is named \"" + std::string(program) +
                                 "\"");
 }

@@ -6,11 +6,12 @@
 #include "MilestoneTimer.h"
 #include "Psth.h"
 #include "RunSeed.h"
-#include "UnitLabel.h"
 #include "UnitSelection.h"
 
-#include "ResultFiles.h"
-#include "RoutineTable.h"
+#include "exchange/ExchangeReaders.h"
+#include "exchange/ResultFiles.h"
+#include "exchange/RoutineTable.h"
+#include "exchange/UnitCode.h"
 
 #include "qvrt/Console.h"
 #include "qvrt/ExchangeDirectory.h"
@@ -39,19 +40,6 @@ namespace {
 using qvrt::Console;
 namespace fs = std::filesystem;
 
-int OpenForReading(const fs::path& path) {
-    const int fid = qvrt::openFile(path, "r");
-    if (fid < 0) throw qvrt::RuntimeError("Cannot open \"" + path.string() + "\" for reading.");
-    return fid;
-}
-
-// One "%f" scan of a single value; a file that ends early is an error naming what was due.
-double ScanOne(int fid, const fs::path& path, const std::string& what) {
-    const qvrt::Matrix v = qvrt::scanReals(fid, 1);
-    if (v.empty()) throw qvrt::RuntimeError("\"" + path.string() + "\" ends before " + what + ".");
-    return v.value();
-}
-
 // Every setting is checked before it sizes a page, a grid or a curve: a bin of 0 or NaN
 // would put every unit in one class and still end marked as finished.
 void CheckSettings(const fs::path& path, const AnalysisSettings& s) {
@@ -71,16 +59,12 @@ void CheckSettings(const fs::path& path, const AnalysisSettings& s) {
 }
 
 AnalysisSettings ReadSettings(const fs::path& path) {
-    static constexpr std::array<const char*, 11> kNames{"grafx",  "grafy",   "elecx", "elecy",
-                                                        "clases", "spikad",  "bin",   "ton",
-                                                        "toff",   "lag_max", "cols"};
+    const ParamFile file = ReadParamFile(path);
     std::array<double, 11> v{};
-    const int fid = OpenForReading(path);
-    for (std::size_t i = 0; i < kNames.size(); ++i) {
-        v[i] = ScanOne(fid, path, kNames[i]);
-        Console::echo(kNames[i], v[i]);
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        v[i] = file.value(i);
+        Console::echo(kParamNames[i], v[i]);
     }
-    qvrt::closeFile(fid);
     const AnalysisSettings s{v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10]};
     CheckSettings(path, s);
     return s;
@@ -92,46 +76,21 @@ struct Units {
     std::vector<std::vector<double>> spikes; // each unit's own times, no zero fill
 };
 
-// Counts are checked against what the rest of the file can hold before anything is reserved:
-// a unit count of 1e30 or a spike count of NaN must not size memory or be read as times.
 Units ReadSpikes(const fs::path& path) {
     Units u;
-    const int fid = OpenForReading(path);
-    const std::size_t count = qvrt::checkedWhole(path, ScanOne(fid, path, "the number of units"),
-                                                 0, static_cast<double>(qvrt::numbersLeft(fid) / 2),
-                                                 "the number of units");
-    u.cel.reserve(count);
-    u.num.reserve(count);
-    u.spikes.reserve(count);
-    for (std::size_t i = 1; i <= count; ++i) {
-        const std::string unit = "unit " + std::to_string(i);
-        u.cel.push_back(qvrt::checkedWhole(path, ScanOne(fid, path, "the code of " + unit), 1, 1e9,
-                                           "the code of " + unit));
-        const std::size_t n = qvrt::checkedWhole(
-            path, ScanOne(fid, path, "the spike count of " + unit), 0,
-            static_cast<double>(qvrt::numbersLeft(fid)), "the spike count of " + unit);
-        u.num.push_back(static_cast<double>(n));
-        qvrt::Matrix times = n > 0 ? qvrt::scanReals(fid, n) : qvrt::Matrix();
-        // A file cut short would otherwise classify a unit on fewer spikes than it claims.
-        if (times.numel() < n)
-            throw qvrt::RuntimeError("\"" + path.string() + "\" ends within the spike times of " +
-                                     unit + ": " + std::to_string(times.numel()) + " of " +
-                                     std::to_string(n) + " read.");
-        qvrt::checkAllFinite(path, times.values(), "the spike times of " + unit);
-        u.spikes.push_back(std::move(times).takeValues());
+    std::vector<SpikeTrain> trains = ReadSpikesTvn(path);
+    u.cel.reserve(trains.size());
+    u.num.reserve(trains.size());
+    u.spikes.reserve(trains.size());
+    for (SpikeTrain& train : trains) {
+        u.cel.push_back(train.code);
+        u.num.push_back(static_cast<double>(train.times.size()));
+        u.spikes.push_back(std::move(train.times));
         // The curves scan each train in time order.
         if (!std::is_sorted(u.spikes.back().begin(), u.spikes.back().end()))
             std::sort(u.spikes.back().begin(), u.spikes.back().end());
     }
-    qvrt::closeFile(fid);
     return u;
-}
-
-std::vector<double> ReadStimulusFile(const fs::path& path) {
-    const int fid = OpenForReading(path);
-    const qvrt::Matrix stim = qvrt::scanReals(fid);
-    qvrt::closeFile(fid);
-    return stim.values();
 }
 
 double RecordingEnd(const Units& units, const std::vector<double>& stim) {
@@ -206,7 +165,7 @@ KmeansResult Classify(const UnitCurves& curves, int clases) {
 void WriteResults(const CurveAnalysis& analysis, const fs::path& dir, const UnitCurves& curves,
                   const std::vector<double>& cel, bool multicolumn, int clases,
                   const std::vector<int>& clusters) {
-    const Routine& routine = RoutineAt(analysis.routineIndex);
+    const RoutineInfo& routine = RoutineAt(analysis.routine);
     std::string error;
     const fs::path matrixFile = dir / routine.matrixFile;
     EchoResultFileId(matrixFile);
@@ -224,7 +183,7 @@ void WriteResults(const CurveAnalysis& analysis, const fs::path& dir, const Unit
     labels.reserve(cel.size());
     for (const double c : cel)
         labels.push_back(UnitLabel(c, multicolumn));
-    Check(WriteClassFile(classFile.string(), analysis.title, clases, clusters, labels, &error),
+    Check(WriteClassFile(classFile.string(), analysis.title(), clases, clusters, labels, &error),
           error);
     Console::disp("File " + classFile.lexically_normal().make_preferred().string() + " written");
 }
@@ -240,7 +199,7 @@ void DrawClassMapOf(const CurveAnalysis& analysis, const std::vector<int>& clust
     for (const int i : grid.columnZero)
         Console::disp(ColumnZeroNote(cel[static_cast<std::size_t>(i)], multicolumn));
     qvrt::figure();
-    DrawClassMap(grid.map, static_cast<int>(s.clases), analysis.title);
+    DrawClassMap(grid.map, static_cast<int>(s.clases), analysis.title());
 }
 
 } // namespace
@@ -264,7 +223,7 @@ void RunClassification(const CurveAnalysis& analysis, const MilestoneTimer& time
     Units units = ReadSpikes(dir / "spikes.tvn");
     const UnitSelection selection = SelectUnits(units.num, s.spikad);
     Console::echo("rn", static_cast<double>(selection.nonulo.size()));
-    std::vector<double> stim = ReadStimulusFile(dir / "stim.tvn");
+    std::vector<double> stim = ReadStimTvn(dir / "stim.tvn");
     const double recordingEnd = RecordingEnd(units, stim);
     if (selection.allBelow) {
         qvrt::print(1, "Error, neither column has more than %d spikes", s.spikad);
@@ -312,8 +271,8 @@ void RunClassification(const CurveAnalysis& analysis, const MilestoneTimer& time
 }
 
 int RunClassificationProgram(const CurveAnalysis& analysis, int argc, char** argv) {
-    const auto timer = MilestoneTimer::fromEnvironment(analysis.program);
-    return qvrt::runProgram(analysis.program, argc, argv,
+    const auto timer = MilestoneTimer::fromEnvironment(analysis.program());
+    return qvrt::runProgram(analysis.program(), argc, argv,
                             [&] { RunClassification(analysis, timer); });
 }
 

@@ -3,6 +3,8 @@
 #include "HistogramPages.h"
 #include "UnitCurves.h"
 
+#include "exchange/RoutineTable.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -31,14 +33,17 @@ struct ClassificationInput {
 
 // One classification program: all it adds to the shared run is its names and its curve.
 struct CurveAnalysis {
-    const char* program; // its name, for messages and timing ("autoclust")
-    int routineIndex;    // its row of the workbench's routine table: result and class files
-    const char* title;   // title line of the class file and title of the class map
+    Routine routine; // its row of the routine table: name, result and class files, title
     PageAxisLabel pageLabel;
     // Echoes and checks that belong right after the settings (may be empty).
     std::function<void(const AnalysisSettings&)> afterSettings;
     // One curve per unit of the input, or a RuntimeError naming the setting at fault.
     std::function<UnitCurves(const ClassificationInput&)> curves;
+
+    // Its name, for messages and timing ("autoclust").
+    const char* program() const { return RoutineAt(routine).program; }
+    // The title line of the class file and the title of the class map.
+    const char* title() const { return RoutineAt(routine).classTitle; }
 };
 
 // The largest result matrix a program builds (rows x units), and the check that keeps a

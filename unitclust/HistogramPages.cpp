@@ -1,6 +1,6 @@
 #include "HistogramPages.h"
 
-#include "UnitLabel.h"
+#include "exchange/UnitCode.h"
 
 #include "qvrt/Graphics.h"
 #include "qvrt/PrintFormat.h"

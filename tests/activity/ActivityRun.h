@@ -3,7 +3,7 @@
 // Runs a built activity program the way the workbench does: exchange files written by the
 // workbench's own writers into a scratch exchange directory, no arguments, headless figures.
 
-#include "ExchangeFiles.h"
+#include "exchange/ExchangeFiles.h"
 #include "ScratchExchange.h"
 
 #include <QByteArray>

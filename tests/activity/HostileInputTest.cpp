@@ -56,10 +56,10 @@ INSTANTIATE_TEST_SUITE_P(
         Hostile{"UnitColumnOfAThousandMillion", "1\r\n1000000000 2  1.0E-0001  2.0E-0001 ", 0.01,
                 "spikes.tvn", "would need a matrix of 2 x 1000000000 values"},
         Hostile{"UnitCountOfAThousandMillion", "1000000000\r\n1 1 0.5 ", 0.01, "spikes.tvn",
-                "the number of units as 1000000000"},
+                "the number of units is 1000000000"},
         Hostile{"SpikeCountBeyondTheFile", "1\r\n1 5000000 0.5 ", 0.01, "spikes.tvn",
-                "a spike count as 5000000"},
-        Hostile{"SpikeTimeNaN", "1\r\n1 2 0.5 nan ", 0.01, "spikes.tvn", "the times of unit"},
+                "the spike count of unit 1 is 5000000"},
+        Hostile{"SpikeTimeNaN", "1\r\n1 2 0.5 nan ", 0.01, "spikes.tvn", "the spike times of unit 1"},
         Hostile{"NanosecondBins", "", 1e-9, "param.tvn", "would need a matrix"}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -192,9 +192,9 @@ TEST(SpikeMatrixReader, TruncatedOrEmptyFilesAreErrors) {
         }
         return std::string("no error");
     };
-    EXPECT_NE(message("1\r\n7 3 0.5 0.6 ").find("ends after 2 of the 3 times"), std::string::npos);
+    EXPECT_NE(message("1\r\n7 3 0.5 0.6 ").find("ends within the spike times of unit 1: 2 of 3 read"), std::string::npos);
     EXPECT_NE(message("0\r\n").find("lists no unit"), std::string::npos);
-    EXPECT_NE(message("1\r\n0 1 0.5 ").find("unit column"), std::string::npos);
+    EXPECT_NE(message("1\r\n0 1 0.5 ").find("the code of unit 1"), std::string::npos);
     qvrt::Matrix m;
     EXPECT_THROW(ReadSpikeMatrix("/nonexistent/spikes.tvn", m), qvrt::RuntimeError);
 }

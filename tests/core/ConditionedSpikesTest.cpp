@@ -1,5 +1,5 @@
 #include "ConditionedSpikes.h"
-#include "TimeTicks.h"
+#include "exchange/TimeTicks.h"
 
 #include "SpikeMatrix.h"
 

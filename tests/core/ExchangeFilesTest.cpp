@@ -1,4 +1,4 @@
-#include "ExchangeFiles.h"
+#include "exchange/ExchangeFiles.h"
 #include "ScratchDirectory.h"
 #include "SpikeFileImport.h"
 

@@ -1,4 +1,4 @@
-#include "ResultFiles.h"
+#include "exchange/ResultFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "ResultsBrowser.h"
 #include "BrowserTexts.h"
-#include "ExchangeFiles.h"
-#include "ResultFiles.h"
+#include "exchange/ExchangeFiles.h"
+#include "exchange/ResultFiles.h"
 #include "ResultPageRules.h"
 #include "ScratchDirectory.h"
 
@@ -38,7 +38,8 @@ WrittenResults WriteResults(const ScratchDirectory& dir, int rows, int columns) 
     return out;
 }
 
-ResultsBrowser Loaded(const ScratchDirectory& dir, int rows, int columns, int routine = 3) {
+ResultsBrowser Loaded(const ScratchDirectory& dir, int rows, int columns,
+                      Routine routine = Routine::Psth) {
     const WrittenResults files = WriteResults(dir, rows, columns);
     ResultsBrowser browser;
     const auto error = browser.LoadResults(files.dimension, files.matrix, routine);
@@ -128,26 +129,26 @@ TEST(ResultsBrowserPage, BarsOfTheRightColumnAtTheRoutinesX) {
 // lag 0, and L = 0 in param.tvn stands for the lag that spans the recording.
 TEST(ResultRowX, RulesOfTheRoutines) {
     struct Case {
-        int routine;
+        Routine routine;
         DrawingParameters params;
         double recordingTime;
         int q;
         double x;
     };
     const std::vector<Case> cases = {
-        {3, {0.01, 0.0, 0}, 100.0, 1, 0.01},
-        {3, {0.01, 0.5, 7}, 100.0, 20, 0.7},
-        {4, {0.01, 0.5, 0}, 2.5, 1, (1 - 250) * 0.01},
+        {Routine::Psth, {0.01, 0.0, 0}, 100.0, 1, 0.01},
+        {Routine::Psth, {0.01, 0.5, 7}, 100.0, 20, 0.7},
+        {Routine::Autocorrelation, {0.01, 0.5, 0}, 2.5, 1, (1 - 250) * 0.01},
         // Trunc of the quotient as the machine computes it: 0.3 / 0.1 is just below 3.
-        {4, {0.1, 0.0, 0}, 0.3, 1, (1 - 2) * 0.1},
-        {4, {0.1, 0.0, 0}, 12.34, 1, (1 - 123) * 0.1},
-        {4, {0.1, 0.0, 0}, 12.34, 123, 0.0},
-        {4, {0.1, 0.0, 5}, 12.34, 1, -0.4},
-        {5, {0.02, 9.0, 0}, 1.0, 51, 0.02},
-        {7, {2.0, 10.0, 0}, 1.0, 3, 16.0},
+        {Routine::Autocorrelation, {0.1, 0.0, 0}, 0.3, 1, (1 - 2) * 0.1},
+        {Routine::Autocorrelation, {0.1, 0.0, 0}, 12.34, 1, (1 - 123) * 0.1},
+        {Routine::Autocorrelation, {0.1, 0.0, 0}, 12.34, 123, 0.0},
+        {Routine::Autocorrelation, {0.1, 0.0, 5}, 12.34, 1, -0.4},
+        {Routine::StimulusCorrelation, {0.02, 9.0, 0}, 1.0, 51, 0.02},
+        {Routine::IsiHistogram, {2.0, 10.0, 0}, 1.0, 3, 16.0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE("routine " + std::to_string(c.routine) + " q " + std::to_string(c.q));
+        SCOPED_TRACE("routine " + std::string(RoutineAt(c.routine).program) + " q " + std::to_string(c.q));
         EXPECT_NEAR(ResultRowX(c.routine, c.q, c.params, c.recordingTime), c.x, 1e-9);
     }
 }
@@ -225,19 +226,19 @@ TEST(ResultsBrowserLoad, UnreadableFilesKeepTheLoadedResults) {
         std::string dimension = dir.File("missing.data");
         if (!c.dimension.empty()) dimension = dir.Write("dim.data", c.dimension);
         const std::string matrix = dir.Write("bad.data", c.matrix);
-        const auto failure = browser.LoadResults(dimension, matrix, 4);
+        const auto failure = browser.LoadResults(dimension, matrix, Routine::Autocorrelation);
         ASSERT_TRUE(failure);
         const std::string described = failure->describe();
         EXPECT_NE(described.find(c.error), std::string::npos) << described;
         EXPECT_EQ(browser.ResultColumns(), 12);
-        EXPECT_EQ(browser.loadedRoutine(), 3);
+        EXPECT_EQ(browser.loadedRoutine(), Routine::Psth);
         EXPECT_EQ(browser.PageLabel(), "Page 1/1");
         EXPECT_EQ(browser.DismissList(), std::vector<int>{110});
         EXPECT_EQ(browser.Page({0.01, 0.0, 0}, 1.0)[0].y.front(), 901.0);
     }
     // A good Plot replaces everything and starts a new list.
     const WrittenResults files = WriteResults(dir, 2, 3);
-    ASSERT_FALSE(browser.LoadResults(files.dimension, files.matrix, 3));
+    ASSERT_FALSE(browser.LoadResults(files.dimension, files.matrix, Routine::Psth));
     EXPECT_EQ(browser.PageLabel(), "Page 0/0");
     EXPECT_TRUE(browser.DismissList().empty());
 }
@@ -266,7 +267,7 @@ TEST(ResultsBrowserSelection, RefusalsLeaveTheListAlone) {
     // A dimension file with fewer codes than columns leaves code 0 in the last columns.
     const std::string dimension = dir.Write("short.data", "2 3\n23\n");
     const std::string matrix = dir.Write("m.data", "1 2 3\n");
-    ASSERT_FALSE(browser.LoadResults(dimension, matrix, 3));
+    ASSERT_FALSE(browser.LoadResults(dimension, matrix, Routine::Psth));
     EXPECT_EQ(browser.UnitOfSlot(1, &error), 23);
     EXPECT_FALSE(browser.SelectUnit(2, &error));
     EXPECT_EQ(error, "Result column 2 holds the unit code 0, which names no unit of a data set "
@@ -279,7 +280,7 @@ TEST(ResultsBrowserDismiss, EmptiesTheChosenUnitsOnly) {
     const std::string dimension = dir.Write("dim.data", "2 3\n23\n7\n40\n");
     const std::string matrix = dir.Write("m.data", "1 2 3\n");
     ResultsBrowser browser;
-    ASSERT_FALSE(browser.LoadResults(dimension, matrix, 3));
+    ASSERT_FALSE(browser.LoadResults(dimension, matrix, Routine::Psth));
     DataSet data;
     data.SpikeTimes[7] = {0.5, 0.7};
     data.SpikeTimes[23] = {0.1, 0.2, 0.3};

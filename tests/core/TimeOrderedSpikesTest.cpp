@@ -1,5 +1,5 @@
 #include "TimeOrderedSpikes.h"
-#include "TimeTicks.h"
+#include "exchange/TimeTicks.h"
 
 #include <gtest/gtest.h>
 

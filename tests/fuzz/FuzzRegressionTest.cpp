@@ -36,10 +36,15 @@ int Replay(quorvex::fuzz::Body body, const fs::path& dir) {
 
 TEST(FuzzRegression, EveryKeptInputIsReadOrRefusedCleanly) {
     const fs::path root = fs::path(QUORVEX_SOURCE_DIR) / "tests" / "fuzz-regressions";
+    const fs::path seeds = fs::path(QUORVEX_SOURCE_DIR) / "fuzz" / "seeds";
     for (const auto& target : Targets()) {
         SCOPED_TRACE(target.name);
         Replay(target.body, root / target.name);
+        // Every target starts from seeds of its own; with no kept input yet, they are what
+        // shows the body still takes a well-formed file.
+        EXPECT_GT(Replay(target.body, seeds / target.name), 0) << "no seed for " << target.name;
     }
+    ASSERT_TRUE(fs::is_directory(root)) << root;
     // The folder names are the targets' names: an input kept under a misspelt folder would
     // never be replayed.
     for (const auto& entry : fs::directory_iterator(root)) {

@@ -5,8 +5,8 @@
 #include "AnalysisConsole.h"
 #include "GeneralSettingsPanel.h"
 #include "HistogramSettingsDialog.h"
-#include "ResultFiles.h"
-#include "RoutineTable.h"
+#include "exchange/ResultFiles.h"
+#include "exchange/RoutineTable.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -39,7 +39,7 @@ private slots:
         qputenv("QUORVEX_SEED", "1");
         QDir(exchange_.path()).mkpath("Classes");
         for (int index = 3; index <= 9; ++index) {
-            const QString name = QString::fromLatin1(RoutineAt(index).program);
+            const QString name = QString::fromLatin1(RoutineAt(static_cast<Routine>(index)).program);
             QVERIFY(QFile::copy(QString(CLASSIFICATION_PROGRAM_DIR "/") + name,
                                 exchangeFile(name)));
             QFile(exchangeFile(name))
@@ -89,14 +89,14 @@ private slots:
             d->maximumEdit()->setText(dialog[2]);
             d->sendButton()->click();
         }
-        QCOMPARE(form.state().RoutineIndex, routine);
+        QVERIFY(form.state().CurrentRoutine == static_cast<Routine>(routine));
         QCOMPARE(dialogs.messages, QStringList{"Process run succesfully"});
         QCOMPARE(dialogs.errors, QStringList());
         // The panel's K-Means Starts reached the program.
         const QString console = form.analysis()->console()->text();
         QVERIFY2(console.contains("starts =\n\n     10\n"), qPrintable(console.right(2000)));
 
-        const Routine& r = RoutineAt(routine);
+        const RoutineInfo& r = RoutineAt(static_cast<Routine>(routine));
         const DimensionFileRead dimension = ReadDimensionFile(exchangeFile("param.data").toStdString());
         QVERIFY(dimension.ok());
         QCOMPARE(dimension.data.columns, 40);

@@ -140,7 +140,7 @@ private slots:
             QVERIFY2(console.contains(behaviour == "crash" ? "ended, crashed" : "ended, exit status 0"),
                      qPrintable(console));
         }
-        QCOMPARE(form_->state().RoutineIndex, 3);
+        QVERIFY(form_->state().CurrentRoutine == Routine::Psth);
         // Every run's outcome goes to the event logger too; a run that did not finish says
         // why, in the box and in the log, from the program's last error line.
         const QString last = form_->loggerLines().last();
@@ -189,7 +189,7 @@ private slots:
         QAction* rate = form_->action("rateHistogramsAction");
         QVERIFY(rate->isVisible());
         rate->trigger();
-        QCOMPARE(form_->state().RoutineIndex, 9);
+        QVERIFY(form_->state().CurrentRoutine == Routine::RateHistogram);
         QCOMPARE(dialogs_->messages, QStringList{kSucceeded});
         QVERIFY(QFile::exists(exchangeFile("fake-run.txt")));
     }
@@ -231,7 +231,7 @@ private slots:
             form_->action(name)->trigger();
             QCOMPARE(dialogs_->messages.size(), 1);
             QVERIFY(dialogs_->messages[0].startsWith("This routine requires of stimulus"));
-            QCOMPARE(form_->state().RoutineIndex, 0);
+            QVERIFY(form_->state().CurrentRoutine == Routine::Frames);
             QVERIFY(!form_->editPlotModeEnabled());
         }
         QVERIFY(!QFile::exists(exchangeFile("param.tvn")));
@@ -262,7 +262,7 @@ private slots:
             dialogs_->messages.clear();
             const int before = form_->loggerLines().size();
             form_->action(action)->trigger();
-            QCOMPARE(form_->state().RoutineIndex, index);
+            QVERIFY(form_->state().CurrentRoutine == static_cast<Routine>(index));
             QCOMPARE(dialogs_->messages, QStringList{kSucceeded});
             QVERIFY(form_->loggerLines().mid(before).contains(line));
             QVERIFY(!form_->editPlotModeEnabled());
@@ -407,7 +407,7 @@ private slots:
         setBehaviour("mark");
         form_->settingsPanel()->edit(GeneralSettingsPanel::Field(7 - 1))->setText("0,5");
         form_->action("frequencyHistogramsAction")->trigger();
-        QCOMPARE(form_->state().RoutineIndex, 6);
+        QVERIFY(form_->state().CurrentRoutine == Routine::FrequencyHistogram);
         QVERIFY(form_->editPlotModeEnabled());
         HistogramSettingsDialog* dialog = form_->analysis()->histogramSettingsDialog();
         QVERIFY(dialog->isVisible());
@@ -453,7 +453,7 @@ private slots:
         HistogramSettingsDialog* dialog = form_->analysis()->histogramSettingsDialog();
         QCOMPARE(dialog->windowTitle(), QString("ISI Histogram Settings"));
         form_->action("rateVsTimeAction")->trigger();
-        QCOMPARE(form_->state().RoutineIndex, 8);
+        QVERIFY(form_->state().CurrentRoutine == Routine::RateCurve);
         QVERIFY(dialog->isVisible());
         dialogs_->messages.clear();
 
@@ -462,7 +462,7 @@ private slots:
         dialog->maximumEdit()->setText("50");
         dialog->sendButton()->click();
         QCOMPARE(dialogs_->messages, QStringList{kSucceeded});
-        QCOMPARE(form_->state().RoutineIndex, 7);
+        QVERIFY(form_->state().CurrentRoutine == Routine::IsiHistogram);
         QVERIFY(form_->processListLines().contains("Process run: ISI Histogram"));
         const QString console = form_->analysis()->console()->text();
         const qsizetype lastRun = console.lastIndexOf("ratecurve");
@@ -475,7 +475,7 @@ private slots:
     void isiModeCaptions() {
         openWithStimulus();
         form_->action("isiHistogramsAction")->trigger();
-        QCOMPARE(form_->state().RoutineIndex, 7);
+        QVERIFY(form_->state().CurrentRoutine == Routine::IsiHistogram);
         QCOMPARE(form_->analysis()->histogramSettingsDialog()->heading(),
                  QString("Please define this settings for the ISI histograms"));
         QCOMPARE(form_->loggerLines().last(), QString("Please, wait..."));

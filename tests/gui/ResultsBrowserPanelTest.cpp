@@ -1,10 +1,10 @@
 #include "ResultsBrowserPanel.h"
-#include "ExchangeFiles.h"
+#include "exchange/ExchangeFiles.h"
 #include "MainChart.h"
 #include "PdfPages.h"
 #include "PrinterChoice.h"
 #include "ProcessList.h"
-#include "ResultFiles.h"
+#include "exchange/ResultFiles.h"
 #include "ScratchExchange.h"
 #include "ScriptedDialogs.h"
 #include "SpikeFileImport.h"
@@ -107,8 +107,8 @@ class ResultsBrowserPanelTest : public QObject {
         exchange_->writeParam(state_->Params);
     }
 
-    void plotAfterRun(int routine = 3) {
-        state_->RoutineIndex = routine;
+    void plotAfterRun(Routine routine = Routine::Psth) {
+        state_->CurrentRoutine = routine;
         panel_->noteRunStarted(routine);
         click("plotButton");
     }
@@ -195,7 +195,7 @@ private slots:
         openPairs({7, 8});
         writeResults({7, 8}, 10, "autocm.data");
         writeParam(0.5, 0.25, 0);
-        plotAfterRun(4);
+        plotAfterRun(Routine::Autocorrelation);
         QCOMPARE(panel_->analysisTitle(), QString("Normalized Autocorrelation"));
         QCOMPARE(panel_->yCaption(), QString("Y: Correlation Values"));
         QCOMPARE(panel_->bars(1)->data()->constBegin()->key, -2.5);
@@ -219,8 +219,8 @@ private slots:
         writeResults({7, 8});
         writeParam(0.01, 0.0, 0);
         writeFile(exchangeFile("Classes/psthist.txt"), "PSTH classes\n1\n\n 1.2\n");
-        state_->RoutineIndex = routine;
-        if (ran) panel_->noteRunStarted(routine);
+        state_->CurrentRoutine = static_cast<Routine>(routine);
+        if (ran) panel_->noteRunStarted(static_cast<Routine>(routine));
         click("plotButton");
         click("displayClustersButton");
         QCOMPARE(dialogs_->informations.size(), 2);
@@ -345,8 +345,8 @@ private slots:
         QVERIFY(WriteClassFile(exchange_->path("Classes/psthist.txt"), "PSTH classes", 2,
                                std::vector<int>{1, 2, 1}, std::vector<double>{4.3, 12.0, 5.0},
                                &error));
-        state_->RoutineIndex = 3;
-        panel_->noteRunStarted(3);
+        state_->CurrentRoutine = Routine::Psth;
+        panel_->noteRunStarted(Routine::Psth);
         click("displayClustersButton");
         QCOMPARE(dialogs_->total(), 0);
         QCOMPARE(processList_->lines(),

@@ -4,7 +4,7 @@
 // way the workbench does: no arguments, the exchange directory as working directory, headless
 // figures, exchange files written by the workbench's own writers.
 
-#include "ExchangeFiles.h"
+#include "exchange/ExchangeFiles.h"
 
 #include <QDir>
 #include <QFile>

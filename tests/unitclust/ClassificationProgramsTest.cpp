@@ -1,7 +1,7 @@
 #include "ProgramRun.h"
 
-#include "ResultFiles.h"
-#include "RoutineTable.h"
+#include "exchange/ResultFiles.h"
+#include "exchange/RoutineTable.h"
 
 #include <gtest/gtest.h>
 
@@ -94,7 +94,7 @@ struct Results {
 };
 
 Results ReadResults(const ExchangeRun& x, int routine, int clases) {
-    const Routine& r = RoutineAt(routine);
+    const RoutineInfo& r = RoutineAt(static_cast<Routine>(routine));
     Results out;
     out.dimension = ReadDimensionFile(x.path("param.data"));
     out.matrix = ReadResultMatrixFile(x.path(r.matrixFile), out.dimension.data.rows1,

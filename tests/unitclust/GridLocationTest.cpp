@@ -1,11 +1,12 @@
 #include "GridLocation.h"
-#include "UnitLabel.h"
+#include "exchange/UnitCode.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 using namespace quorvex::unitclust;
+using quorvex::UnitLabel;
 
 TEST(GridLocation, MulticolumnCodesAreElectrodesRowByRow) {
     const std::vector<double> codes{1, 10, 11, 100, 101};

@@ -1,6 +1,6 @@
 #include "ProgramRun.h"
 
-#include "ResultFiles.h"
+#include "exchange/ResultFiles.h"
 #include "SpikeFileImport.h"
 
 #include <gtest/gtest.h>

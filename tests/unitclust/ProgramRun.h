@@ -5,7 +5,7 @@
 // arguments, headless figures.
 
 #include "DataSet.h"
-#include "ExchangeFiles.h"
+#include "exchange/ExchangeFiles.h"
 #include "ScratchExchange.h"
 
 #include <QByteArray>

@@ -1,7 +1,7 @@
 #include "ConditionedSpikes.h"
 
 #include "TimeOrderedSpikes.h"
-#include "TimeTicks.h"
+#include "exchange/TimeTicks.h"
 #include "WindowColumnCounts.h"
 
 #include <algorithm>

@@ -1,18 +1,12 @@
 #pragma once
 
+#include "exchange/StimRecord.h"
+#include "exchange/UnitCode.h"
+
 #include <cstddef>
 #include <vector>
 
 namespace quorvex {
-
-// Highest unit index the data model can name: pairs files code unit 5*electrode+subunit,
-// multicolumn files use the column number; both are capped at this value.
-inline constexpr int kMaxUnits = 500;
-
-struct StimRecord {
-    double Time = 0.0; // seconds
-    double Code = 0.0; // 100/200 for pairs identifiers, 1000 or 100/200 for multicolumn
-};
 
 // The open data set. Tables are sized to the data: any number of spikes per unit and of
 // stimulus records. Unit u (1..kMaxUnits) lives in SpikeTimes[u]; index 0 is unused so the

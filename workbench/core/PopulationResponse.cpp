@@ -1,6 +1,6 @@
 #include "PopulationResponse.h"
 
-#include "TimeTicks.h"
+#include "exchange/TimeTicks.h"
 
 #include <algorithm>
 

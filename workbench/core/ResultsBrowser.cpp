@@ -4,14 +4,14 @@ namespace quorvex {
 
 std::optional<ResultFileError> ResultsBrowser::LoadResults(const std::string& dimensionPath,
                                                            const std::string& matrixPath,
-                                                           int routineIndex) {
+                                                           Routine routine) {
     DimensionFileRead dimension = ReadDimensionFile(dimensionPath);
     if (!dimension.ok()) return dimension.error;
     ResultMatrixRead matrix =
         ReadResultMatrixFile(matrixPath, dimension.data.rows1, dimension.data.columns);
     if (!matrix.ok()) return matrix.error;
 
-    loadedRoutine_ = routineIndex;
+    loadedRoutine_ = routine;
     units_ = std::move(dimension.data.codes);
     matrix_ = std::move(matrix.data);
     dismissList_.clear();
@@ -50,7 +50,7 @@ std::vector<ResultsBrowser::Slot> ResultsBrowser::Page(const DrawingParameters& 
         slot.x.reserve(static_cast<std::size_t>(matrix_.rows));
         slot.y.reserve(static_cast<std::size_t>(matrix_.rows));
         for (int q = 1; q <= matrix_.rows; ++q) {
-            slot.x.push_back(ResultRowX(loadedRoutine_, q, params, recordingTime));
+            slot.x.push_back(ResultRowX(*loadedRoutine_, q, params, recordingTime));
             slot.y.push_back(matrix_.at(q, column));
         }
     }

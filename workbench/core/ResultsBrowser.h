@@ -1,7 +1,7 @@
 #pragma once
 
 #include "DataSet.h"
-#include "ResultFiles.h"
+#include "exchange/ResultFiles.h"
 #include "ResultPageRules.h"
 
 #include <optional>
@@ -25,16 +25,16 @@ public:
         std::vector<double> y;
     };
 
-    // Reads the dimension file and the matrix file of routineIndex and, only when both read
+    // Reads the dimension file and the matrix file of the routine and, only when both read
     // whole, replaces the browser state with them: first page, empty dismissal list. On an
     // error nothing changes and the error names the file and what is wrong.
     std::optional<ResultFileError> LoadResults(const std::string& dimensionPath,
-                                               const std::string& matrixPath, int routineIndex);
+                                               const std::string& matrixPath, Routine routine);
 
-    bool loaded() const { return loadedRoutine_ != 0; }
-    // The routine whose results are loaded (0 before the first Plot): the drawing rule
+    bool loaded() const { return loadedRoutine_.has_value(); }
+    // The routine whose results are loaded (none before the first Plot): the drawing rule
     // belongs to the data, not to whatever analysis was asked for since.
-    int loadedRoutine() const { return loadedRoutine_; }
+    std::optional<Routine> loadedRoutine() const { return loadedRoutine_; }
     int ResultRows() const { return matrix_.rows; }
     int ResultColumns() const { return static_cast<int>(units_.size()); }
     const std::vector<int>& ResultUnits() const { return units_; }
@@ -65,7 +65,7 @@ public:
     void DismissUnits(DataSet& data) const;
 
 private:
-    int loadedRoutine_ = 0;
+    std::optional<Routine> loadedRoutine_;
     std::vector<int> units_;
     ResultMatrix matrix_;
     std::vector<int> dismissList_;

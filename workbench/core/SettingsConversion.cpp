@@ -17,13 +17,18 @@ QLocale strictLocale(const QLocale& locale) {
 SettingsTexts SettingsTexts::Defaults(const QLocale& locale) {
     const QLocale l = strictLocale(locale);
     SettingsTexts t;
-    t.grafx = t.grafy = t.elecx = t.elecy = QStringLiteral("10");
-    t.clases = QStringLiteral("4");
-    t.spikad = QStringLiteral("20");
-    t.bin = l.toString(0.01, 'f', 2);
-    t.ton = l.toString(0.0, 'f', 2);
-    t.toff = l.toString(0.0, 'f', 2);
-    t.lagMax = QStringLiteral("0");
+    // The record's own defaults, as the panel shows them.
+    const ParamRecord d;
+    t.grafx = QString::number(d.grafx);
+    t.grafy = QString::number(d.grafy);
+    t.elecx = QString::number(d.elecx);
+    t.elecy = QString::number(d.elecy);
+    t.clases = QString::number(d.clases);
+    t.spikad = QString::number(d.spikad);
+    t.bin = l.toString(d.bin, 'f', 2);
+    t.ton = l.toString(d.ton, 'f', 2);
+    t.toff = l.toString(d.toff, 'f', 2);
+    t.lagMax = QString::number(d.lag_max);
     t.identifier1 = QStringLiteral("1000");
     t.identifier2 = QStringLiteral("2000");
     return t;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ExchangeFiles.h"
+#include "exchange/ExchangeFiles.h"
 
 #include <QLocale>
 #include <QString>

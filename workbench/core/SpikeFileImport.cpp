@@ -1,6 +1,6 @@
 #include "SpikeFileImport.h"
 
-#include "FileBytes.h"
+#include "exchange/FileBytes.h"
 #include "numtext/DecimalScanner.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "SpikesCsv.h"
 
-#include "AtomicFileWrite.h"
+#include "exchange/AtomicFileWrite.h"
 
 #include <cerrno>
 #include <charconv>

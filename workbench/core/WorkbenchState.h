@@ -1,7 +1,8 @@
 #pragma once
 
 #include "DataSet.h"
-#include "ExchangeFiles.h"
+#include "exchange/ExchangeFiles.h"
+#include "exchange/RoutineTable.h"
 
 #include <optional>
 #include <vector>
@@ -15,7 +16,7 @@ struct WorkbenchState {
     bool RecordingOpen = false; // a recording has been opened in this run
     ParamRecord Params; // as last written to param.tvn
     bool KeepRaster = false;
-    int RoutineIndex = 0;
+    Routine CurrentRoutine = Routine::Frames; // the analysis last asked for
 
     // Conditioned spikes of the last pass, columns compacted (index 0 unused).
     std::vector<std::vector<double>> ConditionedTimes = std::vector<std::vector<double>>(1);

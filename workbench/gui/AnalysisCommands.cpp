@@ -3,14 +3,13 @@
 #include "AnalysisConsole.h"
 #include "AnalysisLauncher.h"
 #include "EventLogger.h"
-#include "ExchangeDirectory.h"
+#include "ExchangePaths.h"
 #include "GeneralSettingsPanel.h"
 #include "HistogramSettingsDialog.h"
 #include "KmeansStartsSetting.h"
 #include "ProcessList.h"
-#include "ProgramEnvironment.h"
-#include "RoutineRequirements.h"
-#include "RoutineTable.h"
+#include "AnalysisRun.h"
+#include "exchange/RoutineTable.h"
 #include "UserDialogs.h"
 
 #include <QCoreApplication>
@@ -62,14 +61,8 @@ AnalysisCommands::AnalysisCommands(WorkbenchContext& context, QObject* parent)
     connect(launcher_, &AnalysisLauncher::standardError, console_, &AnalysisConsole::appendError);
     connect(console_, &AnalysisConsole::stopRequested, launcher_, &AnalysisLauncher::stop);
     // The program's last error line is what the user needs when a run did not finish.
-    connect(launcher_, &AnalysisLauncher::standardError, this, [this](const QString& text) {
-        const QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        for (auto it = lines.crbegin(); it != lines.crend(); ++it)
-            if (!it->trimmed().isEmpty()) {
-                lastErrorLine_ = it->trimmed();
-                break;
-            }
-    });
+    connect(launcher_, &AnalysisLauncher::standardError, this,
+            [this](const QString& text) { errorOutput_ += text; });
     histogramDialog_ = new HistogramSettingsDialog(ctx_.window);
     connect(histogramDialog_, &HistogramSettingsDialog::opened, this,
             &AnalysisCommands::onHistogramDialogOpened);
@@ -97,9 +90,11 @@ void AnalysisCommands::logStart(const QString& line) {
     log(kWaitLine);
 }
 
-bool AnalysisCommands::stimulusReadyFor(int routineIndex) {
-    // The same table decides for the batch command, so both refuse the same runs.
-    if (!RequirementsOf(routineIndex).stimulus || ctx_.state.data.StimNext() > 1) return true;
+bool AnalysisCommands::stimulusReadyFor(Routine routine) {
+    // The same check decides for the batch command, so both refuse the same runs.
+    if (CheckRoutineRequirements(routine, ctx_.state.data, ParamRecord{}) !=
+        RoutineRefusal::NoStimulus)
+        return true;
     ctx_.dialogs.message(ctx_.window, kNeedsStimulus);
     return false;
 }
@@ -139,11 +134,11 @@ void AnalysisCommands::RunRoutine() {
         if (closingDuringRun_)
             QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     });
-    const Routine& routine = RoutineAt(ctx_.state.RoutineIndex);
-    const QString name = QString::fromLatin1(routine.program);
+    const Routine routine = ctx_.state.CurrentRoutine;
+    const QString name = QString::fromLatin1(RoutineAt(routine).program);
     const QString program = ProgramPath(name);
     console_->beginRun(QDir::toNativeSeparators(program));
-    lastErrorLine_.clear();
+    errorOutput_.clear();
     // The console opens by itself on the first run; later the user decides, except when a
     // run goes wrong and its output tells why.
     if (!consoleShown_) {
@@ -155,13 +150,11 @@ void AnalysisCommands::RunRoutine() {
     };
 
     emit runningChanged(true);
-    QProcessEnvironment environment = AnalysisProgramEnvironment();
-    environment.insert(QString::fromLatin1(kKmeansStartsVariable),
-                       QString::number(ctx_.settings->kMeansStarts()));
-    const AnalysisLauncher::Result result =
-        launcher_->run(program, ExchangeDirectory(), environment);
+    const AnalysisLauncher::Result result = launcher_->run(
+        program, ExchangeDirectory(),
+        RunEnvironment(ExchangeDirectory(), ctx_.settings->kMeansStarts()));
     emit runningChanged(false);
-    if (result != AnalysisLauncher::Result::FailedToStart) emit programRan(ctx_.state.RoutineIndex);
+    if (result != AnalysisLauncher::Result::FailedToStart) emit programRan(routine);
 
     if (result == AnalysisLauncher::Result::FailedToStart) {
         console_->endRun(QStringLiteral("could not start: ") + launcher_->startError());
@@ -177,15 +170,15 @@ void AnalysisCommands::RunRoutine() {
                                ? QStringLiteral("no longer waited for")
                                : QStringLiteral("ended, ") + launcher_->endDescription();
     console_->endRun(ending);
-    double mark = 0.0;
-    QString error;
-    if (!ReadCompletionMark(ExchangePath(QStringLiteral("param.tvn")), &mark, &error)) {
+    const RunVerdict verdict = JudgeRun(ExchangePath(QStringLiteral("param.tvn")).toStdString());
+    if (!verdict.mark) {
+        const QString error = QString::fromStdString(verdict.markError);
         showConsole();
         log(name + QStringLiteral(": ") + error);
         ctx_.dialogs.error(ctx_.window, error);
         return;
     }
-    if (mark != 2.0) {
+    if (verdict.finished) {
         log(name + QStringLiteral(": ") + kRunSucceeded);
         ctx_.dialogs.message(ctx_.window, kRunSucceeded);
         return;
@@ -193,9 +186,10 @@ void AnalysisCommands::RunRoutine() {
     showConsole();
     QString logLine = name + QStringLiteral(" did not finish (") + ending + QLatin1Char(')');
     QString text = kRunUnfinished;
-    if (!lastErrorLine_.isEmpty()) {
-        logLine += QStringLiteral(": ") + lastErrorLine_;
-        text += QStringLiteral("\n\n") + name + QStringLiteral(" said: ") + lastErrorLine_;
+    const QString errorLine = ProgramErrorLine(errorOutput_, name);
+    if (!errorLine.isEmpty()) {
+        logLine += QStringLiteral(": ") + errorLine;
+        text += QStringLiteral("\n\n") + name + QStringLiteral(" said: ") + errorLine;
     }
     log(logLine);
     ctx_.dialogs.message(ctx_.window, text);
@@ -211,28 +205,28 @@ void AnalysisCommands::endWaitForClose() {
 }
 
 void AnalysisCommands::runFrames() {
-    ctx_.state.RoutineIndex = 0;
+    ctx_.state.CurrentRoutine = Routine::Frames;
     if (!WriteParamFile()) return;
     logStart(QStringLiteral("Calculating Frame by Frame Activity..."));
     RunRoutine();
 }
 
 void AnalysisCommands::runColumns() {
-    ctx_.state.RoutineIndex = 1;
+    ctx_.state.CurrentRoutine = Routine::Columns;
     logStart(QStringLiteral("Calculating Columnar Activity..."));
     writeParamsAndRun();
 }
 
 void AnalysisCommands::runRows() {
-    ctx_.state.RoutineIndex = 2;
+    ctx_.state.CurrentRoutine = Routine::Rows;
     logStart(QStringLiteral("Calculating Row Activity..."));
     writeParamsAndRun();
 }
 
 void AnalysisCommands::runPsth() {
-    if (!stimulusReadyFor(3)) return;
+    if (!stimulusReadyFor(Routine::Psth)) return;
     emit classificationStarted();
-    ctx_.state.RoutineIndex = 3;
+    ctx_.state.CurrentRoutine = Routine::Psth;
     const SettingsTexts t = ctx_.settings->texts();
     double start = 0.0, stop = 0.0;
     QString message;
@@ -241,7 +235,7 @@ void AnalysisCommands::runPsth() {
         ctx_.dialogs.error(ctx_.window, message);
         return;
     }
-    if (RequirementsOf(3).window && stop - start == 0.0) {
+    if (WindowIsEmpty(Routine::Psth, start, stop)) {
         ctx_.dialogs.message(ctx_.window, kEmptyWindow);
         return;
     }
@@ -252,7 +246,7 @@ void AnalysisCommands::runPsth() {
 
 void AnalysisCommands::runAutocorrelation() {
     emit classificationStarted();
-    ctx_.state.RoutineIndex = 4;
+    ctx_.state.CurrentRoutine = Routine::Autocorrelation;
     const SettingsTexts t = ctx_.settings->texts();
     ctx_.processList->appendLines(lagRunLines(QStringLiteral("Autocorrelation"), t));
     logStart(QStringLiteral("Calculating autocorrelograms..."));
@@ -260,9 +254,9 @@ void AnalysisCommands::runAutocorrelation() {
 }
 
 void AnalysisCommands::runCrosscorrelation() {
-    if (!stimulusReadyFor(5)) return;
+    if (!stimulusReadyFor(Routine::StimulusCorrelation)) return;
     emit classificationStarted();
-    ctx_.state.RoutineIndex = 5;
+    ctx_.state.CurrentRoutine = Routine::StimulusCorrelation;
     const SettingsTexts t = ctx_.settings->texts();
     ctx_.processList->appendLines(lagRunLines(QStringLiteral("Crosscorrelation"), t));
     logStart(QStringLiteral("Calculating crosscorrelograms..."));
@@ -271,19 +265,19 @@ void AnalysisCommands::runCrosscorrelation() {
 
 void AnalysisCommands::openFrequencyHistogramSettings() {
     emit classificationStarted();
-    ctx_.state.RoutineIndex = 6;
-    histogramDialog_->openFor(6);
+    ctx_.state.CurrentRoutine = Routine::FrequencyHistogram;
+    histogramDialog_->openFor(Routine::FrequencyHistogram);
 }
 
 void AnalysisCommands::openIsiHistogramSettings() {
     emit classificationStarted();
-    ctx_.state.RoutineIndex = 7;
-    histogramDialog_->openFor(7);
+    ctx_.state.CurrentRoutine = Routine::IsiHistogram;
+    histogramDialog_->openFor(Routine::IsiHistogram);
 }
 
 void AnalysisCommands::runRateVsTime() {
     emit classificationStarted();
-    ctx_.state.RoutineIndex = 8;
+    ctx_.state.CurrentRoutine = Routine::RateCurve;
     const SettingsTexts t = ctx_.settings->texts();
     ctx_.processList->appendLines(windowRunLines(QStringLiteral("Rate vs Time"), t));
     logStart(QStringLiteral("Calculating rate vs time curves..."));
@@ -292,17 +286,17 @@ void AnalysisCommands::runRateVsTime() {
 
 void AnalysisCommands::runRateHistograms() {
     emit classificationStarted();
-    ctx_.state.RoutineIndex = 9;
+    ctx_.state.CurrentRoutine = Routine::RateHistogram;
     logStart(QStringLiteral("Calculating rate histograms..."));
     writeParamsAndRun();
 }
 
-void AnalysisCommands::onHistogramDialogOpened(int routineIndex) {
-    logStart(routineIndex == 6 ? QStringLiteral("Calculating frequency components...")
+void AnalysisCommands::onHistogramDialogOpened(Routine routine) {
+    logStart(routine == Routine::FrequencyHistogram ? QStringLiteral("Calculating frequency components...")
                                : QStringLiteral("Calculating ISI histograms..."));
 }
 
-void AnalysisCommands::onHistogramSettingsSent(int routineIndex) {
+void AnalysisCommands::onHistogramSettingsSent(Routine routine) {
     const QLocale locale = ctx_.window->locale();
     QString message;
     double minimum = 0.0, step = 0.0, maximum = 0.0;
@@ -322,7 +316,7 @@ void AnalysisCommands::onHistogramSettingsSent(int routineIndex) {
         return;
     }
     // The dialog runs the analysis it was opened for, whatever was chosen since.
-    ctx_.state.RoutineIndex = routineIndex;
+    ctx_.state.CurrentRoutine = routine;
     ctx_.state.Params.bin = step;
     GeneralSettingsPanel* panel = ctx_.settings;
     const SettingsTexts before = panel->texts();
@@ -330,7 +324,7 @@ void AnalysisCommands::onHistogramSettingsSent(int routineIndex) {
     const QString minimumText = histogramDialog_->minimumEdit()->text();
     const QString maximumText = histogramDialog_->maximumEdit()->text();
     panel->setWindowTexts(stepText, minimumText, maximumText);
-    if (routineIndex == 6)
+    if (routine == Routine::FrequencyHistogram)
         ctx_.processList->appendLines(
             {QString(), QStringLiteral("Process run: Frequency Components Histogram"),
              QStringLiteral("Frequency Step: ") + stepText + QStringLiteral(" [Hz]"),

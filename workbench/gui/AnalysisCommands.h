@@ -22,7 +22,7 @@ public:
 
     // Reads the panel and writes param.tvn; false when nothing was written.
     bool WriteParamFile();
-    // Starts the program of RoutineIndex, waits for it and reports the outcome from the
+    // Starts the program of the current routine, waits for it and reports the outcome from the
     // completion mark.
     void RunRoutine();
     bool running() const;
@@ -51,23 +51,23 @@ signals:
     void runningChanged(bool running);
     // Edit Plot Mode has something to show from now on.
     void classificationStarted();
-    // The program of routineIndex has run (whether or not it finished its work).
-    void programRan(int routineIndex);
+    // The routine's program has run (whether or not it finished its work).
+    void programRan(quorvex::Routine routine);
 
 private:
     void log(const QString& line);
     void logStart(const QString& line);
     void writeParamsAndRun();
     // False, having told the user, when the routine needs stimulus records and there are none.
-    bool stimulusReadyFor(int routineIndex);
-    void onHistogramDialogOpened(int routineIndex);
-    void onHistogramSettingsSent(int routineIndex);
+    bool stimulusReadyFor(Routine routine);
+    void onHistogramDialogOpened(Routine routine);
+    void onHistogramSettingsSent(Routine routine);
 
     WorkbenchContext& ctx_;
     AnalysisLauncher* launcher_;
     AnalysisConsole* console_;
     HistogramSettingsDialog* histogramDialog_;
-    QString lastErrorLine_;
+    QString errorOutput_; // what the running program wrote to its error stream
     bool consoleShown_ = false;
     bool closingDuringRun_ = false;
 };

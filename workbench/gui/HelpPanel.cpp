@@ -1,6 +1,6 @@
 #include "HelpPanel.h"
 
-#include "ExchangeDirectory.h"
+#include "ExchangePaths.h"
 #include "UserDialogs.h"
 
 #include <QEvent>

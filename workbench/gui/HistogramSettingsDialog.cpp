@@ -37,7 +37,7 @@ HistogramSettingsDialog::HistogramSettingsDialog(QWidget* parent) : QDialog(pare
                                   QStringLiteral("&Send"));
     sendButton_->setObjectName(QStringLiteral("sendButton"));
     sendButton_->setDefault(true);
-    connect(sendButton_, &QPushButton::clicked, this, [this] { emit sendClicked(routineIndex_); });
+    connect(sendButton_, &QPushButton::clicked, this, [this] { emit sendClicked(routine_); });
 
     auto* form = new QFormLayout;
     form->addRow(stepLabel_, stepEdit_);
@@ -51,13 +51,13 @@ HistogramSettingsDialog::HistogramSettingsDialog(QWidget* parent) : QDialog(pare
     resize(320, 200);
 }
 
-void HistogramSettingsDialog::openFor(int routineIndex) {
-    routineIndex_ = routineIndex;
-    setFrequencyMode(routineIndex == 6);
+void HistogramSettingsDialog::openFor(quorvex::Routine routine) {
+    routine_ = routine;
+    setFrequencyMode(routine == quorvex::Routine::FrequencyHistogram);
     show();
     raise();
     activateWindow();
-    emit opened(routineIndex);
+    emit opened(routine);
 }
 
 QString HistogramSettingsDialog::heading() const {

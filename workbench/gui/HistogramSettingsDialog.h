@@ -1,5 +1,7 @@
 #pragma once
 
+#include "exchange/RoutineTable.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -16,10 +18,10 @@ class HistogramSettingsDialog : public QDialog {
 public:
     explicit HistogramSettingsDialog(QWidget* parent = nullptr);
 
-    // Shows the dialog for routine 6 (rate histograms) or 7 (ISI histograms).
-    void openFor(int routineIndex);
-    int routineIndex() const { return routineIndex_; }
-    bool frequencyMode() const { return routineIndex_ == 6; }
+    // Shows the dialog for the frequency histograms or the ISI histograms.
+    void openFor(quorvex::Routine routine);
+    quorvex::Routine routine() const { return routine_; }
+    bool frequencyMode() const { return routine_ == quorvex::Routine::FrequencyHistogram; }
 
     QLineEdit* stepEdit() const { return stepEdit_; }
     QLineEdit* minimumEdit() const { return minimumEdit_; }
@@ -29,13 +31,13 @@ public:
 
 signals:
     // Emitted when the dialog opens, with the analysis it was opened for.
-    void opened(int routineIndex);
-    void sendClicked(int routineIndex);
+    void opened(quorvex::Routine routine);
+    void sendClicked(quorvex::Routine routine);
 
 private:
     void setFrequencyMode(bool frequency);
 
-    int routineIndex_ = 6;
+    quorvex::Routine routine_ = quorvex::Routine::FrequencyHistogram;
     QLineEdit* stepEdit_;
     QLineEdit* minimumEdit_;
     QLineEdit* maximumEdit_;

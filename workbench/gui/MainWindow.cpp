@@ -7,7 +7,7 @@
 #include "ConditionedSpikesCommands.h"
 #include "ConditionedSpikesPanel.h"
 #include "EventLogger.h"
-#include "ExchangeDirectory.h"
+#include "ExchangePaths.h"
 #include "GeneralSettingsPanel.h"
 #include "HelpPanel.h"
 #include "MainChart.h"

@@ -1,8 +1,8 @@
 #include "RecordingCommands.h"
 
 #include "EventLogger.h"
-#include "ExchangeDirectory.h"
-#include "ExchangeFiles.h"
+#include "ExchangePaths.h"
+#include "exchange/ExchangeFiles.h"
 #include "GeneralSettingsPanel.h"
 #include "MainChart.h"
 #include "SpikeFileImport.h"

@@ -1,12 +1,12 @@
 #include "ResultsBrowserPanel.h"
 
 #include "BrowserTexts.h"
-#include "ExchangeDirectory.h"
-#include "ExchangeFiles.h"
+#include "ExchangePaths.h"
+#include "exchange/ExchangeFiles.h"
 #include "MainChart.h"
 #include "Printing.h"
 #include "ProcessList.h"
-#include "RoutineTable.h"
+#include "exchange/RoutineTable.h"
 #include "UserDialogs.h"
 #include "WorkbenchState.h"
 
@@ -189,8 +189,8 @@ QString ResultsBrowserPanel::yCaption() const {
     return yCaption_->text();
 }
 
-void ResultsBrowserPanel::noteRunStarted(int routineIndex) {
-    routinesRun_.insert(routineIndex);
+void ResultsBrowserPanel::noteRunStarted(Routine routine) {
+    routinesRun_.insert(static_cast<int>(routine));
 }
 
 void ResultsBrowserPanel::dataSetReplaced() {
@@ -206,14 +206,15 @@ void ResultsBrowserPanel::setRunning(bool running) {
 bool ResultsBrowserPanel::hasResultsToShow() {
     // Result files left in the exchange directory by an earlier session may belong to
     // another recording, so only a run of this session counts.
-    if (HasClassificationResults(state_.RoutineIndex) && routinesRun_.contains(state_.RoutineIndex))
+    if (RoutineAt(state_.CurrentRoutine).hasClassificationResults() &&
+        routinesRun_.contains(static_cast<int>(state_.CurrentRoutine)))
         return true;
     dialogs_.information(this, kNoResults);
     return false;
 }
 
 bool ResultsBrowserPanel::LoadResults() {
-    const int routine = state_.RoutineIndex;
+    const Routine routine = state_.CurrentRoutine;
     const QString matrix = ExchangePath(QString::fromLatin1(RoutineAt(routine).matrixFile));
     const auto failure = browser_.LoadResults(
         ExchangePath(QStringLiteral("param.data")).toStdString(), matrix.toStdString(), routine);
@@ -222,8 +223,8 @@ bool ResultsBrowserPanel::LoadResults() {
         return false;
     }
     pageLabel_->setText(fromStd(browser_.PageLabel()));
-    const ResultCaptions* captions = CaptionsFor(routine);
-    analysisTitle_->setText(QString::fromLatin1(captions->title));
+    const RoutineInfo* captions = &RoutineAt(routine);
+    analysisTitle_->setText(QString::fromLatin1(captions->browserTitle));
     xCaption_->setText(QString::fromLatin1(captions->xCaption));
     yCaption_->setText(QString::fromLatin1(captions->yCaption));
     return true;
@@ -332,7 +333,7 @@ void ResultsBrowserPanel::onDismissUnits() {
 
 void ResultsBrowserPanel::onDisplayClusters() {
     if (!hasResultsToShow()) return;
-    const int routine = state_.RoutineIndex;
+    const Routine routine = state_.CurrentRoutine;
     const QString path = ExchangePath(QStringLiteral("Classes/") +
                                       QString::fromLatin1(RoutineAt(routine).classFile));
     const ClassTableRead table = ReadClassFile(path.toStdString(), state_.Params.clases);
@@ -340,7 +341,7 @@ void ResultsBrowserPanel::onDisplayClusters() {
         dialogs_.error(this, fromStd(table.error->describe()));
         return;
     }
-    QStringList lines{QString(), QString::fromLatin1(CaptionsFor(routine)->classListTitle),
+    QStringList lines{QString(), QString::fromLatin1(RoutineAt(routine).classListTitle),
                       QStringLiteral(" ")};
     for (const std::vector<double>& line : table.data.lines)
         lines << ClusterListLine(line, locale());

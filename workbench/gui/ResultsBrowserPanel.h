@@ -33,9 +33,9 @@ public:
     ResultsBrowserPanel(WorkbenchState& state, UserDialogs& dialogs, MainChart* mainChart,
                         ProcessList* processList, QWidget* parent = nullptr);
 
-    // The launcher has started the program of routineIndex: from now on its result files
+    // The launcher has started the routine's program: from now on its result files
     // belong to this session and may be plotted.
-    void noteRunStarted(int routineIndex);
+    void noteRunStarted(quorvex::Routine routine);
     // A new recording was opened: units chosen for dismissal and result files of earlier
     // runs belong to the old one.
     void dataSetReplaced();
@@ -84,7 +84,7 @@ private:
 
     QCustomPlot* buildChart(int slot);
     QPushButton* addButton(const QString& caption, const QString& objectName, const QString& hint);
-    // Plot and Display Clusters read the files of RoutineIndex; false (and the user told)
+    // Plot and Display Clusters read the files of the current routine; false (and the user told)
     // when they cannot belong to a classification run of this session.
     bool hasResultsToShow();
     // After Next or Previous: the new page, or "No more pages." when there was none.
@@ -95,7 +95,7 @@ private:
     MainChart* mainChart_;
     ProcessList* processList_;
     ResultsBrowser browser_;
-    QSet<int> routinesRun_;
+    QSet<int> routinesRun_; // Routine values
 
     std::array<ChartSlot, kSlots> slots_;
     QLabel* pageLabel_ = nullptr;

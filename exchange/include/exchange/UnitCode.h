@@ -9,6 +9,9 @@ namespace quorvex {
 // the code back the same way. A multicolumn data set names a unit by its column number.
 inline constexpr int kSubunitsPerElectrode = 5;
 
+// Highest unit code the data model can name, in either layout.
+inline constexpr int kMaxUnits = 500;
+
 constexpr int UnitCode(int electrode, int subunit) {
     return kSubunitsPerElectrode * electrode + subunit;
 }

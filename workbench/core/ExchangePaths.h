@@ -4,8 +4,7 @@
 
 namespace quorvex {
 
-// The one directory the workbench and the analysis programs meet in: $QUORVEX_EXCHANGE_DIR
-// when set, else c:\trelvane on Windows and $HOME/trelvane elsewhere.
+// The exchange directory (ExchangeDirectoryPath) as the workbench shows and composes it.
 QString ExchangeDirectory();
 // Absolute path of a file inside the exchange directory, e.g. "param.tvn" or
 // "Classes/psthist.txt".

@@ -1,6 +1,6 @@
-#include "ResultFiles.h"
+#include "exchange/ResultFiles.h"
 
-#include "AtomicFileWrite.h"
+#include "exchange/AtomicFileWrite.h"
 
 #include "numtext/FixedFormat.h"
 

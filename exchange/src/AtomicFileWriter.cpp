@@ -1,6 +1,6 @@
-#include "ChunkedFileWriter.h"
+#include "exchange/AtomicFileWriter.h"
 
-#include "AtomicFileWrite.h"
+#include "exchange/AtomicFileWrite.h"
 
 #include <cerrno>
 #include <cstring>
@@ -13,7 +13,7 @@ constexpr std::size_t kBufferSize = std::size_t(1) << 18;
 
 } // namespace
 
-ChunkedFileWriter::ChunkedFileWriter(const std::string& path)
+AtomicFileWriter::AtomicFileWriter(const std::string& path)
     : path_(path), buffer_(new char[kBufferSize]) {
     next_ = buffer_.get();
     end_ = next_ + kBufferSize;
@@ -27,7 +27,7 @@ ChunkedFileWriter::ChunkedFileWriter(const std::string& path)
     std::setvbuf(file_, nullptr, _IONBF, 0);
 }
 
-ChunkedFileWriter::~ChunkedFileWriter() {
+AtomicFileWriter::~AtomicFileWriter() {
     // Abandoned before finish(): the old file stays, the partial new one goes.
     if (file_) {
         std::fclose(file_);
@@ -35,28 +35,28 @@ ChunkedFileWriter::~ChunkedFileWriter() {
     }
 }
 
-void ChunkedFileWriter::flush() {
+void AtomicFileWriter::flush() {
     const std::size_t size = static_cast<std::size_t>(next_ - buffer_.get());
     next_ = buffer_.get();
     put(buffer_.get(), size);
 }
 
-void ChunkedFileWriter::write(std::string_view bytes) {
+void AtomicFileWriter::write(std::string_view bytes) {
     flush();
     put(bytes.data(), bytes.size());
 }
 
-void ChunkedFileWriter::put(const char* bytes, std::size_t size) {
+void AtomicFileWriter::put(const char* bytes, std::size_t size) {
     if (!file_ || !failure_.empty() || size == 0) return;
     errno = 0;
     if (std::fwrite(bytes, 1, size, file_) != size) failure_ = failureText("Cannot write ", errno);
 }
 
-std::string ChunkedFileWriter::failureText(const char* what, int err) const {
+std::string AtomicFileWriter::failureText(const char* what, int err) const {
     return what + path_ + ": " + (err ? std::strerror(err) : "I/O error");
 }
 
-bool ChunkedFileWriter::finish(std::string* error) {
+bool AtomicFileWriter::finish(std::string* error) {
     flush();
     if (file_) {
         errno = 0;

@@ -1,6 +1,6 @@
-#include "ExchangeFiles.h"
+#include "exchange/ExchangeFiles.h"
 
-#include "ChunkedFileWriter.h"
+#include "exchange/AtomicFileWriter.h"
 #include "numtext/Real23Format.h"
 
 namespace quorvex {
@@ -53,7 +53,7 @@ bool WriteSpikesFile(const std::string& path, const std::vector<std::vector<doub
         }
     }
 
-    ChunkedFileWriter out(path);
+    AtomicFileWriter out(path);
     char* p = out.room();
     out.advance(PutCrLf(PutInt(p, static_cast<long long>(listed.size()))));
     for (std::size_t u : listed) {
@@ -75,7 +75,7 @@ bool WriteSpikesFile(const std::string& path, const std::vector<std::vector<doub
 
 bool WriteStimFile(const std::string& path, const std::vector<StimRecord>& stimTable,
                    std::string* error) {
-    ChunkedFileWriter out(path);
+    AtomicFileWriter out(path);
     // A record with time 0 ends the table for every reader, so nothing after it is written.
     for (const StimRecord& r : stimTable) {
         if (r.Time == 0.0) break;
@@ -87,7 +87,7 @@ bool WriteStimFile(const std::string& path, const std::vector<StimRecord>& stimT
 }
 
 bool WriteParamFile(const std::string& path, const ParamRecord& params, std::string* error) {
-    ChunkedFileWriter out(path);
+    AtomicFileWriter out(path);
     char* p = out.room(); // twelve short lines fit the room of one call
     for (int v :
          {params.grafx, params.grafy, params.elecx, params.elecy, params.clases, params.spikad})
@@ -103,7 +103,7 @@ bool WriteParamFile(const std::string& path, const ParamRecord& params, std::str
 
 bool WritePopSpikesFile(const std::string& path, const std::vector<int>& counts,
                         std::string* error) {
-    ChunkedFileWriter out(path);
+    AtomicFileWriter out(path);
     for (int c : counts)
         out.advance(PutCrLf(PutInt(out.room(), c)));
     return out.finish(error);

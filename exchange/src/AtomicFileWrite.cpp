@@ -1,6 +1,6 @@
-#include "AtomicFileWrite.h"
+#include "exchange/AtomicFileWrite.h"
 
-#include "ChunkedFileWriter.h"
+#include "exchange/AtomicFileWriter.h"
 
 #include <atomic>
 #include <cerrno>
@@ -50,7 +50,7 @@ bool ReplaceWithFile(const std::string& path, const std::string& temporary, std:
 }
 
 bool WriteFileAtomically(const std::string& path, std::string_view data, std::string* error) {
-    ChunkedFileWriter out(path);
+    AtomicFileWriter out(path);
     out.write(data);
     return out.finish(error);
 }

@@ -14,7 +14,7 @@ class ScratchDirectory {
 public:
     ScratchDirectory() {
         std::string pattern =
-            (std::filesystem::temp_directory_path() / "quorvex-core-XXXXXX").string();
+            (std::filesystem::temp_directory_path() / "quorvex-test-XXXXXX").string();
         if (!mkdtemp(pattern.data()))
             throw std::runtime_error("cannot create a temporary directory");
         path_ = pattern;

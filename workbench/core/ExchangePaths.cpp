@@ -1,4 +1,6 @@
-#include "ExchangeDirectory.h"
+#include "ExchangePaths.h"
+
+#include "exchange/ExchangeDirectory.h"
 
 #include <QDir>
 #include <QtGlobal>
@@ -6,13 +8,7 @@
 namespace quorvex {
 
 QString ExchangeDirectory() {
-    const QString fromEnvironment = qEnvironmentVariable("QUORVEX_EXCHANGE_DIR");
-    if (!fromEnvironment.isEmpty()) return QDir::cleanPath(fromEnvironment);
-#ifdef Q_OS_WIN
-    return QStringLiteral("c:/trelvane");
-#else
-    return QDir::homePath() + QStringLiteral("/trelvane");
-#endif
+    return QDir::cleanPath(QString::fromStdString(ExchangeDirectoryPath().string()));
 }
 
 QString ExchangePath(const QString& relative) {
@@ -24,11 +20,7 @@ QString DisplayPath(const QString& path) {
 }
 
 QString ProgramPath(const QString& name) {
-#ifdef Q_OS_WIN
-    return ExchangePath(name + QStringLiteral(".exe"));
-#else
-    return ExchangePath(name);
-#endif
+    return ExchangePath(QString::fromStdString(ProgramFileName(name.toStdString())));
 }
 
 QString SampleFilesDirectory() {

@@ -12,18 +12,18 @@ namespace quorvex {
 // set's spikes.tvn is some 60 MB: built whole in memory it would cost a page fault every 4 KB
 // before the first byte is formatted, where a buffer of a few hundred KB stays in the cache.
 //
-//   ChunkedFileWriter out(path);
+//   AtomicFileWriter out(path);
 //   char* p = out.room();           // at least kRoom bytes to write into
 //   p = PutSomething(p); out.advance(p);
 //   if (!out.finish(&error)) ...    // names the file
-class ChunkedFileWriter {
+class AtomicFileWriter {
 public:
     static constexpr std::size_t kRoom = 256; // what one room() call guarantees
 
-    explicit ChunkedFileWriter(const std::string& path);
-    ~ChunkedFileWriter();
-    ChunkedFileWriter(const ChunkedFileWriter&) = delete;
-    ChunkedFileWriter& operator=(const ChunkedFileWriter&) = delete;
+    explicit AtomicFileWriter(const std::string& path);
+    ~AtomicFileWriter();
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
 
     // Where the next bytes go; kRoom of them fit.
     char* room() {

@@ -1,13 +1,14 @@
 #pragma once
 
-#include "DataSet.h"
+#include "exchange/StimRecord.h"
 
 #include <string>
 #include <vector>
 
 namespace quorvex {
 
-// The analysis parameters as last written to param.tvn, in file order.
+// The analysis parameters as last written to param.tvn, in file order, with the defaults the
+// General Settings panel and quorvex-batch start from.
 struct ParamRecord {
     int grafx = 10;
     int grafy = 10;

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "exchange/FileBytes.h"
+
+#include <array>
+#include <cstddef>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorvex {
+
+// The one reading of each exchange file. The programs, the results browser and the fuzz
+// targets all go through these, so a file one of them accepts the others accept too.
+// Failures throw ExchangeFileError with the file named.
+class ExchangeFileError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// --- param.tvn: twelve lines of one number each (six whole numbers, three reals, the lag,
+// the layout flag, the completion mark). The names are the ones the programs echo.
+inline constexpr std::array<const char*, 12> kParamNames{
+    "grafx", "grafy", "elecx", "elecy", "clases", "spikad",
+    "bin",   "ton",   "toff",  "lag_max", "cols", "mark"};
+
+struct ParamLine {
+    std::string text; // the line without its blanks and line end
+    double value = 0.0;
+    bool number = false; // the whole text is one number ("inf" and "nan" included)
+};
+
+struct ParamFile {
+    std::filesystem::path path;
+    std::vector<ParamLine> lines; // up to 12, in file order; fewer when the file is shorter
+
+    // The values of lines 1..count, in order. A line that is missing, or holds no number,
+    // throws: "<file>" ends before <name>. / "<file>", line n: <name> is not a number: 'x'.
+    std::vector<double> values(std::size_t count) const;
+    // The value of line i + 1, checked as values() checks it.
+    double value(std::size_t i) const;
+};
+
+// Reads the first twelve lines; a file that cannot be opened throws.
+ParamFile ReadParamFile(const std::filesystem::path& path);
+
+// --- spikes.tvn: the number of units, then per unit its code, its spike count and that
+// many times, all separated by white space. Every count is checked against what the rest
+// of the file can hold before it sizes anything, and every time must be finite.
+struct SpikeTrain {
+    double code = 0.0;
+    std::vector<double> times; // as in the file
+};
+
+// A file listing no unit is read as such; whether that is usable is the reader's caller's
+// to say.
+std::vector<SpikeTrain> ReadSpikesTvn(const std::filesystem::path& path);
+
+// --- stim.tvn: time, code pairs. Every number up to the first text that is none.
+std::vector<double> ReadStimTvn(const std::filesystem::path& path);
+
+// The white-space separated numbers of a text, read as the programs' "%f" scan reads them:
+// white space is skipped, a number ends where its text stops being one, and the scan stops
+// at the first text that is no number.
+class NumberScanner {
+public:
+    explicit NumberScanner(std::string_view text) : text_(text) {}
+    // The next number, or false (nothing consumed but white space) when none follows.
+    bool next(double& value);
+    // At most this many more numbers fit in the rest of the text: one character and one
+    // separator each.
+    std::size_t numbersLeft() const { return (text_.size() - pos_ + 1) / 2; }
+    bool atEnd() const { return pos_ >= text_.size(); }
+    std::size_t position() const { return pos_; }
+
+private:
+    std::string_view text_;
+    std::size_t pos_ = 0;
+};
+
+} // namespace quorvex

@@ -1,0 +1,53 @@
+#include "AnalysisRun.h"
+
+#include "ProgramEnvironment.h"
+#include "exchange/CompletionMark.h"
+#include "exchange/ExchangeDirectory.h"
+#include "KmeansStartsSetting.h"
+
+#include <QStringList>
+
+namespace quorvex {
+
+bool WindowIsEmpty(Routine routine, double ton, double toff) {
+    return RoutineAt(routine).needsWindow && toff - ton == 0.0;
+}
+
+RoutineRefusal CheckRoutineRequirements(Routine routine, const DataSet& data,
+                                        const ParamRecord& params) {
+    if (RoutineAt(routine).needsStimulus && data.StimNext() <= 1)
+        return RoutineRefusal::NoStimulus;
+    if (WindowIsEmpty(routine, params.ton, params.toff)) return RoutineRefusal::EmptyWindow;
+    return RoutineRefusal::None;
+}
+
+QProcessEnvironment RunEnvironment(const QString& exchangeDir, std::optional<int> kmeansStarts,
+                                   QProcessEnvironment base) {
+    QProcessEnvironment env = AnalysisProgramEnvironment(std::move(base));
+    env.insert(QString::fromLatin1(kExchangeDirVariable), exchangeDir);
+    if (kmeansStarts)
+        env.insert(QString::fromLatin1(kKmeansStartsVariable), QString::number(*kmeansStarts));
+    return env;
+}
+
+QString ProgramErrorLine(const QString& output, const QString& program) {
+    const QString prefix = program + QStringLiteral(": error:");
+    const QStringList lines = output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QString lastLine;
+    for (auto it = lines.crbegin(); it != lines.crend(); ++it) {
+        const QString line = it->trimmed();
+        if (line.isEmpty()) continue;
+        if (line.startsWith(prefix)) return line;
+        if (lastLine.isEmpty()) lastLine = line;
+    }
+    return lastLine;
+}
+
+RunVerdict JudgeRun(const std::string& paramFile) {
+    RunVerdict verdict;
+    verdict.mark = ReadCompletionMark(paramFile, &verdict.markError);
+    verdict.finished = verdict.mark && MarksFinished(*verdict.mark);
+    return verdict;
+}
+
+} // namespace quorvex

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "DataSet.h"
+#include "exchange/ExchangeFiles.h"
+#include "exchange/RoutineTable.h"
+
+#include <QProcessEnvironment>
+#include <QString>
+
+#include <optional>
+#include <string>
+
+namespace quorvex {
+
+// The steps of one analysis run that the workbench and quorvex-batch share: what a routine
+// needs before its program may start, the environment the program runs in, which of its
+// output lines says why it stopped, and how its end is judged. The workbench waits for the
+// program with its windows alive and quorvex-batch without any; everything else is here,
+// so both refuse, start and judge a run alike.
+
+// Why a routine may not start on this data set with these settings.
+enum class RoutineRefusal {
+    None,
+    NoStimulus,  // the program aligns on the stimulus and the data set has none
+    EmptyWindow, // the program histograms ton..toff and that window is empty
+};
+RoutineRefusal CheckRoutineRequirements(Routine routine, const DataSet& data,
+                                        const ParamRecord& params);
+// The same check before a data set is read, for the window alone.
+bool WindowIsEmpty(Routine routine, double ton, double toff);
+
+// What an analysis program gets to run with: base, with the exchange directory it is to use,
+// K-Means Starts when the caller chose them (else whatever base holds) and glibc's malloc
+// asked to back the heap with transparent huge pages (see AnalysisProgramEnvironment).
+QProcessEnvironment RunEnvironment(const QString& exchangeDir, std::optional<int> kmeansStarts,
+                                   QProcessEnvironment base = QProcessEnvironment::systemEnvironment());
+
+// The line of a program's output that says why it stopped: its own last "<program>: error:"
+// line, else the last line that is not blank; empty when there is none.
+QString ProgramErrorLine(const QString& output, const QString& program);
+
+// How a run ended, from its completion mark: finished once line 12 of param.tvn is no longer
+// the workbench's 2. markError says why the mark could not be read.
+struct RunVerdict {
+    bool finished = false;
+    std::optional<double> mark;
+    std::string markError;
+};
+RunVerdict JudgeRun(const std::string& paramFile);
+
+} // namespace quorvex
