@@ -9,6 +9,10 @@ namespace quorvex {
 // multicolumn files use the column number; both are capped at this value.
 inline constexpr int kMaxUnits = 500;
 
+// The recording time of a data set no time was read for: above 0, so that the axes and the
+// exchange files still have a length to show.
+inline constexpr double kPlaceholderRecordingTime = 0.0001;
+
 struct StimRecord {
     double Time = 0.0; // seconds
     double Code = 0.0; // 100/200 for pairs identifiers, 1000 or 100/200 for multicolumn
@@ -23,7 +27,7 @@ struct DataSet {
     std::vector<std::vector<double>> SpikeTimes;
     std::vector<StimRecord> StimTable; // file order
     int UnitCount = 0;
-    double RecordingTime = 0.0001;
+    double RecordingTime = kPlaceholderRecordingTime;
     int PopBinCount = 0;
     bool MulticolumnMode = false;
     bool TimeFirst = true;
