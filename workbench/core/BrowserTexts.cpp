@@ -1,5 +1,7 @@
 #include "BrowserTexts.h"
 
+#include "exchange/UnitCode.h"
+
 namespace quorvex {
 
 namespace {
@@ -14,7 +16,7 @@ QString ShortestText(double value, const QLocale& locale) {
 
 QString UnitLabel(int code, bool multicolumn, const QLocale& locale) {
     if (multicolumn) return QString::number(code);
-    return ShortestText(code / 5 + (code % 5) / 10.0, locale);
+    return ShortestText(ElectrodeOf(code) + SubunitOf(code) / 10.0, locale);
 }
 
 QString ClusterListLine(const std::vector<double>& labels, const QLocale& locale) {

@@ -8,6 +8,10 @@
 
 namespace quorvex {
 
+// The recording time of a data set no time was read for: above 0, so that the axes and the
+// exchange files still have a length to show.
+inline constexpr double kPlaceholderRecordingTime = 0.0001;
+
 // The open data set. Tables are sized to the data: any number of spikes per unit and of
 // stimulus records. Unit u (1..kMaxUnits) lives in SpikeTimes[u]; index 0 is unused so the
 // unit index reads the same everywhere.
@@ -17,7 +21,7 @@ struct DataSet {
     std::vector<std::vector<double>> SpikeTimes;
     std::vector<StimRecord> StimTable; // file order
     int UnitCount = 0;
-    double RecordingTime = 0.0001;
+    double RecordingTime = kPlaceholderRecordingTime;
     int PopBinCount = 0;
     bool MulticolumnMode = false;
     bool TimeFirst = true;

@@ -1,6 +1,7 @@
 #include "SpikesCsv.h"
 
 #include "exchange/AtomicFileWrite.h"
+#include "exchange/UnitCode.h"
 
 #include <cerrno>
 #include <charconv>
@@ -34,9 +35,9 @@ std::string SpikesCsvText(const DataSet& data, std::size_t* rows) {
         if (data.MulticolumnMode) {
             AppendInt(prefix, u);
         } else {
-            AppendInt(prefix, u / 5);
+            AppendInt(prefix, ElectrodeOf(u));
             prefix += '.';
-            AppendInt(prefix, u % 5);
+            AppendInt(prefix, SubunitOf(u));
         }
         prefix += ',';
         for (double t : data.SpikeTimes[u]) {

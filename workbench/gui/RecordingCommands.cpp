@@ -7,6 +7,7 @@
 #include "MainChart.h"
 #include "SpikeFileImport.h"
 #include "UserDialogs.h"
+#include "exchange/UnitCode.h"
 
 #include <QApplication>
 #include <QDir>
@@ -202,7 +203,8 @@ QString RecordingCommands::RasterPositionText(double time, double row) const {
     const DataSet& d = ctx_.state.data;
     if (u >= 1 && u <= std::min(d.UnitCount, kMaxUnits) && std::abs(row - u) < 0.5) {
         text += QStringLiteral(", unit %1").arg(u);
-        if (!d.MulticolumnMode) text += QStringLiteral(" (electrode %1.%2)").arg(u / 5).arg(u % 5);
+        if (!d.MulticolumnMode)
+            text += QStringLiteral(" (electrode %1.%2)").arg(ElectrodeOf(u)).arg(SubunitOf(u));
         text += QStringLiteral(", %1 spikes").arg(d.SpikeCount(u));
     }
     return text;

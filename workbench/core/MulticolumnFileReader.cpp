@@ -1,0 +1,141 @@
+#include "MulticolumnFileReader.h"
+
+#include "exchange/FileBytes.h"
+#include "ImportText.h"
+#include "RecordingExtent.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace quorvex {
+
+namespace {
+
+using namespace importtext;
+
+// The last line that counts for the column count (a line of TABs counts, a blank one does
+// not), found from the end; its 1-based number, or 0 when there is none.
+std::int64_t LastCountingLine(std::string_view text, std::string_view& line) {
+    std::size_t end = text.size();
+    while (end > 0) {
+        std::size_t start = text.rfind('\n', end - 1);
+        start = start == std::string_view::npos ? 0 : start + 1;
+        std::string_view candidate = text.substr(start, end - start);
+        if (!candidate.empty() && candidate.back() == '\r') candidate.remove_suffix(1);
+        if (!IsWhitespaceOnly(candidate) || candidate.find('\t') != std::string_view::npos) {
+            line = candidate;
+            return static_cast<std::int64_t>(std::count(text.begin(), text.begin() + start, '\n')) +
+                   1;
+        }
+        if (start == 0) break;
+        end = start - 1; // the line feed that ended the line before
+    }
+    return 0;
+}
+
+ImportOutcome MulticolumnFile(const std::string& path, const ImportOptions& options) {
+    FileBytes bytes;
+    if (auto err = ReadWholeFile(path, bytes)) return Failed(std::move(*err));
+    const std::string_view text = StripBom(bytes.view());
+    if (IsWhitespaceOnly(text)) return Failed(MakeError(path, 0, {}, kNoSpikeRecords));
+    LineCursor cursor(text);
+    std::string_view header;
+    cursor.next(header);
+
+    // The column count is the TAB count of the last line; trailing blank lines would make
+    // it 0, so they do not count as the last line.
+    std::string_view lastLine;
+    const std::int64_t last = LastCountingLine(text, lastLine);
+    if (last == 0)
+        return Failed(MakeError(path, 1, header, "The file holds no TAB-terminated cell"));
+    int columns = 0;
+    SplitField(lastLine, 0, &columns);
+    if (columns == 0) {
+        return Failed(MakeError(path, last, lastLine,
+                                "No TAB-terminated cell on the last line: the file has no "
+                                "columns"));
+    }
+    if (columns > kMaxUnits) {
+        return Failed(MakeError(path, 1, header,
+                                "The file has " + std::to_string(columns) + " columns; at most " +
+                                    std::to_string(kMaxUnits) + " are supported"));
+    }
+
+    ImportOutcome out;
+    DataSet& d = out.data;
+    d.MulticolumnMode = true;
+
+    std::vector<char> isStimulus(static_cast<std::size_t>(columns) + 1, 0);
+    {
+        int f = 1;
+        std::size_t start = 0;
+        std::string field;
+        for (std::size_t i = 0; i < header.size() && f <= columns; ++i) {
+            if (header[i] != '\t') continue;
+            // Header names are compared the way the cells are read: "." already turned
+            // into ",".
+            field.assign(header.substr(start, i - start));
+            for (char& c : field)
+                if (c == '.') c = ',';
+            isStimulus[f] = field == options.identifier1;
+            ++f;
+            start = i + 1;
+        }
+    }
+
+    std::vector<std::vector<double>> stimValues(static_cast<std::size_t>(columns) + 1);
+    for (std::string_view row; cursor.next(row);) {
+        std::size_t start = 0;
+        for (int f = 1; f <= columns; ++f) {
+            const std::size_t tab = row.find('\t', start);
+            if (tab == std::string_view::npos) break; // missing cells of a short line are empty
+            const std::string_view cell = row.substr(start, tab - start);
+            start = tab + 1;
+            if (IsWhitespaceOnly(cell)) continue;
+            double value = 0.0;
+            if (!ParseCell(cell, value)) {
+                return Failed(
+                    MakeError(path, cursor.number(), cell,
+                              "'" + QuotedPrefix(cell) + "' is not a valid floating point value"));
+            }
+            (isStimulus[f] ? stimValues[f] : d.SpikeTimes[f]).push_back(value);
+        }
+    }
+
+    // Stimulus records go column by column: a first-column stimulus is one record per
+    // cell, any later stimulus column yields the pair 100/200 that pairs files produce.
+    for (int f = 1; f <= columns; ++f) {
+        for (double v : stimValues[f]) {
+            if (f == 1) {
+                d.StimTable.push_back({v, 1000.0});
+            } else {
+                d.StimTable.push_back({v, 100.0});
+                d.StimTable.push_back({v, 200.0});
+            }
+        }
+    }
+
+    // The recording ends on the latest of the columns' last spikes (a column's last, not its
+    // largest: the file's order stands), and lasts the placeholder time at least.
+    double end = 0.0;
+    for (int f = 1; f <= columns; ++f)
+        if (!d.SpikeTimes[f].empty() && d.SpikeTimes[f].back() > end) end = d.SpikeTimes[f].back();
+    FinishRecording(d, end > 0.0 ? std::max(end, kPlaceholderRecordingTime) : 0.0,
+                    PopBinRounding::CoverEnd);
+    d.UnitCount = columns;
+    if (d.TotalSpikes() == 0) out.error = MakeError(path, 0, {}, kNoSpikeRecords);
+    return out;
+}
+
+} // namespace
+
+ImportOutcome ReadMulticolumnFile(const std::string& path, const ImportOptions& options) {
+    return Guarded(path, [&] { return MulticolumnFile(path, options); });
+}
+
+} // namespace quorvex
