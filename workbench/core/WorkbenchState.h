@@ -14,7 +14,6 @@ struct WorkbenchState {
     DataSet data;
     bool RecordingOpen = false; // a recording has been opened in this run
     ParamRecord Params; // as last written to param.tvn
-    bool KeepRaster = false;
     int RoutineIndex = 0;
 
     // Conditioned spikes of the last pass, columns compacted (index 0 unused).

@@ -97,8 +97,7 @@ void ConditionedSpikesCommands::onPanelClosed() {
 }
 
 void ConditionedSpikesCommands::drawStimulusTrace(int baseline) {
-    ctx_.chart->drawStimulusTrace(baseline, ctx_.state.data.StimTable, ctx_.state.KeepRaster);
-    ctx_.state.KeepRaster = false;
+    ctx_.chart->drawStimulusTrace(baseline, ctx_.state.data.StimTable);
 }
 
 void ConditionedSpikesCommands::OneWindow() {

@@ -103,7 +103,7 @@ void RecordingCommands::OpenSpikeFile(bool multicolumn, bool timeFirst) {
     state.RecordingOpen = true;
     state.data.MulticolumnMode = multicolumn;
     state.data.TimeFirst = timeFirst;
-    state.KeepRaster = false;
+    ctx_.chart->setKeepRaster(false);
     // The conditioned spikes belonged to the previous recording; the population response
     // stays until the next one is computed.
     state.ConditionedTimes.assign(1, {});
@@ -158,8 +158,7 @@ bool RecordingCommands::AskOtherPairsOrder(const QString& path, bool timeFirst,
 }
 
 void RecordingCommands::DrawStimulusTrace(int baseline) {
-    ctx_.chart->drawStimulusTrace(baseline, ctx_.state.data.StimTable, ctx_.state.KeepRaster);
-    ctx_.state.KeepRaster = false;
+    ctx_.chart->drawStimulusTrace(baseline, ctx_.state.data.StimTable);
 }
 
 void RecordingCommands::DrawRaster() {
