@@ -183,9 +183,9 @@ void RecordingCommands::SaveAll() {
     log(QStringLiteral("Saving spikes matrix at ") + DisplayPath(spikes));
     // Without a population response there is no file to write, and the log says only what
     // was written.
-    if (state.PopulationCounts) {
+    if (state.Population) {
         const QString pop = ExchangePath(QStringLiteral("popspikes.tvn"));
-        if (!WritePopSpikesFile(pop.toStdString(), *state.PopulationCounts, &error))
+        if (!WritePopSpikesFile(pop.toStdString(), state.Population->bins, &error))
             return reportWriteFailure(error);
         log(QStringLiteral("Saving population response at ") + DisplayPath(pop));
     }
