@@ -71,36 +71,35 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", outcome.error->describe().c_str());
         return 1;
     }
-    quorvex::WorkbenchState state;
-    state.data = std::move(outcome.data);
+    const quorvex::DataSet data = std::move(outcome.data);
     std::printf("data set: %d unit columns, %zu spikes, %zu stimulus records, %d bins\n",
-                state.data.UnitCount, state.data.TotalSpikes(), state.data.StimTable.size(),
-                state.data.PopBinCount);
+                data.UnitCount, data.TotalSpikes(), data.StimTable.size(), data.PopBinCount);
 
     quorvex::RateMatrix rates;
-    const Timing ratesTime = MedianSeconds(runs, [&] { quorvex::ComputeRates(state.data, rates); });
+    const Timing ratesTime = MedianSeconds(runs, [&] { quorvex::ComputeRates(data, rates); });
 
     // One Window as the command runs it: rates, then one pass.
     quorvex::ConditionedPassOutcome wide;
     const Timing oneWindow = MedianSeconds(runs, [&] {
-        quorvex::ComputeRates(state.data, rates);
-        wide = quorvex::ConditionedPass(state, rates, 1000, 0);
+        quorvex::ComputeRates(data, rates);
+        wide = quorvex::ConditionedPass(data, rates, 1000, 0);
     });
     std::size_t selected = 0;
-    for (const auto& column : state.ConditionedTimes)
+    for (const auto& column : wide.times)
         selected += column.size();
+    quorvex::PopulationResponseOutcome response;
     const Timing conditionedPopulation = MedianSeconds(runs, [&] {
-        quorvex::ComputePopulationResponse(state, quorvex::PopulationSource::ConditionedSpikes);
+        response = quorvex::ComputePopulationResponse(wide.times, data.PopBinCount);
     });
 
     std::vector<std::string> lines;
     const Timing sweep = MedianSeconds(runs, [&] {
-        quorvex::ComputeRates(state.data, rates);
-        lines = quorvex::SweepWindows(state, rates);
+        quorvex::ComputeRates(data, rates);
+        lines = quorvex::SweepReportLines(quorvex::SweepWindows(data, rates));
     });
 
     const Timing population = MedianSeconds(runs, [&] {
-        quorvex::ComputePopulationResponse(state, quorvex::PopulationSource::AllSpikes);
+        response = quorvex::ComputePopulationResponse(data.SpikeTimes, data.PopBinCount);
     });
 
     std::printf("median of %d runs:\n", runs);
@@ -111,7 +110,7 @@ int main(int argc, char** argv) {
                std::to_string(wide.correlated) + ")");
     Report("Sweep Windows, 25 windows", sweep);
     Report("Population Response, all spikes", population,
-           "(peak " + std::to_string(state.PopulationPeak) + ")");
+           "(peak " + std::to_string(response.peak) + ")");
     Report("CS Population Response, 1000-0 Hz", conditionedPopulation);
     std::printf("sweep lines:\n");
     for (const std::string& line : lines)

@@ -16,16 +16,15 @@ using quorvex::testing::RatesOf;
 
 namespace {
 
-// A workbench state whose data set holds the given unit columns (unit u = units[u - 1]) and
-// stimulus records.
-WorkbenchState StateWith(const std::vector<std::vector<double>>& units,
-                         const std::vector<StimRecord>& stim = {}) {
-    WorkbenchState state;
+// A data set holding the given unit columns (unit u = units[u - 1]) and stimulus records.
+DataSet DataWith(const std::vector<std::vector<double>>& units,
+                 const std::vector<StimRecord>& stim = {}) {
+    DataSet data;
     for (std::size_t u = 0; u < units.size(); ++u)
-        state.data.SpikeTimes[u + 1] = units[u];
-    state.data.UnitCount = static_cast<int>(units.size());
-    state.data.StimTable = stim;
-    return state;
+        data.SpikeTimes[u + 1] = units[u];
+    data.UnitCount = static_cast<int>(units.size());
+    data.StimTable = stim;
+    return data;
 }
 
 // The correlate step exactly as defined: every conditioned spike against every spike of
@@ -51,9 +50,9 @@ long long LiteralCorrelated(const std::vector<std::vector<double>>& columns,
 } // namespace
 
 TEST(ComputeRates, RateIsTheInverseIntervalToTheNextSpikeAndZeroForTheLast) {
-    const WorkbenchState state = StateWith({{1.00, 1.02, 1.05}, {3.5}, {}});
+    const DataSet data = DataWith({{1.00, 1.02, 1.05}, {3.5}, {}});
     RateMatrix rates;
-    ComputeRates(state.data, rates);
+    ComputeRates(data, rates);
     ASSERT_EQ(rates[1].size(), 3u);
     EXPECT_DOUBLE_EQ(rates[1][0], 50.0);
     EXPECT_NEAR(rates[1][1], 100.0 / 3.0, 1e-9);
@@ -65,13 +64,13 @@ TEST(ComputeRates, RateIsTheInverseIntervalToTheNextSpikeAndZeroForTheLast) {
 
 TEST(ComputeRates, EqualConsecutiveTimesGiveAnInfiniteRateThatNoWindowHolds) {
     // A zero interval used to end the whole analysis; the other spikes still count.
-    WorkbenchState state = StateWith({{1.00, 1.00, 1.02, 1.05}});
+    const DataSet data = DataWith({{1.00, 1.00, 1.02, 1.05}});
     RateMatrix rates;
-    ComputeRates(state.data, rates);
+    ComputeRates(data, rates);
     EXPECT_TRUE(std::isinf(rates[1][0]) && rates[1][0] > 0);
-    const ConditionedPassOutcome wide = ConditionedPass(state, rates, 2147483647, 0);
+    const ConditionedPassOutcome wide = ConditionedPass(data, rates, 2147483647, 0);
     EXPECT_EQ(wide.columns, 1);
-    EXPECT_EQ(state.ConditionedTimes[1], (std::vector<double>{1.00, 1.02})); // not 1.05 (0 Hz)
+    EXPECT_EQ(wide.times[1], (std::vector<double>{1.00, 1.02})); // not 1.05 (0 Hz)
 }
 
 TEST(ConditionedPass, SelectsOpenWindowsAndCompactsUnitsInOrder) {
@@ -87,32 +86,30 @@ TEST(ConditionedPass, SelectsOpenWindowsAndCompactsUnitsInOrder) {
     };
     // Unit 1: 50, 33.3, 0 Hz; unit 2: 0 Hz; unit 3: 200 Hz, 0 Hz; unit 4: 50, 0 Hz.
     for (const Case& c : cases) {
-        WorkbenchState state = StateWith({{1.00, 1.02, 1.05}, {4.0}, {5.000, 5.005}, {7.00, 7.02}});
-        const ConditionedPassOutcome outcome =
-            ConditionedPass(state, RatesOf(state.data), c.max, c.min);
+        const DataSet data = DataWith({{1.00, 1.02, 1.05}, {4.0}, {5.000, 5.005}, {7.00, 7.02}});
+        const ConditionedPassOutcome outcome = ConditionedPass(data, RatesOf(data), c.max, c.min);
         SCOPED_TRACE(::testing::Message() << c.max << "-" << c.min);
         EXPECT_EQ(outcome.columns, static_cast<int>(c.expected.size()));
-        EXPECT_EQ(state.ConditionedTimes, Columns(c.expected));
+        EXPECT_EQ(outcome.times, Columns(c.expected));
         EXPECT_EQ(outcome.correlated, 0); // no stimulus
     }
 }
 
-TEST(ConditionedPass, ReplacesThePreviousPassAndCountsTheCoincidenceExample) {
+TEST(ConditionedPass, AWindowWithoutSpikesHasNoColumnsAndTheCoincidenceExample) {
     // Spikes at 2.000, 2.003, 2.004 s in three units, 40 Hz each; the event's first record at
     // 1.900 s, its second at 1.950 s (second records are never used).
-    WorkbenchState state = StateWith({{2.000, 2.025}, {2.003, 2.028}, {2.004, 2.029}, {9.0}},
-                                     {{1.900, 100}, {1.950, 200}});
+    const DataSet data = DataWith({{2.000, 2.025}, {2.003, 2.028}, {2.004, 2.029}, {9.0}},
+                                  {{1.900, 100}, {1.950, 200}});
     RateMatrix rates;
-    ComputeRates(state.data, rates);
-    ConditionedPass(state, rates, 1000, 0);
-    ASSERT_EQ(state.ConditionedColumns(), 3); // unit 4's only spike has rate 0
-    EXPECT_EQ(ConditionedPass(state, rates, 2000, 1000).columns, 0);
-    EXPECT_EQ(state.ConditionedTimes.size(), 1u);
-    const ConditionedPassOutcome outcome = ConditionedPass(state, rates, 41, 39);
+    ComputeRates(data, rates);
+    ASSERT_EQ(ConditionedPass(data, rates, 1000, 0).times.size(), 4u); // unit 4's rate is 0
+    const ConditionedPassOutcome none = ConditionedPass(data, rates, 2000, 1000);
+    EXPECT_EQ(none.columns, 0);
+    EXPECT_EQ(none.times.size(), 1u);
+    const ConditionedPassOutcome outcome = ConditionedPass(data, rates, 41, 39);
     EXPECT_EQ(outcome.columns, 3);
-    EXPECT_EQ(state.ConditionedColumns(), 3);
+    EXPECT_EQ(outcome.times.size(), 4u);
     EXPECT_EQ(outcome.correlated, 1); // only column 1's spike; column 2's has one later match
-    EXPECT_EQ(outcome.line, ConditionedReportLine(41, 39, 1, 3));
 }
 
 TEST(CountCorrelatedSpikes, BoundsAreStrictAndEachFollowingStimulusCounts) {
@@ -238,8 +235,9 @@ TEST(SweepWindows, TwentyFiveWindowsAndTheLastOneStays) {
     std::vector<std::vector<double>> units;
     for (int hz : {490, 10, 250, 495})
         units.push_back({1.0, 1.0 + 1.0 / hz});
-    WorkbenchState state = StateWith(units);
-    const std::vector<std::string> lines = SweepWindows(state, RatesOf(state.data));
+    const DataSet data = DataWith(units);
+    const SweepOutcome sweep = SweepWindows(data, RatesOf(data));
+    const std::vector<std::string> lines = SweepReportLines(sweep);
     ASSERT_EQ(lines.size(), 25u);
     EXPECT_EQ(lines.front().rfind("20-0[Hz]   ", 0), 0u) << lines.front();
     EXPECT_EQ(lines.back().rfind("500-480[Hz]", 0), 0u) << lines.back();
@@ -247,5 +245,48 @@ TEST(SweepWindows, TwentyFiveWindowsAndTheLastOneStays) {
     EXPECT_EQ(lines.front(), ConditionedReportLine(20, 0, 0, 1));
     EXPECT_EQ(lines[12], ConditionedReportLine(260, 240, 0, 1));
     EXPECT_EQ(lines.back(), ConditionedReportLine(500, 480, 0, 2));
-    EXPECT_EQ(state.ConditionedTimes, Columns({{1.0}, {1.0}})); // units 1 and 4
+    EXPECT_EQ(sweep.lastTimes, Columns({{1.0}, {1.0}})); // units 1 and 4
+}
+
+TEST(SweepWindows, EachWindowMatchesAPassOfItsOwn) {
+    // The sweep refills one set of columns window after window: nothing of an earlier
+    // window may show in a later one. Rates spread over the whole sweep, so columns come
+    // and go between windows, and stimuli so the counts are not all 0.
+    std::mt19937 rng(3);
+    std::vector<std::vector<double>> units(40);
+    for (std::vector<double>& unit : units) {
+        double t = 0.0;
+        for (int k = std::uniform_int_distribution<int>(0, 300)(rng); k > 0; --k) {
+            // Rates from 5 to 505 Hz, times on a 10-us grid.
+            t += std::round(1e5 / std::uniform_real_distribution<double>(5, 505)(rng)) / 1e5;
+            unit.push_back(t);
+        }
+    }
+    std::vector<StimRecord> stim;
+    for (int k = 0; k < 200; ++k)
+        stim.push_back({0.05 * k + 0.01 * (k % 2), 100.0 * (1 + k % 2)});
+    const DataSet data = DataWith(units, stim);
+    const RateMatrix rates = RatesOf(data);
+
+    const SweepOutcome sweep = SweepWindows(data, rates);
+    long long correlated = 0;
+    int columnsChanged = 0;
+    for (std::size_t i = 0; i < sweep.windows.size(); ++i) {
+        const SweptWindow& w = sweep.windows[i];
+        SCOPED_TRACE(::testing::Message() << w.window.maxVelocity << "-" << w.window.minVelocity);
+        EXPECT_EQ(w.window.maxVelocity, SweepVelocityWindows()[i].maxVelocity);
+        EXPECT_EQ(w.window.minVelocity, SweepVelocityWindows()[i].minVelocity);
+        const ConditionedPassOutcome alone =
+            ConditionedPass(data, rates, w.window.maxVelocity, w.window.minVelocity);
+        EXPECT_EQ(w.columns, alone.columns);
+        EXPECT_EQ(w.correlated, alone.correlated);
+        if (i + 1 == sweep.windows.size()) {
+            EXPECT_EQ(sweep.lastTimes, alone.times);
+        }
+        correlated += w.correlated;
+        columnsChanged += i > 0 && w.columns != sweep.windows[i - 1].columns;
+    }
+    EXPECT_GT(correlated, 0);
+    EXPECT_GT(columnsChanged, 5);
+    EXPECT_GT(sweep.windows.back().columns, 0);
 }

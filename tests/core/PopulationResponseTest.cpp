@@ -67,42 +67,39 @@ TEST(CountPopulationBins, MatchesTheLiteralCountOnRandomSets) {
 }
 
 TEST(ComputePopulationResponse, BothSourcesAndThePeak) {
-    WorkbenchState state;
-    state.data.SpikeTimes[1] = {0.0123, 0.0124, 0.0260, 0.0390};
-    state.data.SpikeTimes[7] = {0.0121, 0.0270};
-    state.data.UnitCount = 7;
-    state.data.PopBinCount = 8;
+    DataSet data;
+    data.SpikeTimes[1] = {0.0123, 0.0124, 0.0260, 0.0390};
+    data.SpikeTimes[7] = {0.0121, 0.0270};
+    data.UnitCount = 7;
+    data.PopBinCount = 8;
 
     // Before any conditioned-spikes pass there are no conditioned columns.
-    ComputePopulationResponse(state, PopulationSource::ConditionedSpikes);
-    EXPECT_EQ(state.PopulationBins, std::vector<int>(8, 0));
-    EXPECT_EQ(state.PopulationPeak, 0);
-    ASSERT_TRUE(state.PopulationCounts.has_value());
-    EXPECT_EQ(state.PopulationCounts->size(), 8u);
+    PopulationResponseOutcome response = ComputePopulationResponse(Columns({}), data.PopBinCount);
+    EXPECT_EQ(response.bins, std::vector<int>(8, 0));
+    EXPECT_EQ(response.peak, 0);
 
-    ComputePopulationResponse(state, PopulationSource::AllSpikes);
-    EXPECT_EQ(state.PopulationBins, (std::vector<int>{0, 0, 3, 0, 0, 2, 0, 1}));
-    EXPECT_EQ(state.PopulationPeak, 3);
+    response = ComputePopulationResponse(data.SpikeTimes, data.PopBinCount);
+    EXPECT_EQ(response.bins, (std::vector<int>{0, 0, 3, 0, 0, 2, 0, 1}));
+    EXPECT_EQ(response.peak, 3);
 
     // Rates: unit 1 10 kHz, 73.5, 76.9 and 0 Hz; unit 7 67.1 and 0 Hz. The window 60-100 Hz
     // keeps 0.0124 and 0.0260 of unit 1 and 0.0121 of unit 7.
-    ConditionedPass(state, RatesOf(state.data), 100, 60);
-    ComputePopulationResponse(state, PopulationSource::ConditionedSpikes);
-    EXPECT_EQ(state.PopulationBins, (std::vector<int>{0, 0, 2, 0, 0, 1, 0, 0}));
-    EXPECT_EQ(state.PopulationPeak, 2);
+    const ConditionedPassOutcome pass = ConditionedPass(data, RatesOf(data), 100, 60);
+    response = ComputePopulationResponse(pass.times, data.PopBinCount);
+    EXPECT_EQ(response.bins, (std::vector<int>{0, 0, 2, 0, 0, 1, 0, 0}));
+    EXPECT_EQ(response.peak, 2);
 }
 
 TEST(ComputePopulationResponse, ARecordingShorterThanOneBinGivesAnEmptyResponse) {
-    WorkbenchState state;
-    state.data.SpikeTimes[1] = {0.001, 0.002};
-    state.data.UnitCount = 1;
-    state.data.PopBinCount = 0;
-    for (PopulationSource source :
-         {PopulationSource::AllSpikes, PopulationSource::ConditionedSpikes}) {
-        ComputePopulationResponse(state, source);
-        EXPECT_TRUE(state.PopulationBins.empty());
-        EXPECT_EQ(state.PopulationPeak, 0);
-        ASSERT_TRUE(state.PopulationCounts.has_value());
-        EXPECT_TRUE(state.PopulationCounts->empty());
+    DataSet data;
+    data.SpikeTimes[1] = {0.001, 0.002};
+    data.UnitCount = 1;
+    data.PopBinCount = 0;
+    for (const std::vector<std::vector<double>>& columns :
+         {data.SpikeTimes, ConditionedPass(data, RatesOf(data), 1000, 0).times}) {
+        const PopulationResponseOutcome response =
+            ComputePopulationResponse(columns, data.PopBinCount);
+        EXPECT_TRUE(response.bins.empty());
+        EXPECT_EQ(response.peak, 0);
     }
 }

@@ -294,8 +294,9 @@ private slots:
         b.trigger("csPopulationResponseAction");
         QCOMPARE(b.newLog(), QStringList{"Calculating and Plotting Conditioned Spikes "
                                          "Population Response..."});
-        QCOMPARE(b.state().PopulationPeak, 0);
-        QCOMPARE(*b.state().PopulationCounts, std::vector<int>(604, 0));
+        QVERIFY(b.state().Population.has_value());
+        QCOMPARE(b.state().Population->peak, 0);
+        QCOMPARE(b.state().Population->bins, std::vector<int>(604, 0));
         QCOMPARE(b.chart()->populationSeries()->data()->size(), 604);
 
         b.trigger("populationResponseAction");
@@ -304,8 +305,8 @@ private slots:
         std::vector<int> expected(604, 0);
         expected[400] = 2; // 2.000-2.005 s: 2.003, 2.004
         expected[404] = 2; // 2.020-2.025 s: 2.023, 2.024
-        QCOMPARE(*b.state().PopulationCounts, expected);
-        QCOMPARE(b.state().PopulationPeak, 2);
+        QCOMPARE(b.state().Population->bins, expected);
+        QCOMPARE(b.state().Population->peak, 2);
         const auto line = b.chart()->populationSeries()->data();
         QCOMPARE(line->size(), 604);
         QCOMPARE(line->at(400)->key, 2.0);
@@ -346,8 +347,9 @@ private slots:
         Workbench b(recording("0.001 1.0\n0.002 1.0\n0.003 1000\n"));
         QCOMPARE(b.state().data.PopBinCount, 0);
         b.trigger("populationResponseAction");
-        QCOMPARE(b.state().PopulationPeak, 0);
-        QVERIFY(b.state().PopulationCounts->empty());
+        QVERIFY(b.state().Population.has_value());
+        QCOMPARE(b.state().Population->peak, 0);
+        QVERIFY(b.state().Population->bins.empty());
         QVERIFY(b.chart()->populationSeries()->data()->isEmpty());
         b.trigger("saveAllAction");
         QCOMPARE(readFile(exchangeFile("popspikes.tvn")), QByteArray());

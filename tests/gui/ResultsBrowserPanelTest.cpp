@@ -422,7 +422,7 @@ private slots:
         QCOMPARE(chart_->rasterSeries()->rows().back().y, 23.0);
         QCOMPARE(chart_->rasterSeries()->markerStyle(), MarkerStyle::Circle);
         QVERIFY(!chart_->stimulusSeries()->data()->isEmpty());
-        QVERIFY(!state_->KeepRaster);
+        QVERIFY(!chart_->keepsRaster());
     }
 
     // Dismissed units are gone from the next classification: unitclust reads the rewritten

@@ -51,6 +51,37 @@ std::vector<std::vector<double>> NearStimulus(const std::vector<std::vector<doub
     return near;
 }
 
+// Refills conditioned (index 0 unused) with the spikes whose rate lies inside (min, max).
+// Selects and compacts in one go: a unit with no spike in the window gets no column. The
+// scratch and the columns already there are reused, so a sweep refills the same memory
+// window after window, and each column ends up no longer than what it holds.
+void SelectConditioned(const DataSet& data, const RateMatrix& rates, int maxVelocity,
+                       int minVelocity, std::vector<double>& scratch,
+                       std::vector<std::vector<double>>& conditioned) {
+    const double max = maxVelocity, min = minVelocity;
+    std::size_t used = 1;
+    const int units = std::min<int>({data.UnitCount, static_cast<int>(data.SpikeTimes.size()) - 1,
+                                     static_cast<int>(rates.size()) - 1});
+    for (int u = 1; u <= units; ++u) {
+        const std::vector<double>& times = data.SpikeTimes[u];
+        const std::vector<double>& rate = rates[u];
+        const std::size_t count = std::min(times.size(), rate.size());
+        if (scratch.size() < count) scratch.resize(count);
+        // Written unconditionally, kept by the comparison: windows that cut through the
+        // rates would otherwise mispredict on most spikes.
+        std::size_t kept = 0;
+        for (std::size_t s = 0; s < count; ++s) {
+            scratch[kept] = times[s];
+            kept += (min < rate[s]) & (rate[s] < max);
+        }
+        if (kept == 0) continue;
+        if (conditioned.size() <= used) conditioned.emplace_back();
+        conditioned[used++].assign(scratch.begin(),
+                                   scratch.begin() + static_cast<std::ptrdiff_t>(kept));
+    }
+    conditioned.resize(used);
+}
+
 } // namespace
 
 void ComputeRates(const DataSet& data, RateMatrix& rates) {
@@ -130,41 +161,13 @@ long long CountCorrelatedSpikes(const std::vector<std::vector<double>>& columns,
     return correlated;
 }
 
-ConditionedPassOutcome ConditionedPass(WorkbenchState& state, const RateMatrix& rates,
+ConditionedPassOutcome ConditionedPass(const DataSet& data, const RateMatrix& rates,
                                        int maxVelocity, int minVelocity) {
-    const DataSet& data = state.data;
-    const double max = maxVelocity, min = minVelocity;
-    // Select and compact in one go: a unit with no spike in the window gets no column.
-    // Columns of the previous pass are refilled in place: a sweep reuses their memory.
-    std::vector<std::vector<double>>& conditioned = state.ConditionedTimes;
-    std::size_t used = 1;
-    const int units = std::min<int>({data.UnitCount, static_cast<int>(data.SpikeTimes.size()) - 1,
-                                     static_cast<int>(rates.size()) - 1});
-    for (int u = 1; u <= units; ++u) {
-        const std::vector<double>& times = data.SpikeTimes[u];
-        const std::vector<double>& rate = rates[u];
-        const std::size_t count = std::min(times.size(), rate.size());
-        if (conditioned.size() <= used) conditioned.emplace_back();
-        std::vector<double>& column = conditioned[used];
-        column.clear();
-        // Written unconditionally, kept by the comparison: windows that cut through the
-        // rates would otherwise mispredict on most spikes.
-        column.resize(count);
-        std::size_t kept = 0;
-        for (std::size_t s = 0; s < count; ++s) {
-            column[kept] = times[s];
-            kept += (min < rate[s]) & (rate[s] < max);
-        }
-        column.resize(kept);
-        if (kept > 0) ++used;
-    }
-    conditioned.resize(used);
-
     ConditionedPassOutcome outcome;
-    outcome.columns = state.ConditionedColumns();
-    outcome.correlated = CountCorrelatedSpikes(conditioned, data.StimTable);
-    outcome.line =
-        ConditionedReportLine(maxVelocity, minVelocity, outcome.correlated, outcome.columns);
+    std::vector<double> scratch;
+    SelectConditioned(data, rates, maxVelocity, minVelocity, scratch, outcome.times);
+    outcome.columns = static_cast<int>(outcome.times.size()) - 1;
+    outcome.correlated = CountCorrelatedSpikes(outcome.times, data.StimTable);
     return outcome;
 }
 
@@ -186,10 +189,25 @@ std::array<VelocityWindow, 25> SweepVelocityWindows() {
     return windows;
 }
 
-std::vector<std::string> SweepWindows(WorkbenchState& state, const RateMatrix& rates) {
+SweepOutcome SweepWindows(const DataSet& data, const RateMatrix& rates) {
+    SweepOutcome sweep;
+    std::vector<double> scratch;
+    const std::array<VelocityWindow, 25> windows = SweepVelocityWindows();
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        const VelocityWindow& w = windows[i];
+        SelectConditioned(data, rates, w.maxVelocity, w.minVelocity, scratch, sweep.lastTimes);
+        sweep.windows[i] = {w, CountCorrelatedSpikes(sweep.lastTimes, data.StimTable),
+                            static_cast<int>(sweep.lastTimes.size()) - 1};
+    }
+    return sweep;
+}
+
+std::vector<std::string> SweepReportLines(const SweepOutcome& sweep) {
     std::vector<std::string> lines;
-    for (const VelocityWindow& w : SweepVelocityWindows())
-        lines.push_back(ConditionedPass(state, rates, w.maxVelocity, w.minVelocity).line);
+    lines.reserve(sweep.windows.size());
+    for (const SweptWindow& w : sweep.windows)
+        lines.push_back(ConditionedReportLine(w.window.maxVelocity, w.window.minVelocity,
+                                              w.correlated, w.columns));
     return lines;
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "DataSet.h"
-#include "WorkbenchState.h"
 
 #include <array>
 #include <string>
@@ -26,16 +25,16 @@ inline constexpr long long kLongestDelayTicks = 130000000; // 130 ms
 
 // What one velocity window found.
 struct ConditionedPassOutcome {
+    // The conditioned spikes: one column per unit that has any, in unit order (index 0
+    // unused).
+    std::vector<std::vector<double>> times = std::vector<std::vector<double>>(1);
     long long correlated = 0;
-    int columns = 0;  // units with conditioned spikes
-    std::string line; // the list line
+    int columns = 0; // units with conditioned spikes
 };
 
 // One window (MinVelocity, MaxVelocity), both bounds open. Selects the spikes whose rate
-// lies inside it, puts them into state.ConditionedTimes (one column per unit that has any,
-// in unit order), counts the coincident conditioned spikes that follow a stimulus and
-// returns the list line.
-ConditionedPassOutcome ConditionedPass(WorkbenchState& state, const RateMatrix& rates,
+// lies inside it and counts the coincident conditioned spikes that follow a stimulus.
+ConditionedPassOutcome ConditionedPass(const DataSet& data, const RateMatrix& rates,
                                        int maxVelocity, int minVelocity);
 
 // The correlate step over compacted columns (index 0 unused): for each conditioned spike t
@@ -57,9 +56,24 @@ struct VelocityWindow {
 // 0-20 Hz, 20-40 Hz, ..., 480-500 Hz.
 std::array<VelocityWindow, 25> SweepVelocityWindows();
 
-// Runs every sweep window in order and returns their list lines; the state keeps the last
-// window's conditioned spikes.
-std::vector<std::string> SweepWindows(WorkbenchState& state, const RateMatrix& rates);
+// The counts of one sweep window; its spikes are not kept.
+struct SweptWindow {
+    VelocityWindow window{};
+    long long correlated = 0;
+    int columns = 0;
+};
+
+struct SweepOutcome {
+    std::array<SweptWindow, 25> windows{};
+    // The last window's conditioned spikes, laid out as ConditionedPassOutcome::times.
+    std::vector<std::vector<double>> lastTimes = std::vector<std::vector<double>>(1);
+};
+
+// Runs every sweep window in order.
+SweepOutcome SweepWindows(const DataSet& data, const RateMatrix& rates);
+
+// The sweep's list lines, one per window in order.
+std::vector<std::string> SweepReportLines(const SweepOutcome& sweep);
 
 // List texts.
 inline constexpr const char* kConditionedListTitle = "Conditioned Spikes Statistics";

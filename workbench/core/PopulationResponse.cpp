@@ -21,15 +21,14 @@ std::vector<int> CountPopulationBins(const std::vector<std::vector<double>>& col
     return bins;
 }
 
-void ComputePopulationResponse(WorkbenchState& state, PopulationSource source) {
-    const std::vector<std::vector<double>>& columns =
-        source == PopulationSource::AllSpikes ? state.data.SpikeTimes : state.ConditionedTimes;
-    state.PopulationBins = CountPopulationBins(columns, state.data.PopBinCount);
-    state.PopulationPeak = state.PopulationBins.empty()
-                               ? 0
-                               : std::max(0, *std::max_element(state.PopulationBins.begin(),
-                                                               state.PopulationBins.end()));
-    state.PopulationCounts = std::vector<int>(state.PopulationBins.size(), 0);
+PopulationResponseOutcome ComputePopulationResponse(
+    const std::vector<std::vector<double>>& columns, int popBinCount) {
+    PopulationResponseOutcome response;
+    response.bins = CountPopulationBins(columns, popBinCount);
+    if (!response.bins.empty())
+        response.peak =
+            std::max(0, *std::max_element(response.bins.begin(), response.bins.end()));
+    return response;
 }
 
 } // namespace quorvex

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "WorkbenchState.h"
-
 #include <vector>
 
 namespace quorvex {
@@ -11,11 +9,6 @@ namespace quorvex {
 inline constexpr long long kPopulationBinTicks = 5000000;
 inline constexpr double kPopulationBinSeconds = 0.005;
 
-enum class PopulationSource {
-    AllSpikes,         // every spike of the open data set
-    ConditionedSpikes, // the conditioned spikes of the last pass
-};
-
 // Spike counts of bins 1..popBinCount (element 0 is bin 1) over columns 1.. of a spike
 // matrix (index 0 unused). Bin 1 is never counted, a time on a multiple of 5 ms lies in no
 // bin, and times beyond the last bin or not above 0 are left out. A popBinCount of 0 or
@@ -23,9 +16,14 @@ enum class PopulationSource {
 std::vector<int> CountPopulationBins(const std::vector<std::vector<double>>& columns,
                                      int popBinCount);
 
-// Recreates state.PopulationBins from the chosen source, sets state.PopulationPeak to its
-// largest bin (0 when there is none) and recreates state.PopulationCounts as zeros of the
-// same length, for the drawing to fill.
-void ComputePopulationResponse(WorkbenchState& state, PopulationSource source);
+struct PopulationResponseOutcome {
+    std::vector<int> bins; // as CountPopulationBins gives them
+    int peak = 0;          // the largest bin, 0 when there is none
+};
+
+// The population response of columns 1.. of a spike matrix (the data set's spikes or the
+// conditioned spikes of a pass) over popBinCount bins.
+PopulationResponseOutcome ComputePopulationResponse(
+    const std::vector<std::vector<double>>& columns, int popBinCount);
 
 } // namespace quorvex

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DataSet.h"
+#include "PopulationResponse.h"
 #include "exchange/ExchangeFiles.h"
 #include "exchange/RoutineTable.h"
 
@@ -9,24 +10,22 @@
 
 namespace quorvex {
 
-// Everything the workbench holds for one run besides its widgets: the open data set and
-// the tables that the analyses inside the workbench fill.
+// What the workbench holds for the open recording: the data set and the results of the
+// analyses run inside the workbench that the drawing and the saved exchange files need.
+// How things are drawn belongs to the widgets.
 struct WorkbenchState {
     DataSet data;
     bool RecordingOpen = false; // a recording has been opened in this run
     ParamRecord Params; // as last written to param.tvn
-    bool KeepRaster = false;
     Routine CurrentRoutine = Routine::Frames; // the analysis last asked for
 
     // Conditioned spikes of the last pass, columns compacted (index 0 unused).
     std::vector<std::vector<double>> ConditionedTimes = std::vector<std::vector<double>>(1);
     int ConditionedColumns() const { return static_cast<int>(ConditionedTimes.size()) - 1; }
 
-    // Population response last computed: spike count per 5-ms bin.
-    std::vector<int> PopulationBins;
-    int PopulationPeak = 0;
-    // What was last drawn and what popspikes.tvn holds; absent until the first response.
-    std::optional<std::vector<int>> PopulationCounts;
+    // The population response last drawn, what popspikes.tvn holds; absent until the first
+    // one.
+    std::optional<PopulationResponseOutcome> Population;
 };
 
 } // namespace quorvex

@@ -13,6 +13,8 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <utility>
+
 namespace quorvex {
 
 namespace {
@@ -97,8 +99,7 @@ void ConditionedSpikesCommands::onPanelClosed() {
 }
 
 void ConditionedSpikesCommands::drawStimulusTrace(int baseline) {
-    ctx_.chart->drawStimulusTrace(baseline, ctx_.state.data.StimTable, ctx_.state.KeepRaster);
-    ctx_.state.KeepRaster = false;
+    ctx_.chart->drawStimulusTrace(baseline, ctx_.state.data.StimTable);
 }
 
 void ConditionedSpikesCommands::OneWindow() {
@@ -121,9 +122,12 @@ void ConditionedSpikesCommands::runOneWindow(int maxVelocity, int minVelocity) {
     minVelocity_ = minVelocity;
     const auto busy = BusyCursor();
     beginAnalysis(QStringLiteral("Finding conditioned spikes, please wait..."), kOneWindowHeader);
-    const ConditionedPassOutcome outcome =
-        ConditionedPass(ctx_.state, rates_, maxVelocity_, minVelocity_);
-    panel_->appendLines({QString::fromStdString(outcome.line)});
+    ConditionedPassOutcome outcome =
+        ConditionedPass(ctx_.state.data, rates_, maxVelocity_, minVelocity_);
+    panel_->appendLines({QString::fromStdString(ConditionedReportLine(
+        maxVelocity_, minVelocity_, outcome.correlated, outcome.columns))});
+    // The CS population response and cspikes.tvn take the spikes of the last pass.
+    ctx_.state.ConditionedTimes = std::move(outcome.times);
     drawStimulusTrace(ctx_.state.ConditionedColumns() + 40);
     ctx_.chart->drawConditionedRaster(ctx_.state.ConditionedTimes);
 }
@@ -134,26 +138,28 @@ void ConditionedSpikesCommands::SweepWindows() {
     const auto busy = BusyCursor();
     beginAnalysis(QStringLiteral("Sweeping velocities to find conditioned spikes, please wait..."),
                   kSweepHeader);
-    panel_->appendLines(ToQt(quorvex::SweepWindows(ctx_.state, rates_)));
+    SweepOutcome sweep = quorvex::SweepWindows(ctx_.state.data, rates_);
+    panel_->appendLines(ToQt(SweepReportLines(sweep)));
+    // The sweep leaves the chart alone, but the last window counts as the last pass.
+    ctx_.state.ConditionedTimes = std::move(sweep.lastTimes);
 }
 
-void ConditionedSpikesCommands::drawPopulation(PopulationSource source) {
+void ConditionedSpikesCommands::drawPopulation(const std::vector<std::vector<double>>& columns) {
     const auto busy = BusyCursor();
-    ComputePopulationResponse(ctx_.state, source);
-    drawStimulusTrace(ctx_.state.PopulationPeak);
     // What is drawn is what popspikes.tvn will hold.
-    ctx_.state.PopulationCounts = ctx_.state.PopulationBins;
-    ctx_.chart->drawPopulationResponse(*ctx_.state.PopulationCounts);
+    ctx_.state.Population = ComputePopulationResponse(columns, ctx_.state.data.PopBinCount);
+    drawStimulusTrace(ctx_.state.Population->peak);
+    ctx_.chart->drawPopulationResponse(ctx_.state.Population->bins);
 }
 
 void ConditionedSpikesCommands::PopulationResponse() {
     log(QStringLiteral("Calculating and Plotting Population Response..."));
-    drawPopulation(PopulationSource::AllSpikes);
+    drawPopulation(ctx_.state.data.SpikeTimes);
 }
 
 void ConditionedSpikesCommands::CSPopulationResponse() {
     log(QStringLiteral("Calculating and Plotting Conditioned Spikes Population Response..."));
-    drawPopulation(PopulationSource::ConditionedSpikes);
+    drawPopulation(ctx_.state.ConditionedTimes);
 }
 
 } // namespace quorvex

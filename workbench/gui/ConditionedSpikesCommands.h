@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QString>
 
+#include <vector>
+
 namespace quorvex {
 
 class ChooseVelocitiesDialog;
@@ -13,8 +15,9 @@ class ConditionedSpikesPanel;
 struct WorkbenchContext;
 
 // The commands of the Conditioned Spikes menu and the two population responses of the
-// Visualization menu: they call the computations on the workbench state and show the
-// results in the statistics panel, the main chart and the event logger.
+// Visualization menu: they run the computations on the open data set, keep in the workbench
+// state what the drawing and the saved files need, and show the results in the statistics
+// panel, the main chart and the event logger.
 class ConditionedSpikesCommands : public QObject {
     Q_OBJECT
 public:
@@ -51,7 +54,7 @@ private:
     void onPanelClosed();
     void log(const QString& line);
     void drawStimulusTrace(int baseline);
-    void drawPopulation(PopulationSource source);
+    void drawPopulation(const std::vector<std::vector<double>>& columns);
 
     WorkbenchContext& ctx_;
     ConditionedSpikesPanel* panel_;

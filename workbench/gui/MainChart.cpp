@@ -86,6 +86,12 @@ void MainChart::drawStimulusTrace(int baseline, const std::vector<StimRecord>& t
     refresh();
 }
 
+void MainChart::drawStimulusTrace(int baseline, const std::vector<StimRecord>& table) {
+    const bool keep = keepRaster_;
+    keepRaster_ = false;
+    drawStimulusTrace(baseline, table, keep);
+}
+
 void MainChart::drawRaster(const DataSet& data) {
     WaitCursor wait;
     raster_->setMarkerStyle(MarkerStyle::Dot);

@@ -25,6 +25,12 @@ public:
     // Empties the stimulus series, or every series unless keepRaster is set, then adds the
     // stimulus trace above a raster whose top row is baseline.
     void drawStimulusTrace(int baseline, const std::vector<StimRecord>& table, bool keepRaster);
+    // The same, keeping the raster only when setKeepRaster(true) came before. The flag holds
+    // for that one drawing: a drawing that goes over the raster must not leave the next
+    // recording's trace on top of the old raster.
+    void drawStimulusTrace(int baseline, const std::vector<StimRecord>& table);
+    void setKeepRaster(bool keep) { keepRaster_ = keep; }
+    bool keepsRaster() const { return keepRaster_; }
     // Adds one row of dots per unit 1..unitCount.
     void drawRaster(const DataSet& data);
     // Restyles the raster as circles and adds unit u's spikes.
@@ -66,6 +72,7 @@ private:
     QCPGraph* population_;
     QCPItemText* hint_;
     Rows rows_ = Rows::Units;
+    bool keepRaster_ = false;
 };
 
 } // namespace quorvex

@@ -104,7 +104,7 @@ void RecordingCommands::OpenSpikeFile(bool multicolumn, bool timeFirst) {
     state.RecordingOpen = true;
     state.data.MulticolumnMode = multicolumn;
     state.data.TimeFirst = timeFirst;
-    state.KeepRaster = false;
+    ctx_.chart->setKeepRaster(false);
     // The conditioned spikes belonged to the previous recording; the population response
     // stays until the next one is computed.
     state.ConditionedTimes.assign(1, {});
@@ -159,8 +159,7 @@ bool RecordingCommands::AskOtherPairsOrder(const QString& path, bool timeFirst,
 }
 
 void RecordingCommands::DrawStimulusTrace(int baseline) {
-    ctx_.chart->drawStimulusTrace(baseline, ctx_.state.data.StimTable, ctx_.state.KeepRaster);
-    ctx_.state.KeepRaster = false;
+    ctx_.chart->drawStimulusTrace(baseline, ctx_.state.data.StimTable);
 }
 
 void RecordingCommands::DrawRaster() {
@@ -185,9 +184,9 @@ void RecordingCommands::SaveAll() {
     log(QStringLiteral("Saving spikes matrix at ") + DisplayPath(spikes));
     // Without a population response there is no file to write, and the log says only what
     // was written.
-    if (state.PopulationCounts) {
+    if (state.Population) {
         const QString pop = ExchangePath(QStringLiteral("popspikes.tvn"));
-        if (!WritePopSpikesFile(pop.toStdString(), *state.PopulationCounts, &error))
+        if (!WritePopSpikesFile(pop.toStdString(), state.Population->bins, &error))
             return reportWriteFailure(error);
         log(QStringLiteral("Saving population response at ") + DisplayPath(pop));
     }

@@ -306,9 +306,8 @@ void ResultsBrowserPanel::onDisplayRasterPlot(int slot) {
         return;
     }
     // The unit's spikes go over the raster already drawn: only the stimulus trace is redrawn.
-    state_.KeepRaster = true;
-    mainChart_->drawStimulusTrace(state_.data.UnitCount, state_.data.StimTable, true);
-    state_.KeepRaster = false;
+    mainChart_->setKeepRaster(true);
+    mainChart_->drawStimulusTrace(state_.data.UnitCount, state_.data.StimTable);
     mainChart_->drawUnitRaster(state_.data, *code);
     // Every dot of the raster turns into a circle, so on the full view nothing tells which
     // row was asked for: show the unit's row with a few neighbours (a double click on the
