@@ -1,4 +1,4 @@
-#include "ImportText.h"
+#include "ReaderText.h"
 
 #include "exchange/FileBytes.h"
 #include "numtext/DecimalScanner.h"

@@ -1,7 +1,7 @@
 #include "MulticolumnFileReader.h"
 
 #include "exchange/FileBytes.h"
-#include "ImportText.h"
+#include "ReaderText.h"
 #include "RecordingExtent.h"
 
 #include <algorithm>

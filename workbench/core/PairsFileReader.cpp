@@ -1,7 +1,7 @@
 #include "PairsFileReader.h"
 
 #include "exchange/FileBytes.h"
-#include "ImportText.h"
+#include "ReaderText.h"
 #include "PairsStretches.h"
 #include "RecordingExtent.h"
 #include "exchange/UnitCode.h"

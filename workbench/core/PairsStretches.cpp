@@ -1,6 +1,6 @@
 #include "PairsStretches.h"
 
-#include "ImportText.h"
+#include "ReaderText.h"
 
 #include <algorithm>
 #include <cmath>
