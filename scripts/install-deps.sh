@@ -10,6 +10,7 @@ packages=(
   xvfb xauth fonts-dejavu-core
   poppler-utils # reads printed PDFs back in the printing tests
   parallel      # runs many recordings at once in the batch tests
+  locales       # the test suites run in a decimal-comma locale (de_DE.UTF-8)
   "$@"
 )
 missing=()
@@ -21,4 +22,11 @@ if ((${#missing[@]})); then
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
   $sudo apt-get update
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+# The tests run in a decimal-comma locale: a number written or read through the C library's
+# locale instead of our own formatting shows up there.
+if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo localedef -i de_DE -f UTF-8 de_DE.UTF-8
 fi
