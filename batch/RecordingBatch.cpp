@@ -257,7 +257,7 @@ bool RecordingBatch::writeExchangeFiles() {
          << ": grafx=" << p.grafx << " grafy=" << p.grafy << " elecx=" << p.elecx
          << " elecy=" << p.elecy << " clases=" << p.clases << " spikad=" << p.spikad
          << " bin=" << Number(p.bin) << " ton=" << Number(p.ton) << " toff=" << Number(p.toff)
-         << " lag_max=" << p.lag_max << " cols=" << Number(p.cols) << std::endl;
+         << " lag_max=" << p.lag_max << " cols=" << Number(p.multicolumnFlag) << std::endl;
     return true;
 }
 

@@ -69,7 +69,7 @@ Options Parse(int argc, char** argv) {
     o.param.ton = 0.0;
     o.param.toff = 1.0;
     o.param.lag_max = 0;
-    o.param.cols = 0.0;
+    o.param.multicolumnFlag = 0.0;
     const std::map<std::string, int*> ints{
         {"--runs", &o.runs},         {"--clases", &o.param.clases}, {"--spikad", &o.param.spikad},
         {"--grafx", &o.param.grafx}, {"--grafy", &o.param.grafy},   {"--elecx", &o.param.elecx},

@@ -55,7 +55,7 @@ void CheckSettings(const fs::path& path, const AnalysisSettings& s) {
     qvrt::checkedFinite(path, s.ton, "ton (Start Time)");
     qvrt::checkedFinite(path, s.toff, "toff (Stop Time)");
     qvrt::checkedFinite(path, s.lag_max, "lag_max (Maximum Lag)");
-    qvrt::checkedFinite(path, s.cols, "cols");
+    qvrt::checkedFinite(path, s.multicolumnFlag, "cols");
 }
 
 AnalysisSettings ReadSettings(const fs::path& path) {
@@ -190,7 +190,7 @@ void WriteResults(const CurveAnalysis& analysis, const fs::path& dir, const Unit
 
 void DrawClassMapOf(const CurveAnalysis& analysis, const std::vector<int>& clusters,
                     const std::vector<double>& cel, const AnalysisSettings& s) {
-    const bool multicolumn = s.cols != 0;
+    const bool multicolumn = s.multicolumnFlag != 0;
     const std::vector<double> classes(clusters.begin(), clusters.end());
     const int elecx = static_cast<int>(s.elecx);
     const int elecy = static_cast<int>(s.elecy);
@@ -222,7 +222,7 @@ void RunClassification(const CurveAnalysis& analysis, const MilestoneTimer& time
     // Spikes and the low-count filter.
     Units units = ReadSpikes(dir / "spikes.tvn");
     const UnitSelection selection = SelectUnits(units.num, s.spikad);
-    Console::echo("rn", static_cast<double>(selection.nonulo.size()));
+    Console::echo("rn", static_cast<double>(selection.dropped.size()));
     std::vector<double> stim = ReadStimTvn(dir / "stim.tvn");
     const double recordingEnd = RecordingEnd(units, stim);
     if (selection.allBelow) {
@@ -255,7 +255,7 @@ void RunClassification(const CurveAnalysis& analysis, const MilestoneTimer& time
     const KmeansResult km = Classify(curves, static_cast<int>(s.clases));
     timer.mark("kmeans");
 
-    const bool multicolumn = s.cols != 0;
+    const bool multicolumn = s.multicolumnFlag != 0;
     WriteResults(analysis, dir, curves, units.cel, multicolumn, static_cast<int>(s.clases),
                  km.clusters);
     timer.mark("result files");

@@ -15,7 +15,8 @@ class MilestoneTimer;
 
 // The eleven analysis settings of param.tvn, under their line names.
 struct AnalysisSettings {
-    double grafx, grafy, elecx, elecy, clases, spikad, bin, ton, toff, lag_max, cols;
+    double grafx, grafy, elecx, elecy, clases, spikad, bin, ton, toff, lag_max;
+    double multicolumnFlag; // "cols": 1 for a multicolumn data set, 0 for a pairs one
 };
 
 // What a classification program computes its curves from.

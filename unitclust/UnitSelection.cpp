@@ -6,11 +6,11 @@ UnitSelection SelectUnits(std::span<const double> num, double spikad) {
     UnitSelection s;
     const int count = static_cast<int>(num.size());
     for (int i = 0; i < count; ++i)
-        if (num[i] < spikad) s.nonulo.push_back(i);
-    s.allBelow = s.nonulo.size() == num.size();
+        if (num[i] < spikad) s.dropped.push_back(i);
+    s.allBelow = s.dropped.size() == num.size();
     std::size_t next = 0;
     for (int i = 0; i < count; ++i) {
-        if (!s.allBelow && next < s.nonulo.size() && s.nonulo[next] == i) {
+        if (!s.allBelow && next < s.dropped.size() && s.dropped[next] == i) {
             ++next;
             continue;
         }

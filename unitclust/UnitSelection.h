@@ -7,7 +7,7 @@ namespace quorvex::unitclust {
 
 // Which units the low-count filter keeps. Indices are 0-based positions in the unit list.
 struct UnitSelection {
-    std::vector<int> nonulo; // units with fewer than spikad spikes, ascending
+    std::vector<int> dropped; // units with fewer than spikad spikes, ascending (echoed as "rn")
     // Every unit is below spikad (also true for an empty list). Then nothing is removed and
     // kept lists every unit; the program reports "Error, neither column has more than %d
     // spikes" and has no unit left to classify.

@@ -95,7 +95,7 @@ bool WriteParamFile(const std::string& path, const ParamRecord& params, std::str
     for (double v : {params.bin, params.ton, params.toff})
         p = PutCrLf(PutReal23(p, v));
     p = PutCrLf(PutInt(p, params.lag_max));
-    p = PutCrLf(PutReal23(p, params.cols));
+    p = PutCrLf(PutReal23(p, params.multicolumnFlag));
     // The completion mark: an analysis program overwrites exactly these last three bytes.
     out.advance(PutCrLf(PutInt(p, 2)));
     return out.finish(error);

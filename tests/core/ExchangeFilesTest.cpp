@@ -175,7 +175,7 @@ TEST_F(ExchangeFileWriters, ParamFileHasTwelveCrLfLinesEndingInTheCompletionMark
     multi.ton = 0.5;
     multi.toff = 1.5;
     multi.lag_max = 40;
-    multi.cols = 1.0;
+    multi.multicolumnFlag = 1.0;
     ASSERT_TRUE(WriteParamFile(path, multi, &error)) << error;
     EXPECT_EQ(ScratchDirectory::Read(path), "3\r\n10\r\n10\r\n10\r\n-1\r\n20\r\n"
                                             " 2.50000000000000E-0001\r\n"

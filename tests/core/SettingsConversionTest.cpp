@@ -24,7 +24,7 @@ TEST(SettingsDefaults, RealsUseTheLocalesOwnDecimalMark) {
         EXPECT_EQ(c.params.grafx, 10);
         EXPECT_EQ(c.params.clases, 4);
         EXPECT_EQ(c.params.spikad, 20);
-        EXPECT_EQ(c.params.cols, 0.0);
+        EXPECT_EQ(c.params.multicolumnFlag, 0.0);
     }
 }
 
@@ -61,7 +61,7 @@ TEST(SettingsConversion, RefusesWhatParamTvnCannotHold) {
         EXPECT_EQ(result.status, c.status) << c.text;
         EXPECT_EQ(result.message.toStdString(), c.message) << c.text;
         if (result.status == SettingsConversion::Status::Ok) {
-            EXPECT_EQ(result.params.cols, 1.0);
+            EXPECT_EQ(result.params.multicolumnFlag, 1.0);
         }
     }
 }

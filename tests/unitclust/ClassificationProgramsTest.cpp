@@ -60,7 +60,7 @@ ParamRecord BaseParam() {
     p.ton = 0.0;
     p.toff = 0.0;
     p.lag_max = 15;
-    p.cols = 0.0;
+    p.multicolumnFlag = 0.0;
     return p;
 }
 

@@ -88,7 +88,7 @@ SeedAgreements ClassifyPlantedSample(const char* starts) {
     p.bin = 0.01;
     p.ton = 0.0;
     p.toff = 0.5;
-    p.cols = 0.0;
+    p.multicolumnFlag = 0.0;
     ExchangeRun x;
     x.writeDataSet(imported.data, p);
 

@@ -69,7 +69,7 @@ inline ParamRecord SmallParam() {
     p.ton = 0.0;
     p.toff = 0.1;
     p.lag_max = 0;
-    p.cols = 0.0;
+    p.multicolumnFlag = 0.0;
     return p;
 }
 

@@ -147,7 +147,7 @@ TEST(Psth, EmptyWindowGivesOneZeroBinOrNaNForAUnitEndingAtZero) {
 TEST(UnitSelection, UnitWithExactlySpikadSpikesStays) {
     const std::vector<double> num{20, 19, 21};
     const UnitSelection s = SelectUnits(num, 20);
-    EXPECT_EQ(s.nonulo, (std::vector<int>{1}));
+    EXPECT_EQ(s.dropped, (std::vector<int>{1}));
     EXPECT_EQ(s.kept, (std::vector<int>{0, 2}));
     EXPECT_FALSE(s.allBelow);
 }
@@ -155,7 +155,7 @@ TEST(UnitSelection, UnitWithExactlySpikadSpikesStays) {
 TEST(UnitSelection, RemovingUnitsTwoAndFourKeepsTheOrderOfTheRest) {
     const std::vector<double> num{30, 5, 40, 6, 50};
     const UnitSelection s = SelectUnits(num, 20);
-    EXPECT_EQ(s.nonulo, (std::vector<int>{1, 3}));
+    EXPECT_EQ(s.dropped, (std::vector<int>{1, 3}));
     const std::vector<int> codes{11, 12, 13, 14, 15};
     EXPECT_EQ(KeepSelected(codes, s), (std::vector<int>{11, 13, 15}));
     const std::vector<std::vector<double>> spikes{{1}, {2}, {3}, {4}, {5}};
@@ -166,6 +166,6 @@ TEST(UnitSelection, AllBelowRemovesNothing) {
     const std::vector<double> num{3, 4};
     const UnitSelection s = SelectUnits(num, 20);
     EXPECT_TRUE(s.allBelow);
-    EXPECT_EQ(s.nonulo, (std::vector<int>{0, 1}));
+    EXPECT_EQ(s.dropped, (std::vector<int>{0, 1}));
     EXPECT_EQ(s.kept, (std::vector<int>{0, 1}));
 }

@@ -106,7 +106,7 @@ SettingsConversion ConvertSettings(const SettingsTexts& t, bool multicolumnMode,
     for (const auto& [field, value] : reals)
         if (!ToReal(*t.field(field), locale, value, &message)) return fail(field);
     if (!ToInteger(t.lagMax, locale, &p.lag_max, &message)) return fail(LagMax);
-    p.cols = multicolumnMode ? 1.0 : 0.0;
+    p.multicolumnFlag = multicolumnMode ? 1.0 : 0.0;
     return result;
 }
 

@@ -20,7 +20,8 @@ struct ParamRecord {
     double ton = 0.0;
     double toff = 0.0;
     int lag_max = 0;
-    double cols = 0.0; // 1 for a multicolumn data set, 0 for a pairs data set
+    // "cols" in the file: 1 for a multicolumn data set, 0 for a pairs data set.
+    double multicolumnFlag = 0.0;
 };
 
 // Appends the fixed 23-character real form: sign blank or '-', d.dddddddddddddd, 'E',
