@@ -46,6 +46,8 @@ std::string BatchUsage() {
            "  --programs DIR               take the programs from DIR instead of this build or\n"
            "                               installation\n"
            "  --out DIR                    the recording's exchange directory (created)\n"
+           "  --print-exchange-dir         print the workbench's exchange directory and stop\n"
+           "  --print-programs             print NAME<TAB>PATH of every program found and stop\n"
            "\n"
            "Exit status: 0 every step finished; 1 a program did not finish; 2 a refused command\n"
            "line, setting or program; 3 a spike file that cannot be read or lacks the stimulus a\n"
@@ -59,6 +61,14 @@ bool ParseBatchOptions(int argc, const char* const* argv, BatchOptions* options,
         const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             o.help = true;
+            continue;
+        }
+        if (arg == "--print-exchange-dir") {
+            o.printExchangeDir = true;
+            continue;
+        }
+        if (arg == "--print-programs") {
+            o.printPrograms = true;
             continue;
         }
         const bool known = arg == "--pairs" || arg == "--pairs-electrode-first" ||
@@ -92,7 +102,7 @@ bool ParseBatchOptions(int argc, const char* const* argv, BatchOptions* options,
             o.programsDir = value;
         }
     }
-    if (!o.help) {
+    if (!o.help && !o.printExchangeDir && !o.printPrograms) {
         if (o.layout == BatchOptions::Layout::None)
             return Fail(error,
                         "no spike file: give --pairs, --pairs-electrode-first or --multicolumn");

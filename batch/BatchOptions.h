@@ -18,6 +18,10 @@ struct BatchOptions {
     std::string outDir;
     std::string programsDir; // empty: the programs of this build or installation
     bool help = false;
+    // Print the exchange directory, or each analysis program this build or installation
+    // starts (name TAB path), and stop: how the setup script learns both.
+    bool printExchangeDir = false;
+    bool printPrograms = false;
 };
 
 // Reads argv[1..]; on a mistake returns false with a one-line reason in *error.

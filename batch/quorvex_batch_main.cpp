@@ -2,7 +2,9 @@
 // Many recordings are many processes of this, spread by a job runner.
 
 #include "BatchOptions.h"
+#include "exchange/ExchangeDirectory.h"
 #include "exchange/ProgramLocator.h"
+#include "exchange/RoutineTable.h"
 #include "RecordingBatch.h"
 
 #include <QCoreApplication>
@@ -23,8 +25,26 @@ int main(int argc, char** argv) {
         std::cout << BatchUsage();
         return kAllFinished;
     }
+    if (options.printExchangeDir) {
+        std::cout << quorvex::ExchangeDirectoryPath().string() << std::endl;
+        return kAllFinished;
+    }
     const ProgramLocator locator(QCoreApplication::applicationDirPath().toStdString(),
                                  options.programsDir);
+    if (options.printPrograms) {
+        int status = kAllFinished;
+        for (const quorvex::RoutineInfo& routine : quorvex::Routines()) {
+            std::string why;
+            const auto path = locator.find(routine.program, &why);
+            if (path.empty()) {
+                std::cerr << "quorvex-batch: " << why << std::endl;
+                status = kRefused;
+                continue;
+            }
+            std::cout << routine.program << '\t' << path.string() << '\n';
+        }
+        return status;
+    }
     RecordingBatch::InstallSignalForwarding();
     return RecordingBatch(std::move(options), locator, std::cout, std::cerr).run();
 }

@@ -1,20 +1,21 @@
 #!/usr/bin/env bash
-# Creates the exchange directory with Classes/ and "help files/", copies the help texts
-# and installs the analysis programs that have been built.
+# Creates the exchange directory with Classes/ and "help files/", copies the help texts and
+# the sample recordings and installs the analysis programs that have been built. Where the
+# directory is and which programs there are, quorvex-batch says: it holds the one rule.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-dir="${QUORVEX_EXCHANGE_DIR:-$HOME/trelvane}"
+batch="${QUORVEX_BUILD_DIR:-$root/build}/batch/quorvex-batch"
+if [ ! -x "$batch" ]; then
+  echo "setup-exchange.sh: build first ($batch is missing)" >&2
+  exit 1
+fi
+dir="$("$batch" --print-exchange-dir)"
 mkdir -p "$dir/Classes" "$dir/help files"
 cp "$root"/data/help/*.txt "$dir/help files/" 2>/dev/null || true
 # The sample recordings, where the workbench's first screen points to them.
 mkdir -p "$dir/samples"
 cp "$root"/data/samples/*.txt "$dir/samples/"
-for program in unitclust autoclust stimclust freqclust intervclust ratecurve freqclust2 \
-    colactivity rowactivity frameactivity; do
-  for built in "$root/build/unitclust/$program" "$root/build/activity/$program"; do
-    if [ -x "$built" ]; then
-      install -m 755 "$built" "$dir/$program"
-    fi
-  done
+"$batch" --print-programs | while IFS=$'\t' read -r name path; do
+  install -m 755 "$path" "$dir/$name"
 done
 echo "Exchange directory: $dir"

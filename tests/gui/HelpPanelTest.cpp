@@ -68,6 +68,9 @@ private slots:
         QVERIFY(exchange_.isValid());
         qputenv("QUORVEX_EXCHANGE_DIR", exchange_.path().toLocal8Bit());
         QProcess setup;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QUORVEX_BUILD_DIR", QUORVEX_BINARY_DIR);
+        setup.setProcessEnvironment(env);
         setup.setProcessChannelMode(QProcess::MergedChannels);
         setup.start("bash", {QUORVEX_SOURCE_DIR "/scripts/setup-exchange.sh"});
         QVERIFY(setup.waitForFinished(60000));
