@@ -20,7 +20,7 @@ std::string BatchUsage() {
     std::string names;
     for (const SettingName& s : SettingNames())
         names += std::string(names.empty() ? "" : ", ") + s.name;
-    const std::string programs(ProgramNames());
+    const std::string programs(RoutineNames());
     return "usage: quorvex-batch (--pairs FILE | --pairs-electrode-first FILE | --multicolumn "
            "FILE)\n"
            "                     [--set NAME=VALUE ...] [--run PROGRAM ...] [--programs DIR]\n"

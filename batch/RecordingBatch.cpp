@@ -1,6 +1,8 @@
 #include "RecordingBatch.h"
 
 #include "AnalysisRun.h"
+#include "PopulationResponse.h"
+#include "RecordingImport.h"
 #include "SpikeFileImport.h"
 #include "exchange/RoutineTable.h"
 
@@ -46,6 +48,15 @@ extern "C" void ForwardSignal(int sig) {
 
 std::string Std(const QString& s) {
     return s.toStdString();
+}
+
+// The analyses quorvex-batch runs without a program, for messages.
+std::string RoutineNamesInWindow() {
+    std::string names;
+    for (const RoutineInfo& r : Routines())
+        if (r.kind == RoutineKind::InWindow)
+            names += std::string(names.empty() ? "" : ", ") + r.program;
+    return names;
 }
 
 std::string Number(double v) {
@@ -116,11 +127,21 @@ int RecordingBatch::run() {
     if (!convertSettings() || !resolvePrograms() || !importFile() || !checkRequirements() ||
         !writeExchangeFiles())
         return status_;
-    releaseDataSet();
-    for (const Step& step : steps_) {
+    // The analyses in the window need the data set; once the last of them has run, the
+    // programs read the files just written and the data set would only take memory.
+    std::size_t lastInWindow = 0;
+    for (std::size_t i = 0; i < steps_.size(); ++i)
+        if (RoutineAt(steps_[i].routine).kind == RoutineKind::InWindow) lastInWindow = i + 1;
+    if (lastInWindow == 0) releaseDataSet();
+    for (std::size_t i = 0; i < steps_.size(); ++i) {
+        const Step& step = steps_[i];
         bool finished = false;
-        if (!runStep(step, &finished)) return status_;
+        const bool goOn = RoutineAt(step.routine).kind == RoutineKind::InWindow
+                              ? runInWindowStep(step, &finished)
+                              : runStep(step, &finished);
+        if (!goOn) return status_;
         if (!finished) status_ = kUnfinished;
+        if (i + 1 == lastInWindow) releaseDataSet();
     }
     return status_;
 }
@@ -182,13 +203,19 @@ bool RecordingBatch::resolvePrograms() {
         const RoutineInfo* routine = FindRoutineByProgram(name);
         if (!routine)
             return fail(kRefused, "--run " + name + ": not an analysis program; the programs are " +
-                                      std::string(ProgramNames()));
+                                      std::string(ProgramNames()) +
+                                      ", and the analyses of the window " +
+                                      RoutineNamesInWindow());
         const QString program = QString::fromStdString(name);
         if (WindowIsEmpty(routine->routine, params_.ton, params_.toff))
             return fail(kRefused, "--run " + name + ": the window ton=" + Number(params_.ton) +
                                       " to toff=" + Number(params_.toff) +
                                       " is empty; Stop time must differ from Start time "
                                       "(--set toff=...)");
+        if (routine->kind == RoutineKind::InWindow) {
+            steps_.push_back({routine->routine, program, {}});
+            continue;
+        }
         std::string why;
         const std::filesystem::path path = locator_.find(name, &why);
         if (path.empty()) return fail(kRefused, "--run " + name + ": " + why);
@@ -203,13 +230,12 @@ bool RecordingBatch::importFile() {
     io.identifier2 = Std(texts_.identifier2);
     io.decimalPoint = '.';
     io.timeFirst = options_.layout != BatchOptions::Layout::PairsElectrodeFirst;
-    ImportOutcome outcome = options_.layout == BatchOptions::Layout::Multicolumn
-                                ? ReadMulticolumnFile(options_.file, io)
-                                : ReadPairsFile(options_.file, io);
+    ImportOutcome outcome = ImportRecording(options_.layout == BatchOptions::Layout::Multicolumn
+                                                ? SpikeFileLayout::Multicolumn
+                                                : SpikeFileLayout::Pairs,
+                                            options_.file, io);
     if (!outcome.ok()) return fail(kBadInput, outcome.error->describe());
     data_ = std::move(outcome.data);
-    data_.MulticolumnMode = options_.layout == BatchOptions::Layout::Multicolumn;
-    data_.TimeFirst = io.timeFirst;
     importNotes_ = std::move(outcome.notes);
     return true;
 }
@@ -232,9 +258,7 @@ bool RecordingBatch::writeExchangeFiles() {
         return fail(kCannotWrite, "cannot create " + Std(QDir::toNativeSeparators(
                                                          outPath(QStringLiteral("Classes")))));
     std::string error;
-    if (!WriteSpikesFile(Std(outPath(QStringLiteral("spikes.tvn"))), data_.SpikeTimes, &error) ||
-        !WriteStimFile(Std(outPath(QStringLiteral("stim.tvn"))), data_.StimTable, &error))
-        return fail(kCannotWrite, error);
+    if (!WriteRecordingFiles(Std(outDir_), data_, &error)) return fail(kCannotWrite, error);
 
     std::size_t spikes = 0;
     for (const auto& column : data_.SpikeTimes)
@@ -277,6 +301,28 @@ bool RecordingBatch::writeParamFile() {
     if (!WriteParamFile(Std(outPath(QStringLiteral("param.tvn"))), params_, &error))
         return fail(kCannotWrite, error);
     return true;
+}
+
+bool RecordingBatch::runInWindowStep(const Step& step, bool* finished) {
+    // The same computation as the window's command, on the same data set.
+    switch (step.routine) {
+    case Routine::PopulationResponse: {
+        const PopulationResponseOutcome response =
+            ComputePopulationResponse(data_.SpikeTimes, data_.PopBinCount);
+        const QString path = outPath(QStringLiteral("popspikes.tvn"));
+        std::string error;
+        if (!WritePopSpikesFile(Std(path), response.bins, &error))
+            return fail(kCannotWrite, error);
+        out_ << Std(step.program) << ": " << response.bins.size() << " bins of 5 ms, peak "
+             << response.peak << " spikes, written to " << Std(QDir::toNativeSeparators(path))
+             << std::endl;
+        *finished = true;
+        return true;
+    }
+    default:
+        break;
+    }
+    return fail(kRefused, "--run " + Std(step.program) + ": not an analysis of the window");
 }
 
 bool RecordingBatch::runStep(const Step& step, bool* finished) {

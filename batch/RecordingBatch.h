@@ -55,6 +55,8 @@ private:
     void releaseDataSet();
     // Returns false when the run must stop (interrupted, or param.tvn cannot be written).
     bool runStep(const Step& step, bool* finished);
+    // An analysis of the window on the data set read; false when its file cannot be written.
+    bool runInWindowStep(const Step& step, bool* finished);
 
     // Reports the error and records the exit status; returns false for the caller to stop.
     bool fail(ExitStatus status, const std::string& why);

@@ -34,6 +34,7 @@ int main(int argc, char** argv) {
     if (options.printPrograms) {
         int status = kAllFinished;
         for (const quorvex::RoutineInfo& routine : quorvex::Routines()) {
+            if (routine.kind != quorvex::RoutineKind::Program) continue;
             std::string why;
             const auto path = locator.find(routine.program, &why);
             if (path.empty()) {

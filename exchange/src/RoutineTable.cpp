@@ -10,34 +10,37 @@ namespace {
 
 using enum Routine;
 using enum ResultXRule;
+using enum RoutineKind;
 
 // The order is the menus' and the enum's.
-constexpr std::array<RoutineInfo, 10> kRoutines{{
-    {Frames, "frameactivity", nullptr, nullptr, false, false, nullptr, nullptr, nullptr, nullptr,
+constexpr std::array<RoutineInfo, 11> kRoutines{{
+    {Frames, Program, "frameactivity", nullptr, nullptr, false, false, nullptr, nullptr, nullptr, nullptr,
      nullptr, None},
-    {Columns, "colactivity", nullptr, nullptr, false, false, nullptr, nullptr, nullptr, nullptr,
+    {Columns, Program, "colactivity", nullptr, nullptr, false, false, nullptr, nullptr, nullptr, nullptr,
      nullptr, None},
-    {Rows, "rowactivity", nullptr, nullptr, false, false, nullptr, nullptr, nullptr, nullptr,
+    {Rows, Program, "rowactivity", nullptr, nullptr, false, false, nullptr, nullptr, nullptr, nullptr,
      nullptr, None},
-    {Psth, "unitclust", "psthm.data", "psthist.txt", true, true, "PSTH classes",
+    {Psth, Program, "unitclust", "psthm.data", "psthist.txt", true, true, "PSTH classes",
      "Peristimulus Time Histogram", "X: Seconds", "Y: Counts/sec", "PSTH Classes", FromStart},
-    {Autocorrelation, "autoclust", "autocm.data", "autocor.txt", false, false,
+    {Autocorrelation, Program, "autoclust", "autocm.data", "autocor.txt", false, false,
      "Autocorrelation classes", "Normalized Autocorrelation", "X: Seconds",
      "Y: Correlation Values", "Autocorrelation Classes", AroundLag},
-    {StimulusCorrelation, "stimclust", "crosscorm.data", "crosscor.txt", true, false,
+    {StimulusCorrelation, Program, "stimclust", "crosscorm.data", "crosscor.txt", true, false,
      "Crosscorrelation classes", "Correlation with Stimulus", "X: Seconds",
      "Y: Correlation Values", "Crosscorrelation Classes", AroundLag},
-    {FrequencyHistogram, "freqclust", "freqclustm.data", "freqclust.txt", false, false,
+    {FrequencyHistogram, Program, "freqclust", "freqclustm.data", "freqclust.txt", false, false,
      "Frequency histogram classes", "Frequency Component Histogram", "X: Hz",
      "Y: Counts/Frequency Step", "Frequency histogram Classes", FromStart},
-    {IsiHistogram, "intervclust", "intervclustm.data", "intervclust.txt", false, false,
+    {IsiHistogram, Program, "intervclust", "intervclustm.data", "intervclust.txt", false, false,
      "ISI histogram classes", "ISI histogram", "X: MiliSeconds", "Y: Counts/ISI step",
      "ISI histogram Classes", FromStart},
-    {RateCurve, "ratecurve", "rvstm.data", "ratecurve.txt", false, false, "Rate vs Time classes",
+    {RateCurve, Program, "ratecurve", "rvstm.data", "ratecurve.txt", false, false, "Rate vs Time classes",
      "Rate vs Time", "X: Seconds", "Y: Counts/sec", "Rate vs Time Classes", FromStart},
-    {RateHistogram, "freqclust2", "freqclust2m.data", "freqclust2.txt", false, false,
+    {RateHistogram, Program, "freqclust2", "freqclust2m.data", "freqclust2.txt", false, false,
      "Rate histogram classes", "Rate histogram", "X: Seconds", "Y: Counts/sec",
      "Rate histogram Classes", FromStart},
+    {PopulationResponse, InWindow, "population", nullptr, nullptr, false, false, nullptr, nullptr,
+     nullptr, nullptr, nullptr, None},
 }};
 
 constexpr bool InEnumOrder() {
@@ -65,13 +68,25 @@ const RoutineInfo* FindRoutineByProgram(std::string_view program) {
     return nullptr;
 }
 
-std::string_view ProgramNames() {
-    static const std::string names = [] {
-        std::string s;
-        for (const RoutineInfo& r : kRoutines)
+namespace {
+
+std::string NamesOf(bool inWindowToo) {
+    std::string s;
+    for (const RoutineInfo& r : kRoutines)
+        if (r.kind == RoutineKind::Program || inWindowToo)
             s += std::string(s.empty() ? "" : ", ") + r.program;
-        return s;
-    }();
+    return s;
+}
+
+} // namespace
+
+std::string_view ProgramNames() {
+    static const std::string names = NamesOf(false);
+    return names;
+}
+
+std::string_view RoutineNames() {
+    static const std::string names = NamesOf(true);
     return names;
 }
 

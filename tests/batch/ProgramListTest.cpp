@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <vector>
 
 namespace {
 
@@ -34,7 +35,9 @@ TEST(BatchProgramList, EveryRoutineOfTheTableWasBuilt) {
         RunBatch({"--print-programs"}, QProcessEnvironment::systemEnvironment());
     ASSERT_EQ(printed.status, 0) << printed.out.toStdString();
     const QStringList lines = printed.out.split('\n', Qt::SkipEmptyParts);
-    const auto routines = quorvex::Routines();
+    std::vector<quorvex::RoutineInfo> routines;
+    for (const quorvex::RoutineInfo& r : quorvex::Routines())
+        if (r.kind == quorvex::RoutineKind::Program) routines.push_back(r);
     ASSERT_EQ(static_cast<std::size_t>(lines.size()), routines.size())
         << printed.out.toStdString();
     for (std::size_t i = 0; i < routines.size(); ++i) {

@@ -96,7 +96,7 @@ TEST(RoutineTable, ProgramsFilesAndNeedsByRoutine) {
     EXPECT_STREQ(RoutineAt(Routine::Psth).classFile, "psthist.txt");
     EXPECT_FALSE(RoutineAt(Routine::Rows).hasClassificationResults());
     EXPECT_TRUE(RoutineAt(Routine::RateHistogram).hasClassificationResults());
-    EXPECT_THROW(RoutineAt(static_cast<Routine>(10)), std::out_of_range);
+    EXPECT_THROW(RoutineAt(static_cast<Routine>(Routines().size())), std::out_of_range);
     // Only the PSTH histograms a window; the PSTH and the stimulus correlogram align on the
     // stimulus.
     std::set<std::string> window, stimulus;
@@ -113,7 +113,10 @@ TEST(RoutineTable, EveryProgramIsFoundByItsName) {
         const RoutineInfo* found = FindRoutineByProgram(r.program);
         ASSERT_NE(found, nullptr) << r.program;
         EXPECT_EQ(found->routine, r.routine);
-        EXPECT_NE(ProgramNames().find(r.program), std::string_view::npos);
+        EXPECT_NE(RoutineNames().find(r.program), std::string_view::npos);
+        EXPECT_EQ(ProgramNames().find(r.program) != std::string_view::npos,
+                  r.kind == RoutineKind::Program)
+            << r.program;
         // Every classification has all it needs to be browsed.
         if (r.hasClassificationResults()) {
             EXPECT_NE(r.classFile, nullptr);

@@ -5,6 +5,7 @@
 #include "exchange/ExchangeFiles.h"
 #include "GeneralSettingsPanel.h"
 #include "MainChart.h"
+#include "RecordingImport.h"
 #include "SpikeFileImport.h"
 #include "UserDialogs.h"
 #include "exchange/UnitCode.h"
@@ -52,15 +53,8 @@ void RecordingCommands::OpenSpikeFile(bool multicolumn, bool timeFirst) {
     const auto read = [&] {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-        try {
-            return multicolumn ? ReadMulticolumnFile(path.toStdString(), options)
-                               : ReadPairsFile(path.toStdString(), options);
-        } catch (const std::exception& e) {
-            // Whatever the reader could not foresee ends this import, not the workbench.
-            ImportOutcome failed;
-            failed.error = ImportError{path.toStdString(), 0, {}, e.what()};
-            return failed;
-        }
+        return ImportRecording(multicolumn ? SpikeFileLayout::Multicolumn : SpikeFileLayout::Pairs,
+                               path.toStdString(), options);
     };
     ImportOutcome outcome = read();
     if (outcome.ok() && outcome.timeOrderBreak) {
@@ -86,15 +80,12 @@ void RecordingCommands::OpenSpikeFile(bool multicolumn, bool timeFirst) {
     // The exchange files follow the data set on screen: when they cannot be written, the
     // import stops and the open data set (and, as far as the disk allows, its files) stays.
     WorkbenchState& state = ctx_.state;
-    const std::string spikesPath = ExchangePath(QStringLiteral("spikes.tvn")).toStdString();
-    const std::string stimPath = ExchangePath(QStringLiteral("stim.tvn")).toStdString();
+    const std::string dir = ExchangeDirectory().toStdString();
     std::string error;
-    if (!WriteSpikesFile(spikesPath, outcome.data.SpikeTimes, &error) ||
-        !WriteStimFile(stimPath, outcome.data.StimTable, &error)) {
+    if (!WriteRecordingFiles(dir, outcome.data, &error)) {
         if (state.RecordingOpen) {
             std::string ignored;
-            WriteSpikesFile(spikesPath, state.data.SpikeTimes, &ignored);
-            WriteStimFile(stimPath, state.data.StimTable, &ignored);
+            WriteRecordingFiles(dir, state.data, &ignored);
         }
         reportWriteFailure(error);
         return;
@@ -102,8 +93,6 @@ void RecordingCommands::OpenSpikeFile(bool multicolumn, bool timeFirst) {
 
     state.data = std::move(outcome.data);
     state.RecordingOpen = true;
-    state.data.MulticolumnMode = multicolumn;
-    state.data.TimeFirst = timeFirst;
     ctx_.chart->setKeepRaster(false);
     // The conditioned spikes belonged to the previous recording; the population response
     // stays until the next one is computed.

@@ -20,7 +20,12 @@ enum class Routine {
     IsiHistogram,        // intervclust
     RateCurve,           // ratecurve
     RateHistogram,       // freqclust2
+    PopulationResponse,  // in the workbench: spikes of all units per 5-ms bin
 };
+
+// Who computes a routine: a console program started in the exchange directory, or the
+// workbench itself (and quorvex-batch, which shares its code) on the open data set.
+enum class RoutineKind { Program, InWindow };
 
 // Where result row q (1-based) of a classification's matrix lies on the X axis.
 enum class ResultXRule {
@@ -31,7 +36,10 @@ enum class ResultXRule {
 
 struct RoutineInfo {
     Routine routine;
-    const char* program;    // file name in the exchange directory, without extension
+    RoutineKind kind;
+    // A program's file name in the exchange directory, without extension; for an analysis
+    // in the window, the name quorvex-batch knows it by.
+    const char* program;
     const char* matrixFile; // result matrix of a classification, or nullptr
     const char* classFile;  // class file under Classes/, or nullptr
     // Refused before the program starts: an empty stimulus table (the program aligns on
@@ -53,9 +61,12 @@ struct RoutineInfo {
 
 std::span<const RoutineInfo> Routines();
 const RoutineInfo& RoutineAt(Routine routine);
-// nullptr for a name that is no analysis program.
+// nullptr for a name that is no routine (program or analysis in the window).
 const RoutineInfo* FindRoutineByProgram(std::string_view program);
-// "frameactivity, colactivity, ...": for messages that list what may be named.
+// "frameactivity, colactivity, ...": the programs, for messages that list what may be named.
 std::string_view ProgramNames();
+// The same for every routine quorvex-batch can run: the programs, then the analyses in the
+// window.
+std::string_view RoutineNames();
 
 } // namespace quorvex
