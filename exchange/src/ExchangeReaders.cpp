@@ -3,6 +3,7 @@
 #include "numtext/DecimalScanner.h"
 
 #include <charconv>
+#include <cstring>
 #include <cmath>
 #include <fstream>
 
@@ -42,20 +43,79 @@ std::size_t CheckedWhole(const std::filesystem::path& path, double value, double
     return static_cast<std::size_t>(value);
 }
 
-void Load(const std::filesystem::path& path, FileBytes& bytes) {
-    if (bytes.load(path.string()))
-        throw ExchangeFileError("Cannot open " + Quoted(path) + " for reading.");
-}
+constexpr std::size_t kBlock = std::size_t(1) << 18;
 
 } // namespace
 
-bool NumberScanner::next(double& value) {
-    while (pos_ < text_.size() && IsSpace(text_[pos_]))
-        ++pos_;
-    if (pos_ >= text_.size()) return false;
-    const char* first = text_.data() + pos_;
-    const numtext::ScanResult scanned = numtext::ScanDecimal(
-        first, text_.data() + text_.size(), value, {.acceptWords = true});
+NumberStream::NumberStream(const std::filesystem::path& path) : path_(path) {
+    file_ = std::fopen(path.string().c_str(), "rb");
+    std::error_code ec;
+    if (file_) size_ = std::filesystem::file_size(path, ec);
+    if (!file_ || ec) {
+        if (file_) std::fclose(file_);
+        file_ = nullptr;
+        throw ExchangeFileError("Cannot open " + Quoted(path) + " for reading.");
+    }
+    buffer_.resize(kBlock);
+}
+
+NumberStream::~NumberStream() {
+    if (file_) std::fclose(file_);
+}
+
+std::size_t NumberStream::numbersLeft() const {
+    const std::uintmax_t here = base_ + pos_;
+    return here >= size_ ? 0 : static_cast<std::size_t>((size_ - here + 1) / 2);
+}
+
+bool NumberStream::refill() {
+    if (atEnd_) return false;
+    // Keep the unscanned tail, then append what follows it.
+    std::memmove(buffer_.data(), buffer_.data() + pos_, filled_ - pos_);
+    base_ += pos_;
+    filled_ -= pos_;
+    pos_ = 0;
+    while (true) {
+        if (filled_ == buffer_.size()) buffer_.resize(buffer_.size() * 2); // a token past a block
+        const std::size_t got =
+            std::fread(buffer_.data() + filled_, 1, buffer_.size() - filled_, file_);
+        if (got == 0) {
+            if (std::ferror(file_))
+                throw ExchangeFileError("Cannot read " + Quoted(path_) + ".");
+            atEnd_ = true;
+            limit_ = filled_;
+            return true;
+        }
+        const std::size_t from = filled_;
+        filled_ += got;
+        // Only whole tokens are scanned: up to the last white space read so far.
+        for (std::size_t i = filled_; i > from; --i)
+            if (IsSpace(buffer_[i - 1])) {
+                limit_ = i;
+                return true;
+            }
+        if (from > 0 && IsSpace(buffer_[from - 1])) {
+            limit_ = from;
+            return true;
+        }
+    }
+}
+
+bool NumberStream::next(double& value) {
+    while (true) {
+        while (pos_ < limit_ && IsSpace(buffer_[pos_]))
+            ++pos_;
+        if (pos_ < limit_) break;
+        if (!refill() && pos_ >= limit_) return false;
+        if (atEnd_ && pos_ >= limit_) {
+            while (pos_ < filled_ && IsSpace(buffer_[pos_]))
+                ++pos_;
+            if (pos_ >= filled_) return false;
+        }
+    }
+    const char* first = buffer_.data() + pos_;
+    const numtext::ScanResult scanned =
+        numtext::ScanDecimal(first, buffer_.data() + limit_, value, {.acceptWords = true});
     if (scanned.status == numtext::ScanStatus::NoNumber) return false;
     pos_ += static_cast<std::size_t>(scanned.end - first);
     return true;
@@ -103,9 +163,7 @@ ParamFile ReadParamFile(const std::filesystem::path& path) {
 }
 
 std::vector<SpikeTrain> ReadSpikesTvn(const std::filesystem::path& path) {
-    FileBytes bytes;
-    Load(path, bytes);
-    NumberScanner scan(bytes.view());
+    NumberStream scan(path);
     auto one = [&](const std::string& what) {
         double v = 0.0;
         if (!scan.next(v)) throw ExchangeFileError(Quoted(path) + " ends before " + what + ".");
@@ -146,9 +204,7 @@ std::vector<SpikeTrain> ReadSpikesTvn(const std::filesystem::path& path) {
 }
 
 std::vector<double> ReadStimTvn(const std::filesystem::path& path) {
-    FileBytes bytes;
-    Load(path, bytes);
-    NumberScanner scan(bytes.view());
+    NumberStream scan(path);
     std::vector<double> values;
     for (double v = 0.0; scan.next(v);)
         values.push_back(v);

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "exchange/FileBytes.h"
-
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -61,23 +61,39 @@ std::vector<SpikeTrain> ReadSpikesTvn(const std::filesystem::path& path);
 // --- stim.tvn: time, code pairs. Every number up to the first text that is none.
 std::vector<double> ReadStimTvn(const std::filesystem::path& path);
 
-// The white-space separated numbers of a text, read as the programs' "%f" scan reads them:
+// The white-space separated numbers of a file, read as the programs' "%f" scan reads them:
 // white space is skipped, a number ends where its text stops being one, and the scan stops
-// at the first text that is no number.
-class NumberScanner {
+// at the first text that is no number. The file is read a block at a time into one buffer
+// that is used again and again: a spike file of 60 MB mapped or read whole would cost a page
+// fault every 4 KB, more than the scan itself.
+class NumberStream {
 public:
-    explicit NumberScanner(std::string_view text) : text_(text) {}
+    // Opens the file; ExchangeFileError naming it when it cannot be read.
+    explicit NumberStream(const std::filesystem::path& path);
+    ~NumberStream();
+    NumberStream(const NumberStream&) = delete;
+    NumberStream& operator=(const NumberStream&) = delete;
+
     // The next number, or false (nothing consumed but white space) when none follows.
     bool next(double& value);
-    // At most this many more numbers fit in the rest of the text: one character and one
+    // At most this many more numbers fit in the rest of the file: one character and one
     // separator each.
-    std::size_t numbersLeft() const { return (text_.size() - pos_ + 1) / 2; }
-    bool atEnd() const { return pos_ >= text_.size(); }
-    std::size_t position() const { return pos_; }
+    std::size_t numbersLeft() const;
 
 private:
-    std::string_view text_;
-    std::size_t pos_ = 0;
+    // Keeps what is not yet scanned and reads on, until the buffer holds at least one whole
+    // token (or the rest of the file); false at the end of the file.
+    bool refill();
+
+    std::filesystem::path path_;
+    std::FILE* file_ = nullptr;
+    std::uintmax_t size_ = 0;
+    std::uintmax_t base_ = 0; // file offset of buffer_[0]
+    std::vector<char> buffer_;
+    std::size_t pos_ = 0;    // next byte to scan
+    std::size_t limit_ = 0;  // the bytes before it end in white space (or the file's end)
+    std::size_t filled_ = 0; // bytes read into the buffer
+    bool atEnd_ = false;
 };
 
 } // namespace quorvex

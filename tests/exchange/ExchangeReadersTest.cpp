@@ -1,0 +1,137 @@
+#include "exchange/ExchangeReaders.h"
+
+#include "ScratchDirectory.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace quorvex;
+using quorvex::testing::ScratchDirectory;
+
+namespace {
+
+std::string ErrorOf(const std::function<void()>& read) {
+    try {
+        read();
+    } catch (const ExchangeFileError& e) {
+        return e.what();
+    }
+    return "no error";
+}
+
+// The stream reads a block at a time: every number must come back whole wherever the block
+// boundaries fall, under every separator, and a token longer than a block too.
+TEST(NumberStream, NumbersAcrossBlockBoundariesComeBackWhole) {
+    std::mt19937 random(5);
+    std::uniform_int_distribution<int> digits(1, 16), separator(0, 3);
+    const char* separators[] = {" ", "\r\n", "\t", "  \n"};
+    std::string text;
+    std::vector<double> expected;
+    while (text.size() < 3u << 20) {
+        char number[64];
+        const double v = std::ldexp(static_cast<double>(random()), -(random() % 40));
+        std::snprintf(number, sizeof number, "%.*E", digits(random), v);
+        text += number;
+        text += separators[separator(random)];
+        expected.push_back(std::strtod(number, nullptr));
+    }
+    // One number far longer than a block, then one more after it.
+    text += "1." + std::string(600000, '5') + " 7.25";
+    expected.push_back(1.5555555555555556);
+    expected.push_back(7.25);
+    ScratchDirectory dir;
+    const std::vector<double> read = ReadStimTvn(dir.Write("stim.tvn", text));
+    ASSERT_EQ(read.size(), expected.size());
+    for (std::size_t i = 0; i < read.size(); ++i)
+        ASSERT_EQ(read[i], expected[i]) << "number " << i;
+}
+
+TEST(NumberStream, StopsAtTheFirstTextThatIsNoNumber) {
+    ScratchDirectory dir;
+    const struct {
+        const char* text;
+        std::vector<double> numbers;
+    } cases[] = {
+        {"1 2 3", {1, 2, 3}},
+        {"1 2x 3", {1, 2}},
+        {"  \r\n", {}},
+        {"", {}},
+        {"1e3 inf -nan 4", {1000, INFINITY, NAN, 4}},
+        {"0.5,1 2", {0.5}},
+    };
+    for (const auto& c : cases) {
+        const std::vector<double> read = ReadStimTvn(dir.Write("stim.tvn", c.text));
+        ASSERT_EQ(read.size(), c.numbers.size()) << c.text;
+        for (std::size_t i = 0; i < read.size(); ++i) {
+            if (std::isnan(c.numbers[i]))
+                EXPECT_TRUE(std::isnan(read[i])) << c.text;
+            else
+                EXPECT_EQ(read[i], c.numbers[i]) << c.text;
+        }
+    }
+    EXPECT_NE(ErrorOf([&] { ReadStimTvn(dir.File("missing.tvn")); }).find("missing.tvn"),
+              std::string::npos);
+}
+
+TEST(SpikesTvn, ReadsEveryUnitAndRefusesWhatCannotBeOne) {
+    ScratchDirectory dir;
+    const std::string good = dir.Write(
+        "spikes.tvn", "2\r\n63 2  5.00000000000000E-0001  7.50000000000000E-0001 4 0 ");
+    const std::vector<SpikeTrain> units = ReadSpikesTvn(good);
+    ASSERT_EQ(units.size(), 2u);
+    EXPECT_EQ(units[0].code, 63);
+    EXPECT_EQ(units[0].times, (std::vector<double>{0.5, 0.75}));
+    EXPECT_EQ(units[1].code, 4);
+    EXPECT_TRUE(units[1].times.empty());
+    EXPECT_TRUE(ReadSpikesTvn(dir.Write("none.tvn", "0\r\n")).empty());
+
+    const struct {
+        const char* text;
+        const char* words;
+    } bad[] = {
+        {"", "ends before the number of units"},
+        {"3\r\n1 1 0.5 ", "ends before the code of unit 2"},
+        {"1e9\r\n1 1 0.5 ", "the number of units is 1000000000"},
+        {"1\r\n0 1 0.5 ", "the code of unit 1 is 0"},
+        {"1\r\n2.5 1 0.5 ", "the code of unit 1 is 2.5"},
+        {"1\r\n1 -1 0.5 ", "the spike count of unit 1 is -1"},
+        {"1\r\n1 4 0.5 0.6 0.7 ", "ends within the spike times of unit 1: 3 of 4 read"},
+        {"1\r\n1 40 0.5 0.6 0.7 ", "the spike count of unit 1 is 40"},
+        {"2\r\n1 1 0.5 2 2 0.5 ", "ends within the spike times of unit 2: 1 of 2 read"},
+        {"1\r\n1 2 0.5 inf ", "value 2 of the spike times of unit 1 is Inf"},
+        {"1\r\n1 2 0.5 x ", "ends within the spike times of unit 1: 1 of 2 read"},
+    };
+    for (const auto& c : bad) {
+        const std::string error =
+            ErrorOf([&] { ReadSpikesTvn(dir.Write("spikes.tvn", c.text)); });
+        EXPECT_NE(error.find(c.words), std::string::npos) << c.text << " gave " << error;
+        EXPECT_NE(error.find("spikes.tvn"), std::string::npos) << error;
+    }
+}
+
+TEST(ParamFile, EachLineOneNumberAndTheFaultNamedByLine) {
+    ScratchDirectory dir;
+    const std::string head = "10\r\n10\r\n10\r\n10\r\n4\r\n20\r\n 1.00000000000000E-0002\r\n";
+    const ParamFile whole = ReadParamFile(dir.Write(
+        "param.tvn", head + " 0.00000000000000E+0000\r\n 5.00000000000000E-0001\r\n0\r\n"
+                            " 1.00000000000000E+0000\r\n2\r\n"));
+    EXPECT_EQ(whole.values(12), (std::vector<double>{10, 10, 10, 10, 4, 20, 0.01, 0, 0.5, 0, 1, 2}));
+
+    const ParamFile shorter = ReadParamFile(dir.Write("short.tvn", head));
+    EXPECT_EQ(shorter.values(7).back(), 0.01);
+    EXPECT_NE(ErrorOf([&] { shorter.values(9); }).find("ends before ton"), std::string::npos);
+
+    const ParamFile comma = ReadParamFile(dir.Write("comma.tvn", head + "0,5\r\n"));
+    const std::string error = ErrorOf([&] { comma.values(8); });
+    EXPECT_NE(error.find("line 8: ton is not a number: '0,5'"), std::string::npos) << error;
+    EXPECT_NE(error.find("comma.tvn"), std::string::npos) << error;
+    EXPECT_THROW(ReadParamFile(dir.File("missing.tvn")), ExchangeFileError);
+}
+
+} // namespace
