@@ -101,24 +101,39 @@ bool NumberStream::refill() {
     }
 }
 
-bool NumberStream::next(double& value) {
+bool NumberStream::skipToToken() {
     while (true) {
-        while (pos_ < limit_ && IsSpace(buffer_[pos_]))
+        while (pos_ < limit_ && IsSpace(buffer_[pos_])) {
+            line_ += buffer_[pos_] == '\n';
             ++pos_;
-        if (pos_ < limit_) break;
-        if (!refill() && pos_ >= limit_) return false;
-        if (atEnd_ && pos_ >= limit_) {
-            while (pos_ < filled_ && IsSpace(buffer_[pos_]))
-                ++pos_;
-            if (pos_ >= filled_) return false;
         }
+        if (pos_ < limit_) return true;
+        if (!refill()) return false;
     }
+}
+
+NumberStream::Token NumberStream::read(double& value) {
+    if (!skipToToken()) return Token::End;
     const char* first = buffer_.data() + pos_;
+    const char* last = buffer_.data() + limit_;
     const numtext::ScanResult scanned =
-        numtext::ScanDecimal(first, buffer_.data() + limit_, value, {.acceptWords = true});
-    if (scanned.status == numtext::ScanStatus::NoNumber) return false;
+        numtext::ScanDecimal(first, last, value, {.acceptWords = true});
+    // The number must be the whole token: "0.5x" is text, not 0.5 and then text.
+    if (scanned.status == numtext::ScanStatus::NoNumber ||
+        (scanned.end != last && !IsSpace(*scanned.end)))
+        return Token::Text;
     pos_ += static_cast<std::size_t>(scanned.end - first);
-    return true;
+    return Token::Number;
+}
+
+std::string NumberStream::tokenText() const {
+    std::size_t end = pos_;
+    while (end < filled_ && end - pos_ < 40 && !IsSpace(buffer_[end]))
+        ++end;
+    std::string text(buffer_.data() + pos_, end - pos_);
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < ' ' || c == '\x7f') c = '?';
+    return text;
 }
 
 double ParamFile::value(std::size_t i) const {
@@ -162,12 +177,29 @@ ParamFile ReadParamFile(const std::filesystem::path& path) {
     return file;
 }
 
+namespace {
+
+[[noreturn]] void FailAtText(const std::filesystem::path& path, const NumberStream& scan,
+                             const std::string& where) {
+    throw ExchangeFileError(Quoted(path) + ", line " + std::to_string(scan.line()) + ": '" +
+                            scan.tokenText() + "' is not a number (" + where + ").");
+}
+
+} // namespace
+
 std::vector<SpikeTrain> ReadSpikesTvn(const std::filesystem::path& path) {
     NumberStream scan(path);
     auto one = [&](const std::string& what) {
         double v = 0.0;
-        if (!scan.next(v)) throw ExchangeFileError(Quoted(path) + " ends before " + what + ".");
-        return v;
+        switch (scan.read(v)) {
+        case NumberStream::Token::Number:
+            return v;
+        case NumberStream::Token::Text:
+            FailAtText(path, scan, what);
+        case NumberStream::Token::End:
+            break;
+        }
+        throw ExchangeFileError(Quoted(path) + " ends before " + what + ".");
     };
     // A unit count of 1e30 or a spike count of NaN must not size memory or be read as times.
     const std::size_t count =
@@ -186,8 +218,11 @@ std::vector<SpikeTrain> ReadSpikesTvn(const std::filesystem::path& path) {
                          static_cast<double>(scan.numbersLeft()), "the spike count of " + unit);
         train.times.reserve(n);
         double t = 0.0;
-        while (train.times.size() < n && scan.next(t))
+        NumberStream::Token token = NumberStream::Token::Number;
+        while (train.times.size() < n && (token = scan.read(t)) == NumberStream::Token::Number)
             train.times.push_back(t);
+        if (token == NumberStream::Token::Text)
+            FailAtText(path, scan, "the spike times of " + unit);
         // A file cut short would otherwise classify a unit on fewer spikes than it claims.
         if (train.times.size() < n)
             throw ExchangeFileError(Quoted(path) + " ends within the spike times of " + unit +
@@ -200,14 +235,27 @@ std::vector<SpikeTrain> ReadSpikesTvn(const std::filesystem::path& path) {
                                "; it must be a finite number.");
         units.push_back(std::move(train));
     }
+    // Units the count does not declare would otherwise be left out without a word.
+    if (scan.skipToToken())
+        throw ExchangeFileError(Quoted(path) + ", line " + std::to_string(scan.line()) +
+                                ": '" + scan.tokenText() + "' follows the last of the " +
+                                std::to_string(count) + " units the file declares.");
     return units;
 }
 
 std::vector<double> ReadStimTvn(const std::filesystem::path& path) {
     NumberStream scan(path);
     std::vector<double> values;
-    for (double v = 0.0; scan.next(v);)
+    double v = 0.0;
+    NumberStream::Token token;
+    while ((token = scan.read(v)) == NumberStream::Token::Number)
         values.push_back(v);
+    if (token == NumberStream::Token::Text)
+        FailAtText(path, scan, "record " + std::to_string(values.size() / 2 + 1));
+    if (values.size() % 2 != 0)
+        throw ExchangeFileError(Quoted(path) + " ends within record " +
+                                std::to_string(values.size() / 2 + 1) +
+                                ": a time without its code.");
     return values;
 }
 

@@ -41,7 +41,11 @@ TEST(NumberStream, NumbersAcrossBlockBoundariesComeBackWhole) {
         text += separators[separator(random)];
         expected.push_back(std::strtod(number, nullptr));
     }
-    // One number far longer than a block, then one more after it.
+    // One number far longer than a block, then one more after it; whole records.
+    if (expected.size() % 2 != 0) {
+        text += "8 ";
+        expected.push_back(8);
+    }
     text += "1." + std::string(600000, '5') + " 7.25";
     expected.push_back(1.5555555555555556);
     expected.push_back(7.25);
@@ -52,18 +56,33 @@ TEST(NumberStream, NumbersAcrossBlockBoundariesComeBackWhole) {
         ASSERT_EQ(read[i], expected[i]) << "number " << i;
 }
 
-TEST(NumberStream, StopsAtTheFirstTextThatIsNoNumber) {
+// stim.tvn is read to its last byte: a stray character anywhere, or a record cut in half, is
+// an error naming the line, never a table that silently ends early.
+TEST(StimTvn, EveryTokenANumberAndEveryRecordWhole) {
     ScratchDirectory dir;
+    const struct {
+        const char* text;
+        const char* words;
+    } bad[] = {
+        {"1 2x 3 4", "line 1: '2x' is not a number (record 1)"},
+        {"0.5,1 2", "line 1: '0.5,1' is not a number (record 1)"},
+        {"1 10\r\n2 20\r\nx 30\r\n", "line 3: 'x' is not a number (record 3)"},
+        {"1 10\r\n2\r\n", "ends within record 2"},
+        {"1 10\r\n\x01\r\n", "line 2: '?' is not a number"},
+    };
+    for (const auto& c : bad) {
+        const std::string error = ErrorOf([&] { ReadStimTvn(dir.Write("stim.tvn", c.text)); });
+        EXPECT_NE(error.find(c.words), std::string::npos) << c.text << " gave " << error;
+        EXPECT_NE(error.find("stim.tvn"), std::string::npos) << error;
+    }
     const struct {
         const char* text;
         std::vector<double> numbers;
     } cases[] = {
-        {"1 2 3", {1, 2, 3}},
-        {"1 2x 3", {1, 2}},
+        {"1 2 3 4", {1, 2, 3, 4}},
         {"  \r\n", {}},
         {"", {}},
         {"1e3 inf -nan 4", {1000, INFINITY, NAN, 4}},
-        {"0.5,1 2", {0.5}},
     };
     for (const auto& c : cases) {
         const std::vector<double> read = ReadStimTvn(dir.Write("stim.tvn", c.text));
@@ -105,7 +124,11 @@ TEST(SpikesTvn, ReadsEveryUnitAndRefusesWhatCannotBeOne) {
         {"1\r\n1 40 0.5 0.6 0.7 ", "the spike count of unit 1 is 40"},
         {"2\r\n1 1 0.5 2 2 0.5 ", "ends within the spike times of unit 2: 1 of 2 read"},
         {"1\r\n1 2 0.5 inf ", "value 2 of the spike times of unit 1 is Inf"},
-        {"1\r\n1 2 0.5 x ", "ends within the spike times of unit 1: 1 of 2 read"},
+        {"1\r\n1 2 0.5 x ", "line 2: 'x' is not a number (the spike times of unit 1)"},
+        {"1\r\n1 2 0.5 0.6x ", "line 2: '0.6x' is not a number (the spike times of unit 1)"},
+        {"1\r\n1 1 0.5 \r\n2 1 0.7 ", "line 3: '2' follows the last of the 1 units"},
+        {"1\r\n1 1 0.5 \r\n\x02", "line 3: '?' follows the last of the 1 units"},
+        {"1\r\nx 1 0.5 ", "line 2: 'x' is not a number (the code of unit 1)"},
     };
     for (const auto& c : bad) {
         const std::string error =

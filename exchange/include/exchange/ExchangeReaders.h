@@ -55,15 +55,17 @@ struct SpikeTrain {
 };
 
 // A file listing no unit is read as such; whether that is usable is the reader's caller's
-// to say.
+// to say. Text where a number belongs, and anything after the units the file declares, are
+// errors naming the line and the text.
 std::vector<SpikeTrain> ReadSpikesTvn(const std::filesystem::path& path);
 
-// --- stim.tvn: time, code pairs. Every number up to the first text that is none.
+// --- stim.tvn: time, code pairs, every token a number and every record whole; text anywhere
+// is an error naming its line.
 std::vector<double> ReadStimTvn(const std::filesystem::path& path);
 
-// The white-space separated numbers of a file, read as the programs' "%f" scan reads them:
-// white space is skipped, a number ends where its text stops being one, and the scan stops
-// at the first text that is no number. The file is read a block at a time into one buffer
+// The white-space separated numbers of a file. Every token must be a number as a whole
+// ("inf" and "nan" included): a token that is not, or only starts like one ("0.5x"), is
+// text, and the reader says where it stands. The file is read a block at a time into one buffer
 // that is used again and again: a spike file of 60 MB mapped or read whole would cost a page
 // fault every 4 KB, more than the scan itself.
 class NumberStream {
@@ -74,8 +76,18 @@ public:
     NumberStream(const NumberStream&) = delete;
     NumberStream& operator=(const NumberStream&) = delete;
 
-    // The next number, or false (nothing consumed but white space) when none follows.
-    bool next(double& value);
+    enum class Token { Number, End, Text };
+    // The next token: a number (into value), the end of the file, or text that is no number
+    // (consumed no further than the white space before it, so it can be quoted).
+    Token read(double& value);
+    // read() == Number.
+    bool next(double& value) { return read(value) == Token::Number; }
+    // Skips white space; true when a token follows, which tokenText() then quotes.
+    bool skipToToken();
+    // The text at the current position, up to the next white space, cut to 40 characters.
+    std::string tokenText() const;
+    // 1-based line of the current position.
+    std::int64_t line() const { return line_; }
     // At most this many more numbers fit in the rest of the file: one character and one
     // separator each.
     std::size_t numbersLeft() const;
@@ -94,6 +106,7 @@ private:
     std::size_t limit_ = 0;  // the bytes before it end in white space (or the file's end)
     std::size_t filled_ = 0; // bytes read into the buffer
     bool atEnd_ = false;
+    std::int64_t line_ = 1;
 };
 
 } // namespace quorvex
