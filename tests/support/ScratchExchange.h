@@ -7,7 +7,6 @@
 #include "exchange/ExchangeFiles.h"
 #include "ProcessRunner.h"
 #include "ScratchDirectory.h"
-#include "SpikeColumns.h"
 
 #include <QDir>
 #include <QString>
@@ -31,10 +30,6 @@ public:
         env.insert({"QUORVEX_FIGURE_DIR", figureDir.c_str()});
         env.insert({"QT_QPA_PLATFORM", "offscreen"});
         return RunProcess(program, {}, EnvironmentWith(env), directory(), 120000);
-    }
-
-    static std::vector<std::vector<double>> Columns(const UnitTimes& units) {
-        return ColumnsByUnit(units);
     }
 
     void writeSpikes(const std::vector<std::vector<double>>& columns) const {
