@@ -4,19 +4,13 @@
 // workbench's own writers into a scratch exchange directory, no arguments, headless figures.
 
 #include "exchange/ExchangeFiles.h"
+#include "ParamRecords.h"
 #include "ScratchExchange.h"
+#include "SpikeColumns.h"
 
-#include <QByteArray>
-#include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QString>
-#include <QTemporaryDir>
-
-#include <map>
-#include <string>
-#include <vector>
+#include <QStringList>
 
 namespace quorvex::testing {
 
@@ -25,8 +19,8 @@ using ActivityOutcome = ProgramOutcome;
 class ActivityRun : public ScratchExchange {
 public:
     // units: unit column -> spike times.
-    void writeInputs(const std::map<int, std::vector<double>>& units, const ParamRecord& param) {
-        writeSpikes(Columns(units));
+    void writeInputs(const UnitTimes& units, const ParamRecord& param) {
+        writeSpikes(ColumnsByUnit(units));
         writeParam(param);
     }
 
@@ -41,7 +35,7 @@ public:
         names.removeIf([](const QString& n) { return n.contains("-frame-"); });
         return names;
     }
-    qint64 figureBytes(const QString& name) const { return QFile(figures.filePath(name)).size(); }
+    qint64 figureBytes(const QString& name) const { return QFile(figurePath(name)).size(); }
 };
 
 } // namespace quorvex::testing

@@ -10,13 +10,7 @@ using quorvex::testing::ActivityRun;
 namespace {
 
 ParamRecord SmallParam(double bin) {
-    ParamRecord p;
-    p.elecx = 2;
-    p.elecy = 2;
-    p.bin = bin;
-    p.ton = 0;
-    p.toff = 0;
-    return p;
+    return quorvex::testing::WindowParam(2, 2, bin, 0, 0);
 }
 
 struct Hostile {

@@ -36,14 +36,9 @@ std::vector<std::string> EchoedValues(const std::string& out, const std::string&
 }
 
 ParamRecord Param(int elecx, int elecy, double bin, double ton, double toff) {
-    ParamRecord p;
+    ParamRecord p = quorvex::testing::WindowParam(elecx, elecy, bin, ton, toff);
     p.grafx = 3;
     p.grafy = 4;
-    p.elecx = elecx;
-    p.elecy = elecy;
-    p.bin = bin;
-    p.ton = ton;
-    p.toff = toff;
     return p;
 }
 
@@ -177,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ActivityRun, MissingSpikeFileIsAnErrorNamingIt) {
     ActivityRun x;
     x.writeInputs(SmallUnits(), Param(10, 8, 0.01, 0, 0));
-    QFile::remove(QString::fromStdString(x.path("spikes.tvn")));
+    QFile::remove(x.filePath("spikes.tvn"));
     const ActivityOutcome run = x.run(kColumns);
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("spikes.tvn"), std::string::npos) << run.err;

@@ -33,19 +33,14 @@ class RoutineMap : public ::testing::Test {
 protected:
     void SetUp() override {
         qvrt::Graphics::shared().closeAll();
-        setenv("QUORVEX_EXCHANGE_DIR", x.exchange.path().toLocal8Bit().constData(), 1);
+        setenv("QUORVEX_EXCHANGE_DIR", x.directory().toLocal8Bit().constData(), 1);
         // Electrode (1,1) fires 300 times in bin 10, electrode (2,2) 3 times in bin 7 and
         // electrode (1,2) once in bin 12; electrode (8,10) only after the window, at 0.5 s and
         // 1 s. Bin 0.01 s, window 0.05 ... 0.2 s: bins 5 to 20.
         std::vector<double> busy;
         for (int i = 0; i < 300; ++i)
             busy.push_back(0.0903 + i * 0.00003);
-        ParamRecord p;
-        p.elecx = 10;
-        p.elecy = 8;
-        p.bin = 0.01;
-        p.ton = 0.05;
-        p.toff = 0.2;
+        const ParamRecord p = quorvex::testing::WindowParam(10, 8, 0.01, 0.05, 0.2);
         x.writeInputs({{1, busy}, {7, {0.115}}, {67, {0.061, 0.062, 0.063}}, {480, {0.5, 1.0}}}, p);
     }
     void TearDown() override {

@@ -10,8 +10,8 @@
 
 #include <map>
 
-using quorvex::testing::FileBytes;
 using quorvex::testing::FilesUnder;
+using quorvex::testing::readFile;
 using quorvex::testing::RunBatch;
 using quorvex::testing::RunCommand;
 using quorvex::testing::SampleFile;
@@ -22,7 +22,7 @@ namespace {
 // Job log rows (without the header) as Exitval by the recording's output directory.
 std::map<QString, QStringList> ExitValuesByRecording(const QString& joblog) {
     std::map<QString, QStringList> rows;
-    const QList<QByteArray> lines = FileBytes(joblog).split('\n');
+    const QList<QByteArray> lines = readFile(joblog).split('\n');
     for (int i = 1; i < lines.size(); ++i) {
         const QList<QByteArray> fields = lines[i].split('\t');
         if (fields.size() < 9) continue;
@@ -47,7 +47,7 @@ TEST(BatchParallel, RecordingsOfAFolderRunTwoAtATimeAndResume) {
     QFile::copy(SampleFile("planted_responses_pairs.txt"), in + "/plate 1.txt");
     QFile::copy(SampleFile("culture_pairs.txt"), in + "/culture.txt");
     // The first half of the planted recording: a third data set, different from the others.
-    const QByteArray planted = FileBytes(SampleFile("planted_responses_pairs.txt"));
+    const QByteArray planted = readFile(SampleFile("planted_responses_pairs.txt"));
     writeFile(in + "/half.txt", planted.left(planted.indexOf('\n', planted.size() / 2) + 1));
     writeFile(in + "/broken.txt", "0.5 12.3\n0.75 x\n");
     const QStringList good{"culture", "half", "plate 1"};
@@ -76,7 +76,7 @@ TEST(BatchParallel, RecordingsOfAFolderRunTwoAtATimeAndResume) {
               "stim.tvn", "unitclust.log", "figures/unitclust/figure-1.png",
               "figures/unitclust/figure-1.svg"})
             EXPECT_TRUE(files.contains(expected)) << expected;
-        EXPECT_TRUE(FileBytes(dir + "/param.tvn").endsWith("\r\n3.000000"));
+        EXPECT_TRUE(readFile(dir + "/param.tvn").endsWith("\r\n3.000000"));
 
         // The same recording alone: nothing a neighbouring job did shows in its files.
         const QString alone = scratch.filePath("alone/" + name);
@@ -86,12 +86,12 @@ TEST(BatchParallel, RecordingsOfAFolderRunTwoAtATimeAndResume) {
         EXPECT_EQ(FilesUnder(alone), files);
         for (const QString& f : files) {
             if (!f.endsWith(".log")) { // the console names the directory it ran in
-                EXPECT_TRUE(FileBytes(alone + "/" + f) == FileBytes(dir + "/" + f))
+                EXPECT_TRUE(readFile(alone + "/" + f) == readFile(dir + "/" + f))
                     << f.toStdString();
             }
         }
     }
-    EXPECT_FALSE(FileBytes(out + "/half/psthm.data") == FileBytes(out + "/plate 1/psthm.data"));
+    EXPECT_FALSE(readFile(out + "/half/psthm.data") == readFile(out + "/plate 1/psthm.data"));
 
     // Resume: a finished recording is not run again (its removed result stays away), the
     // failed one is.

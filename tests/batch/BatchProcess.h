@@ -2,11 +2,11 @@
 
 // Starts the built quorvex-batch (or a job runner over it) and collects what it printed.
 
+#include "ProcessRunner.h"
 #include "ScratchExchange.h"
+#include "TestFiles.h"
 
 #include <QDir>
-#include <QFile>
-#include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
@@ -23,15 +23,7 @@ inline ProgramOutcome RunCommand(const QString& program, const QStringList& argu
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const auto& [name, value] : env)
         environment.insert(name, value);
-    QProcess p;
-    p.setProcessEnvironment(environment);
-    p.start(program, arguments);
-    ProgramOutcome o;
-    o.finished = p.waitForFinished(timeoutMs);
-    o.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    o.out = p.readAllStandardOutput().toStdString();
-    o.err = p.readAllStandardError().toStdString();
-    return o;
+    return RunProcess(program, arguments, environment, {}, timeoutMs);
 }
 
 inline ProgramOutcome RunBatch(const QStringList& arguments,
@@ -60,12 +52,6 @@ inline QStringList FilesUnder(const QString& dir) {
     };
     walk(dir);
     return files;
-}
-
-inline QByteArray FileBytes(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return QByteArray("<missing>");
-    return f.readAll();
 }
 
 } // namespace quorvex::testing

@@ -18,8 +18,8 @@
 
 using namespace quorvex;
 using quorvex::testing::Contains;
-using quorvex::testing::FileBytes;
 using quorvex::testing::FilesUnder;
+using quorvex::testing::readFile;
 using quorvex::testing::RunBatch;
 using quorvex::testing::SampleFile;
 using quorvex::testing::ScratchExchange;
@@ -49,7 +49,7 @@ TEST(BatchRun, OneRecordingMatchesAWorkbenchRunByteForByte) {
     const QString swapped = swappedDir.filePath("culture_electrode_first.txt");
     {
         QByteArray text;
-        for (const QByteArray& line : FileBytes(SampleFile("culture_pairs.txt")).split('\n')) {
+        for (const QByteArray& line : readFile(SampleFile("culture_pairs.txt")).split('\n')) {
             const QList<QByteArray> fields = line.simplified().split(' ');
             if (fields.size() == 2) text += fields[1] + "\t" + fields[0] + "\r\n";
         }
@@ -95,18 +95,18 @@ TEST(BatchRun, OneRecordingMatchesAWorkbenchRunByteForByte) {
         for (const char* name : {"spikes.tvn", "stim.tvn", "param.tvn", "psthm.data", "param.data",
                                  "Classes/psthist.txt"}) {
             SCOPED_TRACE(name);
-            const QByteArray expected = FileBytes(workbench.exchange.filePath(name));
+            const QByteArray expected = readFile(workbench.filePath(name));
             ASSERT_NE(expected, "<missing>");
-            EXPECT_TRUE(FileBytes(out + "/" + name) == expected);
+            EXPECT_TRUE(readFile(out + "/" + name) == expected);
         }
-        EXPECT_TRUE(EndsWith(FileBytes(out + "/param.tvn"), "\r\n3.000000"));
+        EXPECT_TRUE(EndsWith(readFile(out + "/param.tvn"), "\r\n3.000000"));
 
-        const QStringList figures = FilesUnder(workbench.figures.path());
+        const QStringList figures = FilesUnder(workbench.figureDirectory());
         ASSERT_FALSE(figures.isEmpty());
         EXPECT_EQ(FilesUnder(out + "/figures/unitclust"), figures);
         for (const QString& figure : figures)
-            EXPECT_TRUE(FileBytes(out + "/figures/unitclust/" + figure) ==
-                        FileBytes(workbench.figures.filePath(figure)))
+            EXPECT_TRUE(readFile(out + "/figures/unitclust/" + figure) ==
+                        readFile(workbench.figurePath(figure)))
                 << figure.toStdString();
 
         // One line per step, with what the import found.
@@ -212,7 +212,7 @@ TEST(BatchRun, BadFilesStopWithTheImportErrorAndLoseNothing) {
         EXPECT_EQ(run.status, 3);
         EXPECT_EQ(run.err, "quorvex-batch: " + c.message + "\n");
         EXPECT_EQ(FilesUnder(out), QStringList{"psthm.data"});
-        EXPECT_EQ(FileBytes(out + "/psthm.data"), "earlier results\n");
+        EXPECT_EQ(readFile(out + "/psthm.data"), "earlier results\n");
     }
 }
 
@@ -248,9 +248,9 @@ TEST(BatchRun, AnUnfinishedProgramIsReportedAndTheNextOneRuns) {
         << run.out;
     EXPECT_TRUE(Contains(run.out, "colactivity: finished in ")) << run.out;
     EXPECT_FALSE(QFileInfo::exists(out + "/psthm.data"));
-    EXPECT_TRUE(FileBytes(out + "/unitclust.log").contains("Cannot form 50 classes"));
+    EXPECT_TRUE(readFile(out + "/unitclust.log").contains("Cannot form 50 classes"));
     // The mark colactivity left on its own fresh param.tvn.
-    EXPECT_TRUE(EndsWith(FileBytes(out + "/param.tvn"), "\r\n3.000000"));
+    EXPECT_TRUE(EndsWith(readFile(out + "/param.tvn"), "\r\n3.000000"));
     EXPECT_EQ(FilesUnder(out + "/figures/colactivity"),
               (QStringList{"figure-1.png", "figure-1.svg"}));
 }
@@ -271,9 +271,9 @@ TEST(BatchRun, AStoppedRunTakesItsProgramWithIt) {
                 {"--pairs", SampleFile("planted_responses_pairs.txt"), "--run", "colactivity",
                  "--programs", programs, "--out", scratch.filePath("out")});
     ASSERT_TRUE(batch.waitForStarted());
-    for (int i = 0; i < 200 && FileBytes(pidFile).toInt() == 0; ++i)
+    for (int i = 0; i < 200 && readFile(pidFile).toInt() == 0; ++i)
         QThread::msleep(50);
-    const pid_t child = FileBytes(pidFile).trimmed().toInt();
+    const pid_t child = readFile(pidFile).trimmed().toInt();
     ASSERT_GT(child, 0);
     ::kill(static_cast<pid_t>(batch.processId()), SIGTERM);
     ASSERT_TRUE(batch.waitForFinished(10000));

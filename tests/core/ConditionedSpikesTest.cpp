@@ -1,7 +1,7 @@
 #include "ConditionedSpikes.h"
 #include "exchange/TimeTicks.h"
 
-#include "SpikeMatrix.h"
+#include "SpikeRates.h"
 
 #include <gtest/gtest.h>
 

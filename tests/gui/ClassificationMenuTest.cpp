@@ -1,4 +1,5 @@
 #include "ScriptedDialogs.h"
+#include "WorkbenchFixture.h"
 #include "MainWindow.h"
 
 #include "AnalysisCommands.h"
@@ -21,20 +22,16 @@ using quorvex::testing::ScriptedDialogs;
 
 // Every entry of the Classification menu with its real program, on the planted sample: the
 // run reports success and leaves result and class files the results browser can read.
-class ClassificationMenuTest : public QObject {
+class ClassificationMenuTest : public quorvex::testing::WorkbenchFixture {
     Q_OBJECT
 
-    QTemporaryDir exchange_;
     QTemporaryDir figures_;
     QTemporaryDir preferences_;
-
-    QString exchangeFile(const QString& name) const { return exchange_.filePath(name); }
 
 private slots:
     void initTestCase() {
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, preferences_.path());
-        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-        qputenv("QUORVEX_EXCHANGE_DIR", exchange_.path().toLocal8Bit());
+        useWorkbenchEnvironment();
         qputenv("QUORVEX_FIGURE_DIR", figures_.path().toLocal8Bit());
         qputenv("QUORVEX_SEED", "1");
         QDir(exchange_.path()).mkpath("Classes");
@@ -69,9 +66,8 @@ private slots:
         QFETCH(QStringList, dialog);
         ScriptedDialogs dialogs;
         MainWindow form(&dialogs);
-        dialogs.openAnswers.enqueue(QString(QUORVEX_SOURCE_DIR) +
-                                    "/data/samples/planted_responses_pairs.txt");
-        form.action("openPairsTimeElectrodeAction")->trigger();
+        openPairsFile(dialogs, form,
+                      QString(QUORVEX_SOURCE_DIR) + "/data/samples/planted_responses_pairs.txt");
         dialogs.messages.clear();
         GeneralSettingsPanel* panel = form.settingsPanel();
         panel->edit(GeneralSettingsPanel::FiguresX)->setText("5");

@@ -5,6 +5,7 @@
 #include "MainWindow.h"
 #include "ScriptedDialogs.h"
 #include "TestFiles.h"
+#include "WorkbenchFixture.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -40,8 +41,7 @@ struct Workbench {
     MainWindow window{&dialogs};
 
     Workbench(const QString& file) {
-        dialogs.openAnswers.enqueue(file);
-        window.action("openPairsTimeElectrodeAction")->trigger();
+        quorvex::testing::openPairsFile(dialogs, window, file);
         window.resize(1000, 700);
         window.show();
         logStart = window.loggerLines().size();

@@ -4,6 +4,7 @@
 #include "ProcessList.h"
 #include "ResultsBrowserPanel.h"
 #include "ScriptedDialogs.h"
+#include "WorkbenchFixture.h"
 #include "TestFiles.h"
 
 #include <QAction>
@@ -20,10 +21,9 @@ using quorvex::testing::ScriptedDialogs;
 
 // Edit Plot Mode in the main window, with the real unitclust started by the launcher from
 // the exchange directory.
-class EditPlotModeTest : public QObject {
+class EditPlotModeTest : public quorvex::testing::WorkbenchFixture {
     Q_OBJECT
 
-    QTemporaryDir exchange_;
     QTemporaryDir figures_;
     ScriptedDialogs* dialogs_ = nullptr;
     MainWindow* form_ = nullptr;
@@ -41,9 +41,8 @@ class EditPlotModeTest : public QObject {
     }
 
     void openPlantedSample() {
-        dialogs_->openAnswers.enqueue(QUORVEX_SOURCE_DIR
-                                      "/data/samples/planted_responses_pairs.txt");
-        form_->action("openPairsTimeElectrodeAction")->trigger();
+        openPairsFile(*dialogs_, *form_,
+                      QUORVEX_SOURCE_DIR "/data/samples/planted_responses_pairs.txt");
         QCOMPARE(dialogs_->total(), 0);
         // One figure page of 40 histograms, the window 0 to 0.5 s after each stimulus.
         form_->settingsPanel()->edit(GeneralSettingsPanel::FiguresX)->setText("5");
@@ -60,8 +59,7 @@ class EditPlotModeTest : public QObject {
 
 private slots:
     void initTestCase() {
-        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-        qputenv("QUORVEX_EXCHANGE_DIR", exchange_.path().toLocal8Bit());
+        useWorkbenchEnvironment();
         qputenv("QUORVEX_FIGURE_DIR", figures_.path().toLocal8Bit());
         qputenv("QUORVEX_SEED", "1");
         QDir(exchange_.path()).mkpath("Classes");

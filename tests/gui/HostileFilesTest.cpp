@@ -3,6 +3,7 @@
 #include "MainWindow.h"
 #include "ScriptedDialogs.h"
 #include "TestFiles.h"
+#include "WorkbenchFixture.h"
 
 #include <QAction>
 #include <QTemporaryDir>
@@ -13,18 +14,9 @@ using quorvex::testing::readFile;
 using quorvex::testing::ScriptedDialogs;
 using quorvex::testing::writeFile;
 
-class HostileFilesTest : public QObject {
+class HostileFilesTest : public quorvex::testing::WorkbenchFixture {
     Q_OBJECT
 
-    QTemporaryDir exchange_;
-    QTemporaryDir inputs_;
-
-    QString input(const QString& name, const QByteArray& bytes) {
-        const QString path = inputs_.filePath(name);
-        writeFile(path, bytes);
-        return path;
-    }
-    static QString native(const QString& path) { return QDir::toNativeSeparators(path); }
     // An electrode-first file of units 63 and 16 and two stimuli.
     QString electrodeFirstFile() {
         return input("electrode-first.txt", "12.3 0.5\n12.3 0.75\n1000 1.0\n2000 1.25\n3.1 1.5\n");
@@ -32,8 +24,7 @@ class HostileFilesTest : public QObject {
 
 private slots:
     void initTestCase() {
-        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-        qputenv("QUORVEX_EXCHANGE_DIR", exchange_.path().toLocal8Bit());
+        useWorkbenchEnvironment();
     }
 
     // Read as "Time,Electrode", the codes 12.3, 1000, 2000, 3.1 are times that go back at
@@ -78,16 +69,14 @@ private slots:
                  qPrintable(form.loggerLines().join('\n')));
 
         // A file in its own order asks nothing.
-        dialogs.openAnswers.enqueue(path);
-        form.action("openPairsElectrodeTimeAction")->trigger();
+        openPairsFile(dialogs, form, path, "openPairsElectrodeTimeAction");
         QCOMPARE(dialogs.questions.size(), 1);
     }
 
     void filesWithoutSpikesAreRefusedAndTheDataSetStays() {
         ScriptedDialogs dialogs;
         MainWindow form(&dialogs);
-        dialogs.openAnswers.enqueue(input("good.txt", "0.5 12.3\n0.75 12.3\n1.0 1000\n"));
-        form.action("openPairsTimeElectrodeAction")->trigger();
+        openPairsFile(dialogs, form, input("good.txt", "0.5 12.3\n0.75 12.3\n1.0 1000\n"));
         const QByteArray spikesBefore = readFile(exchange_.filePath("spikes.tvn"));
         const QStringList logBefore = form.loggerLines();
 
@@ -97,8 +86,7 @@ private slots:
             {"marks.txt", QByteArray("0.5 1000\n0.7 2000\n")}};
         for (const auto& [name, bytes] : files) {
             const QString path = input(name, bytes);
-            dialogs.openAnswers.enqueue(path);
-            form.action("openPairsTimeElectrodeAction")->trigger();
+            openPairsFile(dialogs, form, path);
             QVERIFY2(!dialogs.errors.isEmpty() &&
                          dialogs.errors.last() == path + ": no spike records",
                      qPrintable(dialogs.errors.join('\n')));
@@ -118,8 +106,7 @@ private slots:
         const QLocale arabic(QLocale::Arabic, QLocale::Egypt);
         QCOMPARE(arabic.decimalPoint(), QString(QChar(0x066B)));
         form.setLocale(arabic);
-        dialogs.openAnswers.enqueue(input("pairs.txt", "0.5 12.3\n1.25 12.3\n"));
-        form.action("openPairsTimeElectrodeAction")->trigger();
+        openPairsFile(dialogs, form, input("pairs.txt", "0.5 12.3\n1.25 12.3\n"));
         QCOMPARE(dialogs.errors.size(), 0);
         QVERIFY2(form.loggerLines().contains(QString("Recording time: 1") + QChar(0x066B) +
                                              "25 seconds"),

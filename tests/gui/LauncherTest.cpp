@@ -1,4 +1,5 @@
 #include "ScriptedDialogs.h"
+#include "WorkbenchFixture.h"
 #include "MainWindow.h"
 
 #include "AnalysisCommands.h"
@@ -47,16 +48,12 @@ public:
 
 // The analysis commands end to end: what they check, log and write, the program start in
 // the exchange directory, the wait with a live window, and the outcome from the mark.
-class LauncherTest : public QObject {
+class LauncherTest : public quorvex::testing::WorkbenchFixture {
     Q_OBJECT
 
-    QTemporaryDir exchange_;
-    QTemporaryDir inputs_;
     QTemporaryDir preferences_;
     ScriptedDialogs* dialogs_ = nullptr;
     MainWindow* form_ = nullptr;
-
-    QString exchangeFile(const QString& name) const { return exchange_.filePath(name); }
 
     void installProgram(const QString& name) {
         QFile::remove(exchangeFile(name));
@@ -66,10 +63,7 @@ class LauncherTest : public QObject {
     }
 
     void openPairs(const QByteArray& content) {
-        const QString path = inputs_.filePath("data.txt");
-        writeFile(path, content);
-        dialogs_->openAnswers.enqueue(path);
-        form_->action("openPairsTimeElectrodeAction")->trigger();
+        openPairsFile(*dialogs_, *form_, input("data.txt", content));
         dialogs_->messages.clear();
     }
 
@@ -83,8 +77,7 @@ private slots:
     void initTestCase() {
         // The workbench keeps preferences between runs; these tests keep theirs apart.
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, preferences_.path());
-        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-        qputenv("QUORVEX_EXCHANGE_DIR", exchange_.path().toLocal8Bit());
+        useWorkbenchEnvironment();
     }
 
     void init() {

@@ -6,6 +6,7 @@
 #include "PdfPages.h"
 #include "PrinterChoice.h"
 #include "ScriptedDialogs.h"
+#include "WorkbenchFixture.h"
 #include "TestFiles.h"
 
 #include <QAction>
@@ -61,8 +62,7 @@ class OutputAndHelpMenuTest : public QObject {
     void openRecording(MainWindow& window, ScriptedDialogs& dialogs) {
         const QString path = out_.filePath("pairs.txt");
         writeFile(path, "0.5 12.3\r\n0.75 12.3\r\n1.0 1000\r\n1.25 2000\r\n");
-        dialogs.openAnswers.enqueue(path);
-        window.action("openPairsTimeElectrodeAction")->trigger();
+        quorvex::testing::openPairsFile(dialogs, window, path);
         QCOMPARE(dialogs.total(), 0);
     }
 

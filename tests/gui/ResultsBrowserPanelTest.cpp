@@ -62,7 +62,7 @@ class ResultsBrowserPanelTest : public QObject {
     std::unique_ptr<ResultsBrowserPanel> panel_;
     ProcessList* processList_ = nullptr;
 
-    QString exchangeFile(const QString& name) const { return exchange_->exchange.filePath(name); }
+    QString exchangeFile(const QString& name) const { return exchange_->filePath(name); }
 
     void click(const char* button) {
         auto* b = panel_->findChild<QPushButton*>(QString::fromLatin1(button));
@@ -94,8 +94,8 @@ class ResultsBrowserPanelTest : public QObject {
             for (int q = 1; q <= rows; ++q)
                 values.push_back(10.0 * k + q);
         std::string error;
-        QVERIFY(WriteDimensionFile(exchange_->path("param.data"), rows, units, &error));
-        QVERIFY(WriteResultMatrixFile(exchange_->path(matrixFile), values, rows,
+        QVERIFY(WriteDimensionFile(exchange_->File("param.data"), rows, units, &error));
+        QVERIFY(WriteResultMatrixFile(exchange_->File(matrixFile.toStdString()), values, rows,
                                       static_cast<int>(codes.size()), &error));
     }
 
@@ -131,7 +131,7 @@ private slots:
 
     void init() {
         exchange_ = std::make_unique<ScratchExchange>();
-        qputenv("QUORVEX_EXCHANGE_DIR", exchange_->exchange.path().toLocal8Bit());
+        qputenv("QUORVEX_EXCHANGE_DIR", exchange_->directory().toLocal8Bit());
         state_ = std::make_unique<WorkbenchState>();
         dialogs_ = std::make_unique<ScriptedDialogs>();
         chart_ = std::make_unique<MainChart>();
@@ -342,7 +342,7 @@ private slots:
         openPairs({23, 60, 25});
         writeParam(0.01, 0.0, 0, 2);
         std::string error;
-        QVERIFY(WriteClassFile(exchange_->path("Classes/psthist.txt"), "PSTH classes", 2,
+        QVERIFY(WriteClassFile(exchange_->File("Classes/psthist.txt"), "PSTH classes", 2,
                                std::vector<int>{1, 2, 1}, std::vector<double>{4.3, 12.0, 5.0},
                                &error));
         state_->CurrentRoutine = Routine::Psth;

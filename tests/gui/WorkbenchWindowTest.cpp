@@ -9,6 +9,7 @@
 #include "EventLogger.h"
 #include "RecordingCommands.h"
 #include "TestFiles.h"
+#include "WorkbenchFixture.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -23,25 +24,13 @@ using quorvex::testing::readFile;
 using quorvex::testing::ScriptedDialogs;
 using quorvex::testing::writeFile;
 
-class WorkbenchWindowTest : public QObject {
+class WorkbenchWindowTest : public quorvex::testing::WorkbenchFixture {
     Q_OBJECT
-
-    QTemporaryDir exchange_;
-    QTemporaryDir inputs_;
-
-    QString exchangeFile(const QString& name) const { return exchange_.filePath(name); }
-    QString input(const QString& name, const QByteArray& bytes) {
-        const QString path = inputs_.filePath(name);
-        writeFile(path, bytes);
-        return path;
-    }
-    static QString native(const QString& path) { return QDir::toNativeSeparators(path); }
 
 private slots:
     void initTestCase() {
-        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
         QVERIFY(exchange_.isValid());
-        qputenv("QUORVEX_EXCHANGE_DIR", exchange_.path().toLocal8Bit());
+        useWorkbenchEnvironment();
     }
 
     void init() {
@@ -71,8 +60,7 @@ private slots:
         ScriptedDialogs dialogs;
         MainWindow form(&dialogs);
         const QString path = input("pairs.txt", "0.5 12.3\r\n0.75 12.3\r\n1.0 1000\r\n1.25 2000\r\n");
-        dialogs.openAnswers.enqueue(path);
-        form.action("openPairsTimeElectrodeAction")->trigger();
+        openPairsFile(dialogs, form, path);
 
         QCOMPARE(dialogs.total(), 0);
         QCOMPARE(form.loggerLines(),
@@ -109,8 +97,7 @@ private slots:
     void cancelledOrFailedOpenKeepsTheOpenDataSet() {
         ScriptedDialogs dialogs;
         MainWindow form(&dialogs);
-        dialogs.openAnswers.enqueue(input("good.txt", "0.5 12.3\n0.75 12.3\n1.0 1000\n"));
-        form.action("openPairsTimeElectrodeAction")->trigger();
+        openPairsFile(dialogs, form, input("good.txt", "0.5 12.3\n0.75 12.3\n1.0 1000\n"));
         const QByteArray spikesBefore = readFile(exchangeFile("spikes.tvn"));
         const QByteArray stimBefore = readFile(exchangeFile("stim.tvn"));
         const QStringList logBefore = form.loggerLines();
@@ -118,8 +105,7 @@ private slots:
 
         form.action("openPairsElectrodeTimeAction")->trigger(); // the dialog answers "cancel"
         const QString bad = input("bad.txt", "0.5 12.3\n0.7x5 12.3\n");
-        dialogs.openAnswers.enqueue(bad);
-        form.action("openPairsTimeElectrodeAction")->trigger();
+        openPairsFile(dialogs, form, bad);
 
         QCOMPARE(dialogs.errors.size(), 1);
         QVERIFY2(dialogs.errors[0].contains("bad.txt"), qPrintable(dialogs.errors[0]));
@@ -137,16 +123,14 @@ private slots:
     void unwritableExchangeFilesStopTheImport() {
         ScriptedDialogs dialogs;
         MainWindow form(&dialogs);
-        dialogs.openAnswers.enqueue(input("first.txt", "0.5 12.3\n0.75 12.3\n1.0 1000\n"));
-        form.action("openPairsTimeElectrodeAction")->trigger();
+        openPairsFile(dialogs, form, input("first.txt", "0.5 12.3\n0.75 12.3\n1.0 1000\n"));
         const QByteArray spikesBefore = readFile(exchangeFile("spikes.tvn"));
         const QStringList logBefore = form.loggerLines();
 
         // A directory where stim.tvn belongs cannot be written, not even by root.
         QFile::remove(exchangeFile("stim.tvn"));
         QVERIFY(QDir(exchange_.path()).mkdir("stim.tvn"));
-        dialogs.openAnswers.enqueue(input("second.txt", "0.2 2.1\n0.4 1000\n"));
-        form.action("openPairsTimeElectrodeAction")->trigger();
+        openPairsFile(dialogs, form, input("second.txt", "0.2 2.1\n0.4 1000\n"));
         QVERIFY(QDir(exchange_.path()).rmdir("stim.tvn"));
 
         QCOMPARE(dialogs.errors.size(), 1);
@@ -236,8 +220,7 @@ private slots:
     void clearGraphKeepsDataAndRastersRedraws() {
         ScriptedDialogs dialogs;
         MainWindow form(&dialogs);
-        dialogs.openAnswers.enqueue(input("p.txt", "0.5 1.0\n0.6 3.0\n0.7 3.0\n2.0 1000\n"));
-        form.action("openPairsTimeElectrodeAction")->trigger();
+        openPairsFile(dialogs, form, input("p.txt", "0.5 1.0\n0.6 3.0\n0.7 3.0\n2.0 1000\n"));
         QCOMPARE(form.chart()->rasterSeries()->pointCount(), std::size_t(3));
         form.action("clearGraphAction")->trigger();
         QCOMPARE(form.chart()->stimulusSeries()->dataCount(), 0);
@@ -257,8 +240,7 @@ private slots:
         MainWindow form(&dialogs);
         const QString path =
             input("zero.txt", "0.1 0.0\n0.2 0.0\n0.3 1.2\n0.4 -1.0\n0.5 0.0\n0.6 1000\n");
-        dialogs.openAnswers.enqueue(path);
-        form.action("openPairsTimeElectrodeAction")->trigger();
+        openPairsFile(dialogs, form, path);
         QCOMPARE(dialogs.total(), 0);
         const QStringList log = form.loggerLines();
         QCOMPARE(log.size(), 5);
@@ -277,12 +259,10 @@ private slots:
         QVERIFY2(hint.contains("File > Open"), qPrintable(hint));
         QVERIFY2(hint.contains(native(QUORVEX_SOURCE_DIR "/data/samples")), qPrintable(hint));
         // A file that cannot be read opens nothing, so the hint stays.
-        dialogs.openAnswers.enqueue(input("bad.txt", "0.5 12.3\n0.75\n"));
-        form.action("openPairsTimeElectrodeAction")->trigger();
+        openPairsFile(dialogs, form, input("bad.txt", "0.5 12.3\n0.75\n"));
         QCOMPARE(dialogs.errors.size(), 1);
         QCOMPARE(form.chart()->hintText(), hint);
-        dialogs.openAnswers.enqueue(input("good.txt", "0.5 12.3\n0.75 12.3\n1.0 1000\n"));
-        form.action("openPairsTimeElectrodeAction")->trigger();
+        openPairsFile(dialogs, form, input("good.txt", "0.5 12.3\n0.75 12.3\n1.0 1000\n"));
         QCOMPARE(form.chart()->hintText(), QString());
     }
 
@@ -296,13 +276,11 @@ private slots:
         for (int i = 1; i <= 40; ++i)
             many += QByteArray::number(i * 0.1) + " 12.3\n";
         for (const char* name : {"first.txt", "second.txt"}) {
-            dialogs.openAnswers.enqueue(input(name, many));
-            form.action("openPairsTimeElectrodeAction")->trigger();
+            openPairsFile(dialogs, form, input(name, many));
             // The user scrolls back to read the first recording's lines meanwhile.
             form.eventLogger()->verticalScrollBar()->setValue(0);
         }
-        dialogs.openAnswers.enqueue(input("third.txt", many + "9.0 1000\n"));
-        form.action("openPairsTimeElectrodeAction")->trigger();
+        openPairsFile(dialogs, form, input("third.txt", many + "9.0 1000\n"));
         QApplication::processEvents();
         QScrollBar* bar = form.eventLogger()->verticalScrollBar();
         QVERIFY(bar->maximum() > 0);
@@ -313,10 +291,8 @@ private slots:
     void secondImportShowsOnlyTheNewDataSet() {
         ScriptedDialogs dialogs;
         MainWindow form(&dialogs);
-        dialogs.openAnswers.enqueue(input("long.txt", "0.5 12.3\n9.0 12.3\n10.0 1000\n"));
-        form.action("openPairsTimeElectrodeAction")->trigger();
-        dialogs.openAnswers.enqueue(input("short.txt", "0.2 2.1\n0.4 1000\n"));
-        form.action("openPairsTimeElectrodeAction")->trigger();
+        openPairsFile(dialogs, form, input("long.txt", "0.5 12.3\n9.0 12.3\n10.0 1000\n"));
+        openPairsFile(dialogs, form, input("short.txt", "0.2 2.1\n0.4 1000\n"));
         const DataSet& d = form.state().data;
         QCOMPARE(d.UnitCount, 11);
         QCOMPARE(d.RecordingTime, 0.4);

@@ -20,6 +20,7 @@
 #include <vector>
 
 using namespace qvrt;
+using quorvex::testing::ScratchDirectory;
 
 namespace {
 
@@ -198,7 +199,7 @@ TEST_F(DenseFigureTest, AVectorFileOfVeryManyShapesHoldsThePlotAreaAsAnImage) {
     ASSERT_GT(f.gca().drawingCount(), FigureExport::VectorDrawingLimit);
     f.gca().setTitle("dense", 10, {0, 0, 1});
     FigureExport::save(f, dir.path() / "dense.svg");
-    const std::string svg = dir.read("dense.svg");
+    const std::string svg = dir.Contents("dense.svg");
     EXPECT_NE(svg.find("<image"), std::string::npos);
     EXPECT_LT(svg.size(), 5'000'000u);
     // The title stays text.
@@ -220,7 +221,7 @@ TEST_F(DenseFigureTest, AVectorFileOfVeryManyShapesHoldsThePlotAreaAsAnImage) {
     Figure& small = figure();
     drawMap(small.gca(), 10, 10);
     FigureExport::save(small, dir.path() / "small.svg");
-    const std::string vector = dir.read("small.svg");
+    const std::string vector = dir.Contents("small.svg");
     EXPECT_EQ(vector.find("<image"), std::string::npos);
     std::size_t lines = 0;
     for (std::size_t at = vector.find("<polyline"); at != std::string::npos;

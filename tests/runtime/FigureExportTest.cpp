@@ -13,6 +13,7 @@
 #include <chrono>
 
 using namespace qvrt;
+using quorvex::testing::ScratchDirectory;
 
 namespace {
 
@@ -67,7 +68,7 @@ TEST_F(FigureExportTest, SaveAllWritesPngAndSvgPerFigureAtTheFigureSize) {
     EXPECT_GT(countPixels(png, QColor(0, 0, 0), 60), 500);
     EXPECT_GT(countPixels(png, QColor(0, 0, 255), 60), 10);
 
-    const std::string svg = dir.read("out/figure-1.svg");
+    const std::string svg = dir.Contents("out/figure-1.svg");
     EXPECT_NE(svg.find("<svg"), std::string::npos);
     EXPECT_NE(svg.find("#ff0000"), std::string::npos);
 }
@@ -96,7 +97,7 @@ TEST_F(FigureExportTest, SavesByExtensionIncludingPdf) {
     const Figure& f = gcf();
     FigureExport::save(f, dir.path() / "a.pdf");
     FigureExport::save(f, dir.path() / "a.PNG");
-    EXPECT_EQ(dir.read("a.pdf").substr(0, 5), "%PDF-");
+    EXPECT_EQ(dir.Contents("a.pdf").substr(0, 5), "%PDF-");
     EXPECT_EQ(QImage(QString::fromStdString((dir.path() / "a.PNG").string())).width(), 800);
     EXPECT_ANY_THROW(FigureExport::save(f, dir.path() / "a.bmp"));
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 using namespace qvrt;
+using quorvex::testing::ScratchDirectory;
 
 namespace {
 
@@ -56,7 +57,7 @@ TEST_F(FileTest, ScanReadsRealsByCount) {
         {"empty file", "", {1, ToEnd}, {{}, {}}},
     };
     for (const auto& c : cases) {
-        const auto path = dir.write("scan.txt", c.bytes);
+        const auto path = dir.Write("scan.txt", c.bytes);
         const int fid = openFile(path, "r");
         ASSERT_GE(fid, 3) << c.name;
         for (std::size_t k = 0; k < c.counts.size(); ++k) {
@@ -78,7 +79,7 @@ TEST_F(FileTest, NumbersCutByTheBlockEndAreReadWhole) {
     constexpr std::size_t kFirstBlock = std::size_t(1) << 18;
     for (std::size_t cut = 1; cut < token.size(); ++cut) {
         const std::string bytes = std::string(kFirstBlock - cut, ' ') + token + " 7\r\n";
-        const auto path = dir.write("cut.txt", bytes);
+        const auto path = dir.Write("cut.txt", bytes);
         const int fid = openFile(path, "r");
         ASSERT_GE(fid, 3);
         EXPECT_EQ(scanReals(fid, ToEnd), Matrix::columnVector({0.5, 7})) << "cut after " << cut;
@@ -110,7 +111,7 @@ TEST_F(FileTest, ScanGivesTheSameNumbersWhereverTheBlocksEnd) {
         expected.push_back(std::strtod(number, nullptr));
     }
     bytes += "\r\n  12abc 5";
-    const auto path = dir.write("blocks.txt", bytes);
+    const auto path = dir.Write("blocks.txt", bytes);
     const int fid = openFile(path, "r");
     const std::size_t counts[] = {1, 7, 250, 3, 1000};
     std::vector<double> got;
@@ -126,7 +127,7 @@ TEST_F(FileTest, ScanGivesTheSameNumbersWhereverTheBlocksEnd) {
 }
 
 TEST_F(FileTest, ScanAcceptsInfinityAndNaN) {
-    const int fid = openFile(dir.write("special.txt", "Inf -inf NaN"), "r");
+    const int fid = openFile(dir.Write("special.txt", "Inf -inf NaN"), "r");
     const Matrix got = scanReals(fid);
     closeFile(fid);
     ASSERT_EQ(got.numel(), 3u);
@@ -136,7 +137,7 @@ TEST_F(FileTest, ScanAcceptsInfinityAndNaN) {
 }
 
 TEST_F(FileTest, FileIdsStartAtThreeAndAreReused) {
-    const auto path = dir.write("a.txt", "1");
+    const auto path = dir.Write("a.txt", "1");
     const int first = openFile(path, "r");
     const int second = openFile(path, "r");
     EXPECT_EQ(first, 3);
@@ -155,7 +156,7 @@ TEST_F(FileTest, MissingFileAndBadIdsFail) {
     EXPECT_THROW(closeFile(fid), RuntimeError);
     EXPECT_THROW(print(17, "%d\n", 1), RuntimeError);
     EXPECT_THROW(openFile(dir.path() / "x", "q"), RuntimeError);
-    const int empty = openFile(dir.write("empty.txt", ""), "r");
+    const int empty = openFile(dir.Write("empty.txt", ""), "r");
     EXPECT_THROW(scanReal(empty), RuntimeError);
     closeFile(empty);
     EXPECT_THROW(closeFile(empty), RuntimeError);
@@ -167,7 +168,7 @@ TEST_F(FileTest, PrintWritesExactlyTheFormattedBytes) {
     print(fid, "%d %d\n", 3.0, 3.0);
     print(fid, "%d\n", Matrix::rowVector({23, 40, 7}));
     closeFile(fid);
-    EXPECT_EQ(dir.read("param.data"), "3 3\n23\n40\n7\n");
+    EXPECT_EQ(dir.Contents("param.data"), "3 3\n23\n40\n7\n");
 }
 
 struct FormatCase {
@@ -257,14 +258,14 @@ TEST_F(FileTest, CompletionMarkReplacesTheLastLine) {
         {"bare LF keeps the line before intact", "1\n1\n2\n", "1\n1\n3.000000"},
     };
     for (const auto& c : cases) {
-        const auto path = dir.write("param.tvn", c.before);
+        const auto path = dir.Write("param.tvn", c.before);
         const int fid = writeCompletionMark(path);
         EXPECT_GE(fid, 3) << c.name;
-        EXPECT_EQ(dir.read("param.tvn"), c.after) << c.name;
+        EXPECT_EQ(dir.Contents("param.tvn"), c.after) << c.name;
     }
     EXPECT_THROW(writeCompletionMark(dir.path() / "nothing.tvn"), RuntimeError);
-    EXPECT_THROW(writeCompletionMark(dir.write("short.tvn", "2")), RuntimeError);
-    EXPECT_EQ(dir.read("short.tvn"), "2");
+    EXPECT_THROW(writeCompletionMark(dir.Write("short.tvn", "2")), RuntimeError);
+    EXPECT_EQ(dir.Contents("short.tvn"), "2");
 }
 
 // Only the workbench's own "2" line is replaced: any other ending would lose the end of a
@@ -280,29 +281,29 @@ TEST_F(FileTest, CompletionMarkRefusesAFileWithoutTheFinalTwoLine) {
         {"empty file", ""},
     };
     for (const auto& [name, bytes] : refused) {
-        const auto path = dir.write("param.tvn", bytes);
+        const auto path = dir.Write("param.tvn", bytes);
         try {
             writeCompletionMark(path);
             ADD_FAILURE() << name << ": marked";
         } catch (const RuntimeError& e) {
             EXPECT_NE(std::string(e.what()).find("param.tvn"), std::string::npos) << e.what();
         }
-        EXPECT_EQ(dir.read("param.tvn"), bytes) << name;
+        EXPECT_EQ(dir.Contents("param.tvn"), bytes) << name;
     }
 }
 
 TEST_F(FileTest, CompletionMarkGoesToTheExchangeDirectoryByDefault) {
     setenv("QUORVEX_EXCHANGE_DIR", dir.path().c_str(), 1);
     EXPECT_EQ(exchangeDir(), dir.path());
-    dir.write("param.tvn", "5\r\n2\r\n");
+    dir.Write("param.tvn", "5\r\n2\r\n");
     writeCompletionMark();
     unsetenv("QUORVEX_EXCHANGE_DIR");
-    EXPECT_EQ(dir.read("param.tvn"), "5\r\n3.000000");
+    EXPECT_EQ(dir.Contents("param.tvn"), "5\r\n3.000000");
     EXPECT_EQ(exchangeDir().filename(), "trelvane");
 }
 
 TEST_F(FileTest, UpdateModeReadsThenWritesInPlace) {
-    const auto path = dir.write("rw.txt", "1 2 3\n");
+    const auto path = dir.Write("rw.txt", "1 2 3\n");
     const int fid = openFile(path, "r+");
     EXPECT_EQ(scanReals(fid, 1), Matrix(1.0));
     print(fid, "%s", " 9");
@@ -342,7 +343,7 @@ TEST_F(FileTest, ScanConvertsExactlyAsAFullConversion) {
         std::snprintf(number, sizeof number, k % 2 ? "%.14E" : "%.17g", k % 3 ? v : -v);
         add(number);
     }
-    const int fid = openFile(dir.write("exact.txt", bytes), "r");
+    const int fid = openFile(dir.Write("exact.txt", bytes), "r");
     const Matrix got = scanReals(fid);
     closeFile(fid);
     ASSERT_EQ(got.numel(), expected.size());

@@ -16,6 +16,7 @@
 #include <stdexcept>
 
 using namespace qvrt;
+using quorvex::testing::ScratchDirectory;
 
 namespace {
 
@@ -25,7 +26,7 @@ protected:
         Graphics::shared().closeAll();
         setenv("QUORVEX_EXCHANGE_DIR", dir.path().c_str(), 1);
         setenv("QUORVEX_FIGURE_DIR", (dir.path() / "figures").c_str(), 1);
-        dir.write("param.tvn", "1\r\n2\r\n");
+        dir.Write("param.tvn", "1\r\n2\r\n");
     }
     void TearDown() override {
         unsetenv("QUORVEX_EXCHANGE_DIR");
@@ -65,14 +66,14 @@ TEST_F(ProgramTest, AnErrorEndsTheRunWithItsMessageAndWithoutTheCompletionMark) 
         EXPECT_NE(status, 0) << c.name;
         EXPECT_NE(errors.find("testprogram"), std::string::npos) << errors;
         EXPECT_NE(errors.find(c.message), std::string::npos) << errors;
-        EXPECT_EQ(dir.read("param.tvn"), "1\r\n2\r\n") << c.name;
+        EXPECT_EQ(dir.Contents("param.tvn"), "1\r\n2\r\n") << c.name;
     }
 }
 
 TEST_F(ProgramTest, ARoutineWithoutFiguresEndsAtOnceWithStatusZero) {
     unsetenv("QUORVEX_FIGURE_DIR");
     EXPECT_EQ(run([] { writeCompletionMark(); }), 0);
-    EXPECT_EQ(dir.read("param.tvn"), "1\r\n3.000000");
+    EXPECT_EQ(dir.Contents("param.tvn"), "1\r\n3.000000");
 }
 
 TEST_F(ProgramTest, HeadlessRunSavesFiguresInTheirFinalStateAndPausesReturn) {
@@ -88,7 +89,7 @@ TEST_F(ProgramTest, HeadlessRunSavesFiguresInTheirFinalStateAndPausesReturn) {
         writeCompletionMark();
     });
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(dir.read("param.tvn"), "1\r\n3.000000");
+    EXPECT_EQ(dir.Contents("param.tvn"), "1\r\n3.000000");
     const auto figures = dir.path() / "figures";
     for (const char* name : {"figure-1.png", "figure-1.svg", "figure-2.png", "figure-2.svg"})
         EXPECT_TRUE(std::filesystem::exists(figures / name)) << name;

@@ -26,6 +26,8 @@ public:
     ScratchDirectory(const ScratchDirectory&) = delete;
     ScratchDirectory& operator=(const ScratchDirectory&) = delete;
 
+    const std::filesystem::path& path() const { return path_; }
+
     std::string File(const std::string& name) const { return (path_ / name).string(); }
 
     // Writes bytes exactly as given: line ends are part of what the tests check.
@@ -40,6 +42,7 @@ public:
         std::ifstream in(path, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
+    std::string Contents(const std::string& name) const { return Read(File(name)); }
 
 private:
     std::filesystem::path path_;

@@ -49,19 +49,7 @@ std::map<int, std::vector<double>> KnownUnits() {
 constexpr double kLastTime = 10.5; // unit 7's last spike
 
 ParamRecord BaseParam() {
-    ParamRecord p;
-    p.grafx = 1;
-    p.grafy = 3;
-    p.elecx = 4;
-    p.elecy = 4;
-    p.clases = 2;
-    p.spikad = 3;
-    p.bin = 0.01;
-    p.ton = 0.0;
-    p.toff = 0.0;
-    p.lag_max = 15;
-    p.multicolumnFlag = 0.0;
-    return p;
+    return quorvex::testing::ClassificationParam(1, 3, 4, 4, 2, 3, 0.01, 0.0, 0.0, 15);
 }
 
 // Where the results browser draws row q (from 1) of a routine's matrix file: the X rule by
@@ -96,11 +84,11 @@ struct Results {
 Results ReadResults(const ExchangeRun& x, int routine, int clases) {
     const RoutineInfo& r = RoutineAt(static_cast<Routine>(routine));
     Results out;
-    out.dimension = ReadDimensionFile(x.path("param.data"));
-    out.matrix = ReadResultMatrixFile(x.path(r.matrixFile), out.dimension.data.rows1,
+    out.dimension = ReadDimensionFile(x.File("param.data"));
+    out.matrix = ReadResultMatrixFile(x.File(r.matrixFile), out.dimension.data.rows1,
                                       out.dimension.data.columns);
     const QString classFile = QString("Classes/") + r.classFile;
-    out.classes = ReadClassFile(x.path(classFile), clases);
+    out.classes = ReadClassFile(x.File(classFile.toStdString()), clases);
     const std::string text = x.read(classFile);
     out.classTitle = text.substr(0, text.find('\n'));
     return out;

@@ -78,17 +78,7 @@ SeedAgreements ClassifyPlantedSample(const char* starts) {
         ADD_FAILURE() << imported.error->describe();
         return out;
     }
-    ParamRecord p;
-    p.grafx = 4;
-    p.grafy = 5;
-    p.elecx = 4;
-    p.elecy = 4;
-    p.clases = 4;
-    p.spikad = 20;
-    p.bin = 0.01;
-    p.ton = 0.0;
-    p.toff = 0.5;
-    p.multicolumnFlag = 0.0;
+    const ParamRecord p = quorvex::testing::ClassificationParam(4, 5, 4, 4, 4, 20, 0.01, 0.0, 0.5);
     ExchangeRun x;
     x.writeDataSet(imported.data, p);
 
@@ -98,7 +88,7 @@ SeedAgreements ClassifyPlantedSample(const char* starts) {
         EXPECT_TRUE(x.writeParam(p, &error)) << error;
         const auto run = x.run(std::to_string(seed), starts);
         EXPECT_EQ(run.status, 0) << run.err;
-        const ClassTableRead table = ReadClassFile(x.path("Classes/psthist.txt"), p.clases);
+        const ClassTableRead table = ReadClassFile(x.File("Classes/psthist.txt"), p.clases);
         if (!table.ok()) {
             ADD_FAILURE() << table.error->describe();
             return out;

@@ -6,17 +6,13 @@
 
 #include "DataSet.h"
 #include "exchange/ExchangeFiles.h"
+#include "exchange/UnitCode.h"
+#include "ParamRecords.h"
 #include "ScratchExchange.h"
+#include "SpikeColumns.h"
 
-#include <QByteArray>
-#include <QDir>
-#include <QFile>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QString>
-#include <QTemporaryDir>
 
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,12 +22,9 @@ namespace quorvex::testing {
 class ExchangeRun : public ScratchExchange {
 public:
     // units: code -> spike times; stim: one record per (time, code) as the import keeps them.
-    void writeInputs(const std::map<int, std::vector<double>>& units,
-                     const std::vector<StimRecord>& stim, const ParamRecord& param) {
-        std::vector<std::vector<double>> columns(kMaxUnits + 1);
-        for (const auto& [code, times] : units)
-            columns.at(static_cast<std::size_t>(code)) = times;
-        writeSpikes(columns);
+    void writeInputs(const UnitTimes& units, const std::vector<StimRecord>& stim,
+                     const ParamRecord& param) {
+        writeSpikes(ColumnsByUnit(units, kMaxUnits + 1));
         writeStim(stim);
         writeParam(param);
     }
@@ -58,19 +51,7 @@ public:
 };
 
 inline ParamRecord SmallParam() {
-    ParamRecord p;
-    p.grafx = 3;
-    p.grafy = 3;
-    p.elecx = 10;
-    p.elecy = 10;
-    p.clases = 2;
-    p.spikad = 3;
-    p.bin = 0.1;
-    p.ton = 0.0;
-    p.toff = 0.1;
-    p.lag_max = 0;
-    p.multicolumnFlag = 0.0;
-    return p;
+    return ClassificationParam(3, 3, 10, 10, 2, 3, 0.1, 0.0, 0.1);
 }
 
 // Two stimuli, at 1 s and 2 s, each an onset and an end record.

@@ -66,7 +66,7 @@ TEST(UnitclustRun, ResultFilesOfASmallRunAreWrittenByteForByte) {
     EXPECT_NE(run.out.find("col =\n\n     3\n"), std::string::npos);
     EXPECT_NE(run.out.find("seed =\n\n12345\n"), std::string::npos) << run.out;
     const std::string classPath =
-        QDir::toNativeSeparators(x.exchange.filePath("Classes/psthist.txt")).toStdString();
+        QDir::toNativeSeparators(x.filePath("Classes/psthist.txt")).toStdString();
     EXPECT_NE(run.out.find("File " + classPath + " written\n"), std::string::npos) << run.out;
     // Fewer units than one 3 x 3 page: that page partly filled, then the class map.
     EXPECT_EQ(x.savedFigures(), 2);
@@ -160,7 +160,7 @@ TEST(UnitclustRun, ASpikeFileCutShortIsAnErrorNamingTheUnit) {
     x.writeInputs(Units(3), TwoStimuli(), SmallParam());
     std::string spikes = x.read("spikes.tvn");
     spikes.resize(spikes.size() - 24); // drop the last spike time of the last unit
-    QFile f(QString::fromStdString(x.path("spikes.tvn")));
+    QFile f(x.filePath("spikes.tvn"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(spikes.data(), static_cast<qint64>(spikes.size()));
     f.close();
