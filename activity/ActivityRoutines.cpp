@@ -1,5 +1,7 @@
 #include "ActivityRoutines.h"
 
+#include "qvrt/Program.h"
+
 #include "ActivitySettings.h"
 #include "AnalysisWindow.h"
 #include "Cuenta.h"
@@ -112,7 +114,7 @@ void RunArrayActivity(Across across) {
         ax.setXLabel("Bins");
         ax.setYLabel("Array rows");
     }
-    qvrt::writeCompletionMark(qvrt::exchangeDir() / "param.tvn");
+    qvrt::finishWithCompletionMark(qvrt::exchangeDir() / "param.tvn");
 }
 
 } // namespace
@@ -150,7 +152,7 @@ void RunFrameActivity() {
                            throw qvrt::RuntimeError("The frames window was closed at bin " +
                                                     std::to_string(k) + ": the run stops here.");
                    });
-    qvrt::writeCompletionMark(qvrt::exchangeDir() / "param.tvn");
+    qvrt::finishWithCompletionMark(qvrt::exchangeDir() / "param.tvn");
 }
 
 } // namespace quorvex::activity

@@ -377,7 +377,10 @@ bool RecordingBatch::runStep(const Step& step, bool* finished) {
     const QString ended = process.exitStatus() == QProcess::CrashExit
                               ? QStringLiteral("crashed")
                               : QStringLiteral("exit status %1").arg(process.exitCode());
-    const RunVerdict verdict = JudgeRun(Std(outPath(QStringLiteral("param.tvn"))));
+    const std::optional<int> exitCode =
+        process.exitStatus() == QProcess::NormalExit ? std::optional<int>(process.exitCode())
+                                                     : std::nullopt;
+    const RunVerdict verdict = JudgeRun(Std(outPath(QStringLiteral("param.tvn"))), exitCode);
     const bool markRead = verdict.mark.has_value();
     const double mark = verdict.mark.value_or(0.0);
     const QString error = QString::fromStdString(verdict.markError);
@@ -386,10 +389,8 @@ bool RecordingBatch::runStep(const Step& step, bool* finished) {
     if (*finished) {
         const int count = static_cast<int>(
             figureDir.entryList({QStringLiteral("figure-*.png")}, QDir::Files).size());
-        out_ << name << ": finished in " << elapsed << " (completion mark " << Number(mark);
-        if (process.exitStatus() == QProcess::CrashExit || process.exitCode() != 0)
-            out_ << ", " << Std(ended);
-        out_ << "), " << count << (count == 1 ? " figure" : " figures") << std::endl;
+        out_ << name << ": finished in " << elapsed << " (completion mark " << Number(mark)
+             << "), " << count << (count == 1 ? " figure" : " figures") << std::endl;
         return true;
     }
     out_ << name << ": did not finish in " << elapsed << " ("

@@ -266,7 +266,7 @@ void RunClassification(const CurveAnalysis& analysis, const MilestoneTimer& time
     DrawClassMapOf(analysis, km.clusters, units.cel, s);
     timer.mark("figures");
 
-    Console::echo("fid", qvrt::writeCompletionMark(paramFile));
+    Console::echo("fid", qvrt::finishWithCompletionMark(paramFile));
     timer.mark("end");
 }
 

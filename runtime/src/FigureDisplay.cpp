@@ -76,10 +76,16 @@ bool FigureDisplay::pause() {
     return keyPressed;
 }
 
+void FigureDisplay::saveHeadless() {
+    if (!Application::headless() || savedHeadless_ || !Graphics::shared().hasFigures()) return;
+    FigureExport::saveAll(std::getenv("QUORVEX_FIGURE_DIR"));
+    savedHeadless_ = true;
+}
+
 int FigureDisplay::finish() {
     if (!Graphics::shared().hasFigures()) return 0;
     if (Application::headless()) {
-        FigureExport::saveAll(std::getenv("QUORVEX_FIGURE_DIR"));
+        saveHeadless();
         return 0;
     }
     showFigures();

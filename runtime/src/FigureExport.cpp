@@ -9,6 +9,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSaveFile>
 #include <QSvgGenerator>
 
 #include <algorithm>
@@ -23,6 +24,29 @@ QString fileName(const std::filesystem::path& file) {
     return QString::fromStdString(file.string());
 }
 
+[[noreturn]] void cannotSave(const Figure& figure, const std::filesystem::path& file,
+                             const QString& reason) {
+    std::string text = "Cannot save figure " + std::to_string(figure.number()) + " to \"" +
+                       file.string() + "\"";
+    if (!reason.isEmpty()) text += ": " + reason.toStdString();
+    throw RuntimeError(text + ".");
+}
+
+// A figure file is written beside its name and renamed over it only once every byte is on
+// disk: a full disk or a failed render leaves the previous file (or none), never a file cut
+// short that passes for a figure.
+template <typename Write> void saveWhole(const Figure& figure, const std::filesystem::path& file,
+                                         Write write) {
+    QSaveFile out(fileName(file));
+    if (!out.open(QIODevice::WriteOnly)) cannotSave(figure, file, out.errorString());
+    if (!write(out)) {
+        const QString reason = out.error() != QFileDevice::NoError ? out.errorString() : QString();
+        out.cancelWriting();
+        cannotSave(figure, file, reason);
+    }
+    if (!out.commit()) cannotSave(figure, file, out.errorString());
+}
+
 } // namespace
 
 QImage FigureExport::image(const Figure& figure) {
@@ -34,43 +58,44 @@ QImage FigureExport::image(const Figure& figure) {
 }
 
 void FigureExport::savePng(const Figure& figure, const std::filesystem::path& file) {
-    if (!image(figure).save(fileName(file), "PNG"))
-        throw RuntimeError("Cannot save figure " + std::to_string(figure.number()) + " to \"" +
-                           file.string() + "\".");
+    const QImage picture = image(figure);
+    if (picture.isNull()) cannotSave(figure, file, QStringLiteral("the image cannot be made"));
+    saveWhole(figure, file, [&](QSaveFile& out) { return picture.save(&out, "PNG"); });
 }
 
 void FigureExport::saveSvg(const Figure& figure, const std::filesystem::path& file) {
     Application::ensure();
-    QSvgGenerator svg;
-    svg.setFileName(fileName(file));
-    svg.setSize(QSize(figure.width(), figure.height()));
-    svg.setViewBox(QRect(0, 0, figure.width(), figure.height()));
-    svg.setTitle(QStringLiteral("Figure %1").arg(figure.number()));
-    QPainter painter;
-    if (!painter.begin(&svg))
-        throw RuntimeError("Cannot save figure " + std::to_string(figure.number()) + " to \"" +
-                           file.string() + "\".");
-    FigureRenderer::paint(figure, painter, QRectF(0, 0, figure.width(), figure.height()),
-                          {VectorDrawingLimit});
-    painter.end();
+    saveWhole(figure, file, [&](QSaveFile& out) {
+        QSvgGenerator svg;
+        svg.setOutputDevice(&out);
+        svg.setSize(QSize(figure.width(), figure.height()));
+        svg.setViewBox(QRect(0, 0, figure.width(), figure.height()));
+        svg.setTitle(QStringLiteral("Figure %1").arg(figure.number()));
+        QPainter painter;
+        if (!painter.begin(&svg)) return false;
+        FigureRenderer::paint(figure, painter, QRectF(0, 0, figure.width(), figure.height()),
+                              {VectorDrawingLimit});
+        return painter.end() && out.error() == QFileDevice::NoError;
+    });
 }
 
 void FigureExport::savePdf(const Figure& figure, const std::filesystem::path& file) {
     Application::ensure();
-    QPdfWriter pdf(fileName(file));
-    pdf.setResolution(96);
-    // One page the size of the figure at 96 dpi, without margins.
-    pdf.setPageSize(QPageSize(QSizeF(figure.width() * 72.0 / 96.0, figure.height() * 72.0 / 96.0),
-                              QPageSize::Point, QString(), QPageSize::ExactMatch));
-    pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
-    pdf.setTitle(QStringLiteral("Figure %1").arg(figure.number()));
-    QPainter painter;
-    if (!painter.begin(&pdf))
-        throw RuntimeError("Cannot save figure " + std::to_string(figure.number()) + " to \"" +
-                           file.string() + "\".");
-    FigureRenderer::paint(figure, painter, QRectF(0, 0, pdf.width(), pdf.height()),
-                          {VectorDrawingLimit});
-    painter.end();
+    saveWhole(figure, file, [&](QSaveFile& out) {
+        QPdfWriter pdf(&out);
+        pdf.setResolution(96);
+        // One page the size of the figure at 96 dpi, without margins.
+        pdf.setPageSize(QPageSize(QSizeF(figure.width() * 72.0 / 96.0,
+                                         figure.height() * 72.0 / 96.0),
+                                  QPageSize::Point, QString(), QPageSize::ExactMatch));
+        pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+        pdf.setTitle(QStringLiteral("Figure %1").arg(figure.number()));
+        QPainter painter;
+        if (!painter.begin(&pdf)) return false;
+        FigureRenderer::paint(figure, painter, QRectF(0, 0, pdf.width(), pdf.height()),
+                              {VectorDrawingLimit});
+        return painter.end() && out.error() == QFileDevice::NoError;
+    });
 }
 
 void FigureExport::save(const Figure& figure, const std::filesystem::path& file) {

@@ -1,6 +1,7 @@
 #include "qvrt/Program.h"
 
 #include "qvrt/Application.h"
+#include "qvrt/ExchangeDirectory.h"
 #include "qvrt/FigureDisplay.h"
 #include "qvrt/FigureExport.h"
 #include "qvrt/Graphics.h"
@@ -19,6 +20,11 @@ void reportError(const char* name, const char* message) {
 }
 
 } // namespace
+
+int finishWithCompletionMark(const std::filesystem::path& paramFile) {
+    FigureDisplay::shared().saveHeadless();
+    return writeCompletionMark(paramFile);
+}
 
 int runProgram(const char* name, int argc, char** argv, const std::function<void()>& routine) {
     Application::setArguments(argc, argv);

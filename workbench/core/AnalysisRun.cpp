@@ -43,10 +43,10 @@ QString ProgramErrorLine(const QString& output, const QString& program) {
     return lastLine;
 }
 
-RunVerdict JudgeRun(const std::string& paramFile) {
+RunVerdict JudgeRun(const std::string& paramFile, std::optional<int> exitCode) {
     RunVerdict verdict;
     verdict.mark = ReadCompletionMark(paramFile, &verdict.markError);
-    verdict.finished = verdict.mark && MarksFinished(*verdict.mark);
+    verdict.finished = exitCode == 0 && verdict.mark && MarksFinished(*verdict.mark);
     return verdict;
 }
 

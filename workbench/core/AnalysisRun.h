@@ -39,13 +39,16 @@ QProcessEnvironment RunEnvironment(const QString& exchangeDir, std::optional<int
 // line, else the last line that is not blank; empty when there is none.
 QString ProgramErrorLine(const QString& output, const QString& program);
 
-// How a run ended, from its completion mark: finished once line 12 of param.tvn is no longer
-// the workbench's 2. markError says why the mark could not be read.
+// How a run ended. It finished only when its program exited normally with status 0 and the
+// completion mark (line 12 of param.tvn) is no longer the workbench's 2: a program writes the
+// mark as its very last step, after every output it names is whole on disk, so the two
+// together say that the run did what it says. exitCode is empty for a program that crashed,
+// was stopped or is still running. markError says why the mark could not be read.
 struct RunVerdict {
     bool finished = false;
     std::optional<double> mark;
     std::string markError;
 };
-RunVerdict JudgeRun(const std::string& paramFile);
+RunVerdict JudgeRun(const std::string& paramFile, std::optional<int> exitCode);
 
 } // namespace quorvex

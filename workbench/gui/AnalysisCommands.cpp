@@ -170,7 +170,8 @@ void AnalysisCommands::RunRoutine() {
                                ? QStringLiteral("no longer waited for")
                                : QStringLiteral("ended, ") + launcher_->endDescription();
     console_->endRun(ending);
-    const RunVerdict verdict = JudgeRun(ExchangePath(QStringLiteral("param.tvn")).toStdString());
+    const RunVerdict verdict = JudgeRun(ExchangePath(QStringLiteral("param.tvn")).toStdString(),
+                                        launcher_->exitCode());
     if (!verdict.mark) {
         const QString error = QString::fromStdString(verdict.markError);
         showConsole();

@@ -51,6 +51,7 @@ AnalysisLauncher::Result AnalysisLauncher::run(const QString& program,
                                                const QProcessEnvironment& environment) {
     startError_.clear();
     endDescription_.clear();
+    exitCode_.reset();
     auto* process = new QProcess(this);
     process->setProgram(program);
     process->setArguments({});
@@ -95,6 +96,8 @@ AnalysisLauncher::Result AnalysisLauncher::run(const QString& program,
     // Whatever the program printed last arrives before its end is reported.
     emit standardOutput(QString::fromLocal8Bit(process->readAllStandardOutput()));
     emit standardError(QString::fromLocal8Bit(process->readAllStandardError()));
+    if (!stopped_ && process->exitStatus() == QProcess::NormalExit)
+        exitCode_ = process->exitCode();
     endDescription_ = stopped_ ? QStringLiteral("stopped")
                       : process->exitStatus() == QProcess::CrashExit
                           ? QStringLiteral("crashed")

@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QProcessEnvironment>
 
+#include <optional>
+
 class QEventLoop;
 class QProcess;
 
@@ -34,6 +36,9 @@ public:
     // How the last program that ended did so, for the console: "exit status 0" or
     // "crashed".
     QString endDescription() const { return endDescription_; }
+    // The exit status of the last program that ended by itself; empty when it crashed, was
+    // stopped or was no longer waited for.
+    std::optional<int> exitCode() const { return exitCode_; }
 
 signals:
     void standardOutput(const QString& text);
@@ -46,6 +51,7 @@ private:
     bool stopped_ = false;
     QString startError_;
     QString endDescription_;
+    std::optional<int> exitCode_;
 };
 
 } // namespace quorvex

@@ -25,9 +25,13 @@ public:
     // when figures exist, shows them and runs the event loop until the last window is closed.
     // Returns the exit status.
     int finish();
+    // In headless mode saves every figure now, whole or not at all (RuntimeError naming the
+    // file and the reason); finish() then has nothing left to save. Does nothing otherwise.
+    void saveHeadless();
 
 private:
     FigureDisplay() = default;
+    bool savedHeadless_ = false;
     void forget(int figureNumber);
 
     std::map<int, QPointer<FigureWindow>> windows_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 
 namespace qvrt {
@@ -16,5 +17,11 @@ namespace qvrt {
 // ($QUORVEX_FIGURE_DIR set) they are saved there as figure-<n>.png and figure-<n>.svg and the
 // program ends. A program that drew nothing ends at once with status 0.
 int runProgram(const char* name, int argc, char** argv, const std::function<void()>& routine);
+
+// The last step of a routine, after every result file: in headless mode every figure is saved
+// whole first, so that a run marked as finished has all its outputs on disk; then the
+// completion mark goes into paramFile. Any failure throws and leaves the mark unwritten.
+// Returns the file id the mark was written through, for programs that echo it.
+int finishWithCompletionMark(const std::filesystem::path& paramFile);
 
 } // namespace qvrt
