@@ -339,7 +339,7 @@ private slots:
         b.dialogs.saveAnswers.enqueue(pdf);
         b.panel()->printListButton()->click();
         QVERIFY2(QFileInfo(pdf).size() > 0, qPrintable(b.dialogs.errors.join("; ")));
-        QCOMPARE(b.newMessages().last(), QString("1 pages printed"));
+        QCOMPARE(b.newMessages().last(), "1 page saved as PDF " + QDir::toNativeSeparators(pdf));
         QCOMPARE(b.newLog().last(), "Printed pages saved at " + QDir::toNativeSeparators(pdf));
     }
 

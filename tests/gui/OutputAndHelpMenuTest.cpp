@@ -1,16 +1,18 @@
 #include "AboutBox.h"
 #include "EventLogger.h"
+#include "FileSizeLimit.h"
 #include "HelpPanel.h"
 #include "MainChart.h"
 #include "MainWindow.h"
 #include "PdfPages.h"
 #include "PrinterChoice.h"
 #include "ScriptedDialogs.h"
-#include "WorkbenchFixture.h"
 #include "TestFiles.h"
+#include "WorkbenchFixture.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDataStream>
 #include <QDir>
 #include <QPlainTextEdit>
 #include <QPrinter>
@@ -89,7 +91,7 @@ private slots:
         dialogs.saveAnswers.enqueue(pdf);
         window.action("printEventLoggerAction")->trigger();
         QCOMPARE(dialogs.errors, QStringList{kNoPrinter});
-        QCOMPARE(dialogs.messages, QStringList{"1 pages printed"});
+        QCOMPARE(dialogs.messages, QStringList{"1 page saved as PDF " + native(pdf)});
         QCOMPARE(window.loggerLines().last(), "Printed pages saved at " + native(pdf));
 
         const PdfDocument doc = ReadPdf(pdf);
@@ -102,6 +104,42 @@ private slots:
         QCOMPARE(Rows(doc.pages[0]), expected);
     }
 
+    // The disk fills up while the logger's pages are written over an earlier PDF (a file size
+    // limit fails the writes the same way): the old PDF stays, the error box names it and the
+    // logger does not claim the pages were saved.
+    void aPdfThatCannotBeWrittenIsNotLoggedAsSaved() {
+        ScriptedDialogs dialogs;
+        MainWindow window(&dialogs);
+        openRecording(window, dialogs);
+        QDir folder(out_.filePath("full"));
+        QVERIFY(folder.mkpath("."));
+        const QString pdf = folder.filePath("logger.pdf");
+        const QByteArray old("%PDF-1.4\nan earlier document\n%%EOF\n");
+        writeFile(pdf, old);
+        const QStringList before = window.loggerLines();
+
+        const auto run = quorvex::testing::RunWithFileSizeLimit(1024, [&] {
+            dialogs.saveAnswers.enqueue(pdf);
+            window.action("printEventLoggerAction")->trigger();
+            QByteArray bytes;
+            QDataStream out(&bytes, QIODevice::WriteOnly);
+            out << dialogs.errors << dialogs.messages << window.loggerLines();
+            return bytes;
+        });
+        QVERIFY(run.exited);
+        QStringList errors, messages, logged;
+        QDataStream in(run.output);
+        in >> errors >> messages >> logged;
+        QCOMPARE(errors.size(), 2);
+        QCOMPARE(errors[0], kNoPrinter);
+        QVERIFY2(errors[1].startsWith("Cannot write the PDF file " + native(pdf) + ": "),
+                 qPrintable(errors[1]));
+        QCOMPARE(messages, QStringList());
+        QCOMPARE(logged, before);
+        QCOMPARE(readFile(pdf), old);
+        QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden), QStringList{"logger.pdf"});
+    }
+
     void printGraphPrintsTheChartOnOnePage() {
         ScriptedDialogs dialogs;
         MainWindow window(&dialogs);
@@ -111,7 +149,7 @@ private slots:
         dialogs.saveAnswers.enqueue(pdf);
         window.action("printGraphAction")->trigger();
         QCOMPARE(dialogs.errors, QStringList{kNoPrinter});
-        QCOMPARE(dialogs.messages, QStringList{"1 pages printed"});
+        QCOMPARE(dialogs.messages, QStringList{"1 page saved as PDF " + native(pdf)});
         const PdfDocument doc = ReadPdf(pdf);
         QVERIFY2(doc.error.isEmpty(), qPrintable(doc.error));
         QCOMPARE(doc.pages.size(), 1);

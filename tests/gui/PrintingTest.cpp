@@ -1,10 +1,12 @@
 #include "Printing.h"
 #include "DataSet.h"
+#include "FileSizeLimit.h"
 #include "MainChart.h"
 #include "PdfPages.h"
 #include "PrinterChoice.h"
 #include "ScriptedDialogs.h"
 
+#include <QDataStream>
 #include <QFontMetrics>
 #include <QPageSize>
 #include <QPrinter>
@@ -46,6 +48,38 @@ QFont ListFont() {
 int ListTextHeight(const QString& scratch) {
     const auto printer = PdfPrinter(scratch);
     return QFontMetrics(ListFont(), printer.get()).height();
+}
+
+QByteArray ReadBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A PDF writer puts the trailer last: a file cut off by a failed write does not end with it.
+bool EndsWithPdfTrailer(const QByteArray& bytes) {
+    return bytes.startsWith("%PDF-") && bytes.trimmed().endsWith("%%EOF");
+}
+
+// What a print command told the user and its caller, carried out of a child process.
+struct PrintReport {
+    QStringList errors;
+    QStringList messages;
+    int pages = -1;
+    QString pdfFile;
+};
+
+QByteArray Encode(const ScriptedDialogs& dialogs, const PrintOutcome& outcome) {
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out << dialogs.errors << dialogs.messages << outcome.pages << outcome.pdfFile;
+    return bytes;
+}
+
+PrintReport Decode(const QByteArray& bytes) {
+    PrintReport report;
+    QDataStream in(bytes);
+    in >> report.errors >> report.messages >> report.pages >> report.pdfFile;
+    return report;
 }
 
 // Text bottom of a 600 dpi list page on a sheet of this height in points, in device pixels.
@@ -127,7 +161,8 @@ private slots:
         const PdfDocument doc = printToPdf({}, "empty", dialogs);
         QVERIFY2(doc.error.isEmpty(), qPrintable(doc.error));
         QCOMPARE(dialogs.errors, QStringList{kNoPrinter});
-        QCOMPARE(dialogs.messages, QStringList{"1 pages printed"});
+        QCOMPARE(dialogs.messages,
+                 QStringList{"1 page saved as PDF " + QDir::toNativeSeparators(file("empty.pdf"))});
         QCOMPARE(doc.pages.size(), 1);
         QCOMPARE(doc.pages[0].texts(), QStringList({"Quorvex", "v2.0", "Page", "1"}));
         verifyHeaderAndFooter(doc.pages[0], 1);
@@ -151,7 +186,8 @@ private slots:
         ScriptedDialogs fullDialogs;
         const PdfDocument full = printToPdf(NumberedLines(rows), "full", fullDialogs);
         QVERIFY2(full.error.isEmpty(), qPrintable(full.error));
-        QCOMPARE(fullDialogs.messages, QStringList{"1 pages printed"});
+        QCOMPARE(fullDialogs.messages,
+                 QStringList{"1 page saved as PDF " + QDir::toNativeSeparators(file("full.pdf"))});
         QCOMPARE(full.pages.size(), 1);
         verifyRows(full.pages[0], NumberedLines(rows));
         verifyHeaderAndFooter(full.pages[0], 1);
@@ -159,7 +195,8 @@ private slots:
         ScriptedDialogs moreDialogs;
         const PdfDocument more = printToPdf(NumberedLines(rows + 1), "more.pdf", moreDialogs);
         QVERIFY2(more.error.isEmpty(), qPrintable(more.error));
-        QCOMPARE(moreDialogs.messages, QStringList{"2 pages printed"});
+        QCOMPARE(moreDialogs.messages,
+                 QStringList{"2 pages saved as PDF " + QDir::toNativeSeparators(file("more.pdf"))});
         QCOMPARE(more.pages.size(), 2);
         verifyRows(more.pages[0], NumberedLines(rows));
         verifyRows(more.pages[1], {NumberedLines(rows + 1).last()});
@@ -230,9 +267,10 @@ private slots:
         const QString path = file("no-such-folder/list.pdf");
         unwritable.saveAnswers.enqueue(path);
         QCOMPARE(PrintList(nullptr, unwritable, NumberedLines(2), ListFont()).pages, 0);
-        QCOMPARE(unwritable.errors,
-                 QStringList({kNoPrinter, "Cannot write the PDF file " +
-                                              QDir::toNativeSeparators(path) + "."}));
+        QCOMPARE(
+            unwritable.errors,
+            QStringList({kNoPrinter, "Cannot write the PDF file " + QDir::toNativeSeparators(path) +
+                                         ": " + qt_error_string(ENOENT) + "."}));
         QCOMPARE(unwritable.messages, QStringList());
     }
 
@@ -250,6 +288,69 @@ private slots:
                              "to print left on the page."});
         QCOMPARE(dialogs.messages, QStringList());
         QVERIFY(!QFile::exists(out));
+    }
+
+    // A disk that fills up while the PDF is written (a file size limit fails the writes the
+    // same way): the file the user chose keeps its old pages byte for byte, the user learns
+    // which file and why, the caller gets no file to log and no partial file is left behind.
+    void aPdfThatCannotBeWrittenWholeKeepsTheOldFile() {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString target = folder.filePath("list.pdf");
+        ScriptedDialogs first;
+        first.saveAnswers.enqueue(target);
+        QCOMPARE(PrintList(nullptr, first, NumberedLines(3), ListFont()).pages, 1);
+        const QByteArray old = ReadBytes(target);
+        QVERIFY(EndsWithPdfTrailer(old));
+        // The new document has many more pages than the old one: half the old size cuts it.
+        const rlim_t limit = rlim_t(old.size() / 2);
+        const QStringList before = QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden);
+
+        const quorvex::testing::ChildRun run = quorvex::testing::RunWithFileSizeLimit(limit, [&] {
+            ScriptedDialogs dialogs;
+            dialogs.saveAnswers.enqueue(target);
+            const PrintOutcome outcome =
+                PrintList(nullptr, dialogs, NumberedLines(400), ListFont());
+            return Encode(dialogs, outcome);
+        });
+        QVERIFY(run.exited);
+        const PrintReport report = Decode(run.output);
+        QCOMPARE(report.errors.size(), 2);
+        QCOMPARE(report.errors[0], kNoPrinter);
+        QVERIFY2(report.errors[1].startsWith("Cannot write the PDF file " +
+                                             QDir::toNativeSeparators(target) + ": "),
+                 qPrintable(report.errors[1]));
+        QCOMPARE(report.messages, QStringList());
+        QCOMPARE(report.pages, 0);
+        QCOMPARE(report.pdfFile, QString());
+        QVERIFY(ReadBytes(target) == old);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden), before);
+    }
+
+    // Printing again over a PDF leaves the new document whole, and nothing beside it.
+    void aPdfPrintedOverAnOldOneIsTheNewDocumentWhole() {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString target = folder.filePath("list.pdf");
+        ScriptedDialogs first;
+        first.saveAnswers.enqueue(target);
+        QCOMPARE(PrintList(nullptr, first, NumberedLines(3), ListFont()).pages, 1);
+
+        ScriptedDialogs again;
+        again.saveAnswers.enqueue(target);
+        const PrintOutcome outcome = PrintList(nullptr, again, NumberedLines(150), ListFont());
+        QCOMPARE(again.errors, QStringList{kNoPrinter});
+        QCOMPARE(again.messages,
+                 QStringList{"3 pages saved as PDF " + QDir::toNativeSeparators(target)});
+        QCOMPARE(outcome.pages, 3);
+        QCOMPARE(outcome.pdfFile, target);
+        QVERIFY(EndsWithPdfTrailer(ReadBytes(target)));
+        const PdfDocument doc = ReadPdf(target);
+        QVERIFY2(doc.error.isEmpty(), qPrintable(doc.error));
+        QCOMPARE(doc.pages.size(), 3);
+        QVERIFY(doc.pages[2].find(NumberedLines(150).last()));
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{"list.pdf"});
     }
 
     void measuringOrAStoppingPainterPrintsNothing() {
@@ -293,7 +394,8 @@ private slots:
         dialogs.saveAnswers.enqueue(file("graph.pdf"));
         const PrintOutcome outcome = PrintChart(nullptr, dialogs, chart);
         QCOMPARE(dialogs.errors, QStringList{kNoPrinter});
-        QCOMPARE(dialogs.messages, QStringList{"1 pages printed"});
+        QCOMPARE(dialogs.messages,
+                 QStringList{"1 page saved as PDF " + QDir::toNativeSeparators(file("graph.pdf"))});
         QCOMPARE(outcome.pdfFile, file("graph.pdf"));
         const PdfDocument doc = ReadPdf(outcome.pdfFile);
         QVERIFY2(doc.error.isEmpty(), qPrintable(doc.error));

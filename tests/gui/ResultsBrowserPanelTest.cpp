@@ -389,7 +389,9 @@ private slots:
         click("printListButton");
         SetDefaultPrinterSource({});
         QCOMPARE(dialogs_->errors, QStringList({kNoDefaultPrinter}));
-        QCOMPARE(dialogs_->messages, QStringList({"1 pages printed"}));
+        QCOMPARE(dialogs_->messages,
+                 QStringList({"1 page saved as PDF " +
+                              QDir::toNativeSeparators(out.filePath("list.pdf"))}));
         const auto pdf = quorvex::testing::ReadPdf(out.filePath("list.pdf"));
         QVERIFY2(pdf.error.isEmpty(), qPrintable(pdf.error));
         QCOMPARE(pdf.pages.size(), 1);

@@ -41,17 +41,17 @@ std::unique_ptr<QPrinter> PdfPrinter(const QString& path, int resolution) {
     return printer;
 }
 
-std::unique_ptr<QPrinter> ChoosePrinter(QWidget* parent, UserDialogs& dialogs) {
+ChosenPrinter ChoosePrinter(QWidget* parent, UserDialogs& dialogs) {
     const PrinterSource& source = printerSource();
     if (std::unique_ptr<QPrinter> printer = source ? source() : SystemDefaultPrinter())
-        return printer;
+        return {std::move(printer), {}};
     // Most desktops have no printer at all; a PDF of the same pages is what such a user can
     // print or send elsewhere.
     dialogs.error(parent, QString::fromLatin1(kNoDefaultPrinter));
     QString path = dialogs.saveFileName(parent, QStringLiteral("Save the pages as PDF"));
-    if (path.isEmpty()) return nullptr;
+    if (path.isEmpty()) return {};
     if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) path += QStringLiteral(".pdf");
-    return PdfPrinter(path);
+    return {PdfPrinter(path), path};
 }
 
 } // namespace quorvex

@@ -29,8 +29,13 @@ std::unique_ptr<QPrinter> PdfPrinter(const QString& path, int resolution = 600);
 
 inline constexpr const char* kNoDefaultPrinter = "There is no default printer currently selected";
 
+struct ChosenPrinter {
+    std::unique_ptr<QPrinter> printer; // null when the user declined
+    QString pdfFile;                   // the file the user chose; empty for the default printer
+};
+
 // The printer for one print command. With no default printer the user is told so and then
-// offered to save the same pages as a PDF file; null when the user declines.
-std::unique_ptr<QPrinter> ChoosePrinter(QWidget* parent, UserDialogs& dialogs);
+// offered to save the same pages as a PDF file.
+ChosenPrinter ChoosePrinter(QWidget* parent, UserDialogs& dialogs);
 
 } // namespace quorvex

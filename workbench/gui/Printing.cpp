@@ -2,17 +2,26 @@
 
 #include "PrinterChoice.h"
 #include "UserDialogs.h"
+#include "exchange/AtomicFileWrite.h"
 
 #include <qcustomplot.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPrinter>
 #include <QScreen>
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include <unistd.h>
 
 namespace quorvex {
 
@@ -54,29 +63,138 @@ void DrawTextAt(QPainter& painter, int x, int top, const QString& text) {
     painter.drawText(QPoint(x, top + painter.fontMetrics().ascent()), text);
 }
 
-QString JobStartError(const QPrinter& printer) {
+QString PdfError(const QString& path, const QString& reason) {
+    return QStringLiteral("Cannot write the PDF file %1: %2.")
+        .arg(QDir::toNativeSeparators(path), reason);
+}
+
+// The printer or PDF file refused the pages, for the reason given.
+PrintResult JobFailed(const QPrinter& printer, const QString& reason) {
     if (printer.outputFormat() == QPrinter::PdfFormat)
-        return QStringLiteral("Cannot write the PDF file %1.")
-            .arg(QDir::toNativeSeparators(printer.outputFileName()));
-    return QStringLiteral("The printer %1 did not accept the print job.")
-        .arg(printer.printerName());
+        return {0, PdfError(printer.outputFileName(), reason), reason};
+    return {
+        0,
+        QStringLiteral("The printer %1 did not accept the print job.").arg(printer.printerName()),
+        reason};
+}
+
+// The last page reaches the printer or file only as the painter ends, so its failure there
+// fails the whole job.
+PrintResult EndJob(QPainter& painter, QPrinter& printer, int pages) {
+    if (!painter.end())
+        return JobFailed(printer, QStringLiteral("the pages could not be finished"));
+    return {pages, {}, {}};
+}
+
+// The PDF writer reports no failed write, and closes its file without a word: a full disk
+// leaves a file that is cut short or empty. Only a file that ends with the trailer, which the
+// writer puts last, and is on the disk may replace the user's file. The reason why not, or
+// empty.
+QString CheckPdfOnDisk(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return file.errorString();
+    const qint64 size = file.size();
+    if (size == 0) return QStringLiteral("nothing could be written, the disk may be full");
+    const bool header = file.read(5) == "%PDF-";
+    const bool trailer =
+        file.seek(std::max<qint64>(0, size - 64)) && file.read(64).trimmed().endsWith("%%EOF");
+    if (!header || !trailer)
+        return QStringLiteral("the file was cut short while writing, the disk may be full");
+    // Renamed before its bytes reach the disk, a crash could still leave an empty file.
+    if (::fsync(file.handle()) != 0) return qt_error_string(errno);
+    return {};
+}
+
+// A new file beside the user's PDF that the pages go to first; removed unless it has replaced
+// the user's file, so that a failure leaves nothing behind.
+class PdfBeside {
+public:
+    explicit PdfBeside(const QString& target) : target_(target) {}
+    ~PdfBeside() {
+        if (!temporary_.empty()) std::remove(temporary_.c_str());
+    }
+    PdfBeside(const PdfBeside&) = delete;
+    PdfBeside& operator=(const PdfBeside&) = delete;
+
+    // The new file's name, or empty with the reason in *reason.
+    QString create(QString* reason) {
+        int err = 0;
+        std::FILE* f =
+            CreateFileBeside(QFile::encodeName(target_).toStdString(), &temporary_, &err);
+        if (!f) {
+            temporary_.clear();
+            *reason = qt_error_string(err);
+            return {};
+        }
+        std::fclose(f);
+        return QFile::decodeName(temporary_.c_str());
+    }
+
+    // Puts the new file in the user's file's place in one step: a reader sees the old
+    // document or the new one, never a mix.
+    bool replaceTarget(QString* reason) {
+        *reason = CheckPdfOnDisk(QFile::decodeName(temporary_.c_str()));
+        if (!reason->isEmpty()) return false;
+        std::error_code ec;
+        std::filesystem::rename(temporary_, QFile::encodeName(target_).toStdString(), ec);
+        if (ec) {
+            *reason = qt_error_string(ec.value());
+            return false;
+        }
+        temporary_.clear();
+        return true;
+    }
+
+private:
+    QString target_;
+    std::string temporary_;
+};
+
+QString PdfSavedMessage(int pages, const QString& path) {
+    const QString native = QDir::toNativeSeparators(path);
+    if (pages == 1) return QStringLiteral("1 page saved as PDF %1").arg(native);
+    return QStringLiteral("%1 pages saved as PDF %2").arg(pages).arg(native);
 }
 
 // Runs the printer part of a print command and tells the user how it went.
 template <typename Print>
 PrintOutcome RunPrintCommand(QWidget* parent, UserDialogs& dialogs, Print print) {
-    std::unique_ptr<QPrinter> printer = ChoosePrinter(parent, dialogs);
-    if (!printer) return {};
-    const PrintResult result = print(*printer);
-    if (!result.ok()) {
-        dialogs.error(parent, result.error);
+    ChosenPrinter chosen = ChoosePrinter(parent, dialogs);
+    if (!chosen.printer) return {};
+    QPrinter& printer = *chosen.printer;
+    if (chosen.pdfFile.isEmpty()) {
+        const PrintResult result = print(printer);
+        if (!result.ok()) {
+            dialogs.error(parent, result.error);
+            return {};
+        }
+        dialogs.message(parent, QStringLiteral("%1 pages printed").arg(result.pages));
+        return {result.pages, {}};
+    }
+
+    const QString& target = chosen.pdfFile;
+    PdfBeside pdf(target);
+    QString reason;
+    const QString temporary = pdf.create(&reason);
+    if (temporary.isEmpty()) {
+        dialogs.error(parent, PdfError(target, reason));
         return {};
     }
-    dialogs.message(parent, QStringLiteral("%1 pages printed").arg(result.pages));
-    PrintOutcome outcome;
-    outcome.pages = result.pages;
-    if (printer->outputFormat() == QPrinter::PdfFormat) outcome.pdfFile = printer->outputFileName();
-    return outcome;
+    printer.setOutputFileName(temporary);
+    const PrintResult result = print(printer);
+    if (!result.ok()) {
+        dialogs.error(parent, result.jobFailure.isEmpty() ? result.error
+                                                          : PdfError(target, result.jobFailure));
+        return {};
+    }
+    // A painter that stopped the document leaves no document to keep.
+    if (result.pages == 0) return {};
+    if (!pdf.replaceTarget(&reason)) {
+        dialogs.error(parent, PdfError(target, reason));
+        return {};
+    }
+    dialogs.message(parent, PdfSavedMessage(result.pages, target));
+    return {result.pages, target};
 }
 
 } // namespace
@@ -102,22 +220,27 @@ PrintResult PrintString(QPrinter& printer, const QStringList& lines, const Print
     std::string error;
     const std::optional<PageGeometry> geometry =
         ComputePageGeometry(DeviceCapsOf(printer), margins, linesPerInch, &error);
-    if (!geometry) return {0, QString::fromStdString(error)};
+    if (!geometry) return {0, QString::fromStdString(error), {}};
     const QFont listFont = PrintableFont(font);
     const int textHeight = QFontMetrics(listFont, &printer).height();
     const auto pages = PaginateLines(int(lines.size()), *geometry, textHeight, &error);
-    if (!pages) return {0, QString::fromStdString(error)};
-    if (measureOnly) return {int(pages->size()), {}};
+    if (!pages) return {0, QString::fromStdString(error), {}};
+    if (measureOnly) return {int(pages->size()), {}, {}};
 
     QPainter painter;
-    if (!painter.begin(&printer)) return {0, JobStartError(printer)};
+    if (!painter.begin(&printer))
+        return JobFailed(printer, QStringLiteral("the file cannot be opened for writing"));
     const PageGeometry& g = *geometry;
     const QRect textArea(g.text.left, g.text.top, g.text.width(), g.text.height());
     bool go = true;
     int pageNumber = 1;
     for (std::size_t p = 0; p < pages->size() && go; ++p) {
         if (p > 0) {
-            printer.newPage();
+            if (!printer.newPage()) {
+                printer.abort();
+                painter.end();
+                return JobFailed(printer, QStringLiteral("a new page could not be started"));
+            }
             ++pageNumber;
         }
         if (header) header(painter, pageNumber, g.header, go);
@@ -136,10 +259,9 @@ PrintResult PrintString(QPrinter& printer, const QStringList& lines, const Print
     if (!go) {
         printer.abort();
         painter.end();
-        return {0, {}};
+        return {0, {}, {}};
     }
-    painter.end();
-    return {pageNumber, {}};
+    return EndJob(painter, printer, pageNumber);
 }
 
 void PrintHeader(QPainter& painter, int, const PrintRect& area, bool&) {
@@ -178,9 +300,10 @@ PrintOutcome PrintChart(QWidget* parent, UserDialogs& dialogs, QCustomPlot& char
         std::string error;
         const std::optional<PageGeometry> g =
             ComputePageGeometry(DeviceCapsOf(printer), kListMargins, kListLinesPerInch, &error);
-        if (!g) return {0, QString::fromStdString(error)};
+        if (!g) return {0, QString::fromStdString(error), {}};
         QPainter painter;
-        if (!painter.begin(&printer)) return {0, JobStartError(printer)};
+        if (!painter.begin(&printer))
+            return JobFailed(printer, QStringLiteral("the file cannot be opened for writing"));
         bool go = true;
         PrintHeader(painter, 1, g->header, go);
         // The chart keeps the proportions it has on screen and fills the text area's width
@@ -198,8 +321,7 @@ PrintOutcome PrintChart(QWidget* parent, UserDialogs& dialogs, QCustomPlot& char
         painter.setRenderHints(QPainter::SmoothPixmapTransform | QPainter::LosslessImageRendering);
         painter.drawPixmap(target, picture);
         PrintFooter(painter, 1, g->footer, go);
-        painter.end();
-        return {1, {}};
+        return EndJob(painter, printer, 1);
     });
 }
 

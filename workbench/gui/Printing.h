@@ -22,8 +22,9 @@ class UserDialogs;
 using PagePainter = std::function<void(QPainter&, int, const PrintRect&, bool&)>;
 
 struct PrintResult {
-    int pages = 0; // 0 when a painter stopped the document
-    QString error; // why nothing was printed; empty when the document was produced
+    int pages = 0;      // 0 when a painter stopped the document
+    QString error;      // why nothing was printed; empty when the document was produced
+    QString jobFailure; // the reason alone when the printer or file did not take the pages
     bool ok() const { return error.isEmpty(); }
 };
 
@@ -45,12 +46,14 @@ void PrintFooter(QPainter& painter, int page, const PrintRect& area, bool& go);
 // What a print command did, for its caller to log.
 struct PrintOutcome {
     int pages = 0;   // 0 when nothing was printed
-    QString pdfFile; // the file written when there was no printer
+    QString pdfFile; // the file written when there was no printer; empty unless it is whole
 };
 
 // The print command of every text list: prints lines in the list's own font on the default
-// printer (or, when there is none, into a PDF file the user chooses), then tells the user
-// "%d pages printed". Failures are shown in the error box.
+// printer, then tells the user "%d pages printed". When there is no printer the pages go into
+// a PDF file the user chooses, which is replaced only by a whole new document ("%d pages saved
+// as PDF <file>"); a failed write leaves the old file as it was. Failures are shown in the
+// error box.
 PrintOutcome PrintList(QWidget* parent, UserDialogs& dialogs, const QStringList& lines,
                        const QFont& font);
 
