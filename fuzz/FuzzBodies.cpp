@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string_view>
 #include <unistd.h>
 
@@ -183,9 +184,45 @@ int ParamTvn(const std::uint8_t* data, std::size_t size) {
     return 0;
 }
 
+// A result file reader that accepts a file holds to what it promises: no NUL or control byte
+// was taken for a separator, and every size it believed fits the file's length at 2 bytes a
+// value. A refusal names the file and stays short whatever the file held.
+bool HoldsControlBytes(std::string_view text) {
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if ((c < ' ' && c != '\t' && c != '\r' && c != '\n') || c == 0x7f) return true;
+    }
+    return false;
+}
+
+bool OnlyNumbersAndBlanks(std::string_view text) {
+    return text.find_first_not_of("0123456789+-.eE \t\r\n") == std::string_view::npos;
+}
+
+// The fewest bytes `values` numbers take: a digit and a separator each, but the last.
+std::size_t LeastBytes(long long values) {
+    return values > 0 ? 2 * static_cast<std::size_t>(values) - 1 : 0;
+}
+
+void CheckRefusal(const std::optional<ResultFileError>& error, const std::string& path) {
+    if (!error) return;
+    Expect(error->file == path, "a result file error names the file");
+    Expect(!error->message.empty() && error->describe().size() < 512,
+           "a result file error says what is wrong and stays short");
+}
+
 int DimensionFile(const std::uint8_t* data, std::size_t size) {
-    const DimensionFileRead read = ReadDimensionFile(ScratchFile(Bytes(data, size)));
+    const std::string_view text = Bytes(data, size);
+    const std::string& path = ScratchFile(text);
+    const DimensionFileRead read = ReadDimensionFile(path);
     Expect(read.data.codesRead <= read.data.columns || !read.ok(), "no more codes than columns");
+    CheckRefusal(read.error, path);
+    if (!read.ok()) return 0;
+    Expect(2 * static_cast<std::size_t>(read.data.columns) <= size,
+           "the codes announced fit the file's length");
+    Expect(read.data.codes.size() == static_cast<std::size_t>(read.data.columns),
+           "one code per column");
+    Expect(!HoldsControlBytes(text), "an accepted dimension file holds no control byte");
     return 0;
 }
 
@@ -194,12 +231,18 @@ int MatrixFile(const std::uint8_t* data, std::size_t size) {
     if (size < 2) return 0;
     const int rows1 = data[0] % 64;
     const int columns = data[1] % 64;
-    const ResultMatrixRead read =
-        ReadResultMatrixFile(ScratchFile(Bytes(data + 2, size - 2)), rows1, columns);
+    const std::string_view text = Bytes(data + 2, size - 2);
+    const std::string& path = ScratchFile(text);
+    const ResultMatrixRead read = ReadResultMatrixFile(path, rows1, columns);
     Expect(read.data.values.size() == static_cast<std::size_t>(read.data.rows) *
                                           static_cast<std::size_t>(read.data.columns),
            "the matrix holds rows x columns values");
     Expect(read.data.rowsRead <= read.data.rows, "no more rows than allocated");
+    CheckRefusal(read.error, path);
+    if (!read.ok()) return 0;
+    const long long stored = rows1 > 0 ? static_cast<long long>(rows1 - 1) * columns : 0;
+    Expect(LeastBytes(stored) <= text.size(), "the matrix announced fits the file's length");
+    Expect(OnlyNumbersAndBlanks(text), "an accepted matrix file holds numbers and blanks only");
     return 0;
 }
 
@@ -207,10 +250,16 @@ int MatrixFile(const std::uint8_t* data, std::size_t size) {
 int ClassFile(const std::uint8_t* data, std::size_t size) {
     if (size < 1) return 0;
     const int classes = data[0] % 32;
-    const ClassTableRead read = ReadClassFile(ScratchFile(Bytes(data + 1, size - 1)), classes);
+    const std::string_view text = Bytes(data + 1, size - 1);
+    const std::string& path = ScratchFile(text);
+    const ClassTableRead read = ReadClassFile(path, classes);
     for (const auto& line : read.data.lines)
         Expect(line.size() == static_cast<std::size_t>(read.data.classes),
                "every class table line has one value per class");
+    CheckRefusal(read.error, path);
+    if (!read.ok()) return 0;
+    Expect(LeastBytes(classes) <= text.size(), "the classes fit the file's length");
+    Expect(!HoldsControlBytes(text), "an accepted class file holds no control byte");
     return 0;
 }
 

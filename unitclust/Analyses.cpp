@@ -21,6 +21,8 @@ std::string Num(double v) {
     return qvrt::shortestText(v);
 }
 
+constexpr const char* kLargerBin = "a larger bin or a narrower range";
+
 void RequirePositiveBin(double bin, const char* name) {
     if (!(bin > 0.0) || !std::isfinite(bin))
         throw qvrt::RuntimeError(std::string(name) + " must be a number above 0, not " + Num(bin) +
@@ -61,9 +63,11 @@ UnitCurves PsthCurves(const ClassificationInput& in) {
     if (!(s.bin > 0))
         throw qvrt::RuntimeError("\"param.tvn\": bin (Bin size) is " + Num(s.bin) +
                                  "; it must be greater than 0.");
-    if (s.bin > 0)
-        CheckCurveSize(std::floor((s.toff - s.ton) / s.bin) + 1, static_cast<int>(in.spikes.size()),
-                       "The histograms");
+    CheckCurveSize(BinCentreCount(s.bin, s.toff - s.ton), static_cast<int>(in.spikes.size()),
+                   "The histograms",
+                   "Bin size " + Num(s.bin) + " s from Start Time " + Num(s.ton) +
+                       " s to Stop Time " + Num(s.toff) + " s",
+                   kLargerBin);
     PsthMatrix psth = BuildPsthMatrix(in.spikes, in.st1, {s.bin, s.ton, s.toff});
     for (const double n : psth.n)
         Console::echo("n", n);
@@ -82,7 +86,12 @@ LagRows CorrelogramLags(const ClassificationInput& in, const char* what) {
                                  Num(s.lag_max) + ".");
     const double lag = s.lag_max > 0 ? std::floor(s.lag_max) : std::trunc(in.recordingEnd / s.bin);
     Console::echo("L", lag);
-    CheckCurveSize(2 * std::max(lag, 1.0), static_cast<int>(in.spikes.size()), what);
+    const std::string asked = s.lag_max > 0 ? "Maximum Lag " + Num(s.lag_max)
+                                            : "Maximum Lag 0 (the whole recording, " + CountText(lag) +
+                                                  " bins)";
+    CheckCurveSize(2 * std::max(lag, 1.0), static_cast<int>(in.spikes.size()), what,
+                   asked + " and Bin size " + Num(s.bin) + " s",
+                   "a larger bin or a smaller Maximum Lag");
     return LagRows{std::max(static_cast<int>(lag), 1)};
 }
 
@@ -112,13 +121,16 @@ UnitCurves StimulusCorrelationCurves(const ClassificationInput& in) {
 CentredBins HistogramRows(const ClassificationInput& in, const char* what, const char* unit) {
     const AnalysisSettings& s = in.settings;
     RequirePositiveBin(s.bin, (std::string(what) + " step").c_str());
-    const CentredBins bins(s.ton, s.bin, s.toff);
-    if (bins.rows() == 0)
+    const double rows = CentredBinCount(s.ton, s.bin, s.toff);
+    if (rows == 0)
         throw qvrt::RuntimeError(std::string(what) + ": the maximum " + Num(s.toff) + " " + unit +
                                  " must be at least one step (" + Num(s.bin) + " " + unit +
                                  ") above the minimum " + Num(s.ton) + " " + unit + ".");
-    CheckCurveSize(bins.rows(), static_cast<int>(in.spikes.size()), std::string("The ") + what);
-    return bins;
+    CheckCurveSize(rows, static_cast<int>(in.spikes.size()), std::string("The ") + what,
+                   "Bin size (step) " + Num(s.bin) + " " + unit + " from the minimum " +
+                       Num(s.ton) + " " + unit + " to the maximum " + Num(s.toff) + " " + unit,
+                   "a larger step or a narrower range");
+    return CentredBins(s.ton, s.bin, s.toff);
 }
 
 UnitCurves RateHistogramCurves(const ClassificationInput& in) {
@@ -140,12 +152,17 @@ UnitCurves RateCurves(const ClassificationInput& in) {
     const AnalysisSettings& s = in.settings;
     RequirePositiveBin(s.bin, "Bin size");
     const double end = s.toff != 0 ? s.toff : in.recordingEnd;
-    const CentredBins bins(s.ton, s.bin, end);
-    if (bins.rows() == 0)
+    const double rows = CentredBinCount(s.ton, s.bin, end);
+    if (rows == 0)
         throw qvrt::RuntimeError("The rate curves need a Stop Time at least one bin (" +
                                  Num(s.bin) + " s) after the Start Time " + Num(s.ton) +
                                  " s, not " + Num(end) + " s.");
-    CheckCurveSize(bins.rows(), static_cast<int>(in.spikes.size()), "The rate curves");
+    CheckCurveSize(rows, static_cast<int>(in.spikes.size()), "The rate curves",
+                   "Bin size " + Num(s.bin) + " s from Start Time " + Num(s.ton) + " s to " +
+                       (s.toff != 0 ? "Stop Time " : "the end of the recording ") + Num(end) +
+                       " s",
+                   kLargerBin);
+    const CentredBins bins(s.ton, s.bin, end);
     return CurvesOf(in, bins.positions(), [&](const std::vector<double>& spikes) {
         return FiringRateCurve(spikes, bins);
     });
@@ -160,12 +177,16 @@ UnitCurves HazardCurves(const ClassificationInput& in) {
     RequirePositiveBin(s.bin, "Bin size");
     const double end = s.toff > s.ton ? s.toff : PooledIntervalQuantile(in.spikes, kHazardCoverage);
     Console::echo("tmax", end);
-    const CentredBins bins(s.ton, s.bin, end);
-    if (bins.rows() == 0)
+    const double rows = CentredBinCount(s.ton, s.bin, end);
+    if (rows == 0)
         throw qvrt::RuntimeError("The rate histograms need at least one bin (" + Num(s.bin) +
                                  " s) between the Start Time " + Num(s.ton) + " s and " + Num(end) +
                                  " s.");
-    CheckCurveSize(bins.rows(), static_cast<int>(in.spikes.size()), "The rate histograms");
+    CheckCurveSize(rows, static_cast<int>(in.spikes.size()), "The rate histograms",
+                   "Bin size " + Num(s.bin) + " s from Start Time " + Num(s.ton) + " s to " +
+                       (s.toff > s.ton ? "Stop Time " : "where 99 % of the intervals end, ") + Num(end) + " s",
+                   kLargerBin);
+    const CentredBins bins(s.ton, s.bin, end);
     return CurvesOf(in, bins.positions(), [&](const std::vector<double>& spikes) {
         return IntervalHazard(spikes, bins);
     });

@@ -204,12 +204,18 @@ void DrawClassMapOf(const CurveAnalysis& analysis, const std::vector<int>& clust
 
 } // namespace
 
-void CheckCurveSize(double rows, int units, const std::string& what) {
-    if (rows * std::max(units, 1) > kMaxCurveValues)
-        throw qvrt::RuntimeError(what + " would take " + qvrt::format("%.0f", rows) + " rows for " +
-                                 std::to_string(units) + " units, more than " +
-                                 qvrt::format("%.0f", kMaxCurveValues) +
-                                 " values: choose a larger bin or a narrower range.");
+std::string CountText(double count) {
+    return std::abs(count) < 1e15 ? qvrt::format("%.0f", count) : qvrt::shortestText(count);
+}
+
+void CheckCurveSize(double rows, int units, const std::string& what, const std::string& settings,
+                    const std::string& remedy) {
+    const double resultRows = rows + 1;
+    if (!(resultRows * std::max(units, 1) <= static_cast<double>(kMaxResultValues)))
+        throw qvrt::RuntimeError(what + " would take " + CountText(resultRows) +
+                                 " rows for " + std::to_string(units) + " units, more than " +
+                                 std::to_string(kMaxResultValues) + " values, with " + settings +
+                                 ": choose " + remedy + ".");
 }
 
 void RunClassification(const CurveAnalysis& analysis, const MilestoneTimer& timer) {

@@ -47,11 +47,16 @@ struct CurveAnalysis {
     const char* title() const { return RoutineAt(routine).classTitle; }
 };
 
-// The largest result matrix a program builds (rows x units), and the check that keeps a
-// setting that asks for more from exhausting the memory: a RuntimeError naming what and how
-// many rows were asked for.
-inline constexpr double kMaxCurveValues = 1e8;
-void CheckCurveSize(double rows, int units, const std::string& what);
+// Refuses, before anything is computed, curves of `rows` rows for `units` units whose result
+// files would announce more than kMaxResultValues values (the extra row of the dimension file
+// included): a program must not report a success the results browser cannot read. The
+// RuntimeError says what would have been built, the settings that ask for the rows ("Maximum
+// Lag 78000 and Bin size 0.001 s") and what to choose instead.
+// A count of rows or bins in digits ("105000000", not "1.05e+08"), up to where a double
+// still counts in ones.
+std::string CountText(double count);
+void CheckCurveSize(double rows, int units, const std::string& what, const std::string& settings,
+                    const std::string& remedy);
 
 // One run over the exchange directory: settings, spikes and stimuli in; the low-count
 // filter; the analysis's curves; k-means from $QUORVEX_KMEANS_STARTS random starts (1 when

@@ -5,15 +5,21 @@
 
 namespace quorvex::unitclust {
 
-CentredBins::CentredBins(double origin, double step, double end) {
+double CentredBinCount(double origin, double step, double end) {
     if (!std::isfinite(origin) || !std::isfinite(step) || !std::isfinite(end) || step <= 0.0)
-        return;
+        return 0.0;
     const double quotient = (end - origin) / step;
-    if (!(quotient > 0.0) || quotient >= std::numeric_limits<int>::max()) return;
+    if (!(quotient > 0.0)) return 0.0;
+    return std::floor(quotient + 1e-9);
+}
+
+CentredBins::CentredBins(double origin, double step, double end) {
+    const double count = CentredBinCount(origin, step, end);
+    if (!(count > 0.0) || count > std::numeric_limits<int>::max()) return;
     origin_ = origin;
     step_ = step;
     inverseStep_ = 1.0 / step;
-    rows_ = static_cast<int>(std::floor(quotient + 1e-9));
+    rows_ = static_cast<int>(count);
 }
 
 int CentredBins::rowOf(double v) const {

@@ -9,11 +9,15 @@ namespace quorvex::unitclust {
 // position the results browser draws them at. A value belongs to row q when it lies within
 // half a step of that position (a value halfway between two positions goes to the upper
 // one); values nearer origin than half a step, or past the last row, are in no row.
+// The number of positions origin + q x step, q from 1, that do not pass end (a tolerance of
+// 1e-9 steps keeps an end reached by rounding), however many: Inf when the range holds more
+// positions than a double counts. 0 when end is not past origin, step is not positive or any
+// of them is not finite. Lets a caller tell "too many rows" from "no row" before building any.
+double CentredBinCount(double origin, double step, double end);
+
 class CentredBins {
 public:
-    // rows = the number of positions origin + q x step, q from 1, that do not pass end (a
-    // tolerance of 1e-9 steps keeps an end reached by rounding). 0 when end is not past
-    // origin, step is not positive or either is not finite.
+    // rows = CentredBinCount(origin, step, end), or 0 when that is more than an int holds.
     CentredBins(double origin, double step, double end);
 
     int rows() const { return rows_; }

@@ -123,14 +123,20 @@ std::vector<double> AlignmentTimes(std::span<const double> stim) {
     return st1;
 }
 
-std::vector<double> BinCentres(double bin, double ventana) {
-    if (!std::isfinite(bin) || !std::isfinite(ventana) || bin <= 0.0) return {};
+double BinCentreCount(double bin, double ventana) {
+    if (!std::isfinite(bin) || !std::isfinite(ventana) || bin <= 0.0) return 0.0;
     // The analysis run-time's range rule, so that the centres here and the plotting axis the
     // program builds from the same range agree in count.
     const double quotient = ventana / bin;
     const double tolerance = 1e-10 * std::max(1.0, std::abs(quotient));
-    if (quotient < -tolerance || quotient + tolerance >= std::numeric_limits<int>::max()) return {};
-    std::vector<double> t(static_cast<std::size_t>(std::floor(quotient + tolerance)) + 1);
+    if (quotient < -tolerance) return 0.0;
+    return std::floor(quotient + tolerance) + 1;
+}
+
+std::vector<double> BinCentres(double bin, double ventana) {
+    const double count = BinCentreCount(bin, ventana);
+    if (!(count > 0.0) || count > std::numeric_limits<int>::max()) return {};
+    std::vector<double> t(static_cast<std::size_t>(count));
     for (std::size_t i = 0; i < t.size(); ++i)
         t[i] = static_cast<double>(i) * bin;
     if (t.back() > ventana) t.back() = ventana;

@@ -15,6 +15,9 @@ std::vector<double> AlignmentTimes(std::span<const double> stim);
 // last centre that overshoots by that tolerance is set to ventana. A single centre 0 when
 // ventana is 0; none when ventana is negative, bin is not positive or either is not finite.
 std::vector<double> BinCentres(double bin, double ventana);
+// How many centres BinCentres gives, without building them and without its limit of an
+// int's worth: Inf when a double cannot count them.
+double BinCentreCount(double bin, double ventana);
 
 // Spike counts per centre of one unit. spikes are the unit's own spike times (no zero fill),
 // ascending; each alignment time s opens the window s + ton < x < s + toff (both strict), and

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -208,4 +209,127 @@ TEST_F(ResultFilesTest, WrittenClassFileReadsBackLineByLine) {
     ASSERT_TRUE(t.ok()) << t.error->describe();
     EXPECT_EQ(t.data.lines,
               (std::vector<std::vector<double>>{{0.1, 4.3}, {0.0, 4.0}, {0.0, 12.4}}));
+}
+
+namespace {
+
+enum class Reader { Dimension, Matrix, Class };
+
+// Reads `file` with one of the three readers; the matrix as 3 x 2, the class table with 2
+// classes, sizes every case below fits.
+std::optional<ResultFileError> ReadWith(Reader reader, const std::string& file) {
+    switch (reader) {
+    case Reader::Dimension: return ReadDimensionFile(file).error;
+    case Reader::Matrix: return ReadResultMatrixFile(file, 3, 2).error;
+    case Reader::Class: return ReadClassFile(file, 2).error;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+// A byte that is neither part of a number nor white space is refused wherever it stands, in a
+// number, between numbers or in a skipped rest of a line, with the line and the text quoted.
+TEST_F(ResultFilesTest, BytesThatAreNoNumberNameTheLineAndTheText) {
+    struct Case {
+        const char* what;
+        Reader reader;
+        std::string text;
+        int line;
+        std::string quoted;
+    };
+    using namespace std::string_literals;
+    const Case cases[] = {
+        {"NULs after a good row", Reader::Matrix, "1 2\n\0\0\0\0"s, 2, "'\\x00\\x00\\x00\\x00'"},
+        {"NUL inside a number", Reader::Matrix, "1 2\n3\0" "5 4\n"s, 2, "'3\\x005'"},
+        {"control byte as separator", Reader::Matrix, "1\x01" "2 3\n4 5\n"s, 1, "'1\\x012'"},
+        {"form feed between rows", Reader::Matrix, "1 2\n\f3 4\n"s, 2, "'\\x0C3'"},
+        {"NUL code", Reader::Dimension, "3 2\n23\n\0\n"s, 3, "'\\x00'"},
+        {"NUL in the skipped rest of line 1", Reader::Dimension, "3 2 \0\n23\n7\n"s, 1,
+         "'\\x00'"},
+        {"NUL in the class title", Reader::Class, "PSTH\0classes\n1\t2\n\n 1.0\t 2.0\n"s, 1,
+         "'\\x00classes'"},
+        {"NUL in the class table", Reader::Class, "PSTH classes\n1\t2\n\n 1.0\t\0\n"s, 4,
+         "'\\x00'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file = write("r.data", c.text);
+        const std::optional<ResultFileError> error = ReadWith(c.reader, file);
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->file, file);
+        EXPECT_EQ(error->line, c.line);
+        EXPECT_NE(error->message.find(c.quoted), std::string::npos) << error->message;
+    }
+}
+
+// The file that froze the window: far more NUL bytes than any matrix could need. The error
+// comes from the first bytes, quotes them cut short, and nothing reads as a zero chart.
+TEST_F(ResultFilesTest, AFileOfNulBytesIsRefusedFromItsFirstBytes) {
+    const std::string file = path("autocm.data");
+    { std::ofstream create(file, std::ios::binary); }
+    // Sparse: the length of the file that froze the window without its disk space.
+    std::filesystem::resize_file(file, std::uintmax_t{1} << 30);
+    const ResultMatrixRead m = ReadResultMatrixFile(file, 1001, 385);
+    ASSERT_FALSE(m.ok());
+    EXPECT_EQ(m.error->line, 1);
+    EXPECT_EQ(m.data.rowsRead, 1);
+    EXPECT_EQ(m.error->message.rfind("Invalid numeric input: '\\x00\\x00", 0), 0u)
+        << m.error->message;
+    EXPECT_NE(m.error->message.find("...'"), std::string::npos) << m.error->message;
+    EXPECT_LT(m.error->message.size(), 150u) << m.error->message;
+}
+
+// Sizes that the file's length cannot hold at 2 bytes a value are refused before anything is
+// sized from them; sizes at the least length a written file can have still read.
+TEST_F(ResultFilesTest, AnnouncedSizesMustFitTheFilesLength) {
+    struct Case {
+        const char* what;
+        Reader reader;
+        std::string text;
+        int rows1, columns; // the matrix reader's sizes
+        int classes;        // the class reader's
+        bool ok;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"twelve bytes announcing 50 million codes", Reader::Dimension, "1 50000000\r\n", 0, 0, 0,
+         false, "50000000 unit codes announced, more than a file of 12 bytes can hold"},
+        {"four codes in six bytes", Reader::Dimension, "3 4\n1\n", 0, 0, 0, false,
+         "4 unit codes announced"},
+        {"three codes in seven bytes", Reader::Dimension, "3 3\n1\n7\n", 0, 0, 0, true, ""},
+        {"2 x 2 before the extra row in four bytes", Reader::Matrix, "1 2\n", 3, 2, 0, false,
+         "The matrix size 3 x 2 of the dimension file needs at least 7 bytes, the file holds "
+         "4 bytes"},
+        {"2 x 2 before the extra row in seven bytes", Reader::Matrix, "1 2\n3 4", 3, 2, 0, true,
+         ""},
+        {"only the extra row in an empty file", Reader::Matrix, "", 1, 5, 0, true, ""},
+        {"a million classes in a short file", Reader::Class, "PSTH classes\n1\t2\n\n", 0, 0,
+         1000000, false, "1000000 classes need at least 1999999 bytes, the file holds 18 bytes"},
+        {"two classes in a short file", Reader::Class, "T\n1\t2\n\n", 0, 0, 2, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file = write("r.data", c.text);
+        std::optional<ResultFileError> error;
+        std::size_t allocated = 0;
+        if (c.reader == Reader::Dimension) {
+            const DimensionFileRead d = ReadDimensionFile(file);
+            error = d.error;
+            allocated = d.data.codes.size();
+        } else if (c.reader == Reader::Matrix) {
+            const ResultMatrixRead m = ReadResultMatrixFile(file, c.rows1, c.columns);
+            error = m.error;
+            allocated = m.data.values.size();
+        } else {
+            const ClassTableRead t = ReadClassFile(file, c.classes);
+            error = t.error;
+            allocated = t.data.lines.size();
+        }
+        EXPECT_EQ(!error, c.ok) << (error ? error->describe() : "read");
+        if (!error) continue;
+        EXPECT_EQ(error->file, file);
+        EXPECT_NE(error->message.find(c.message), std::string::npos) << error->message;
+        EXPECT_EQ(allocated, 0u);
+    }
 }

@@ -220,6 +220,12 @@ TEST(ResultsBrowserLoad, UnreadableFilesKeepTheLoadedResults) {
         {goodDimension, "1 2\n3 4\n5 6\n7 8\n",
          "bad.data, line 3: More rows than the 3 allowed "
          "by the dimension file"},
+        // Twelve bytes that once gave charts titled "0" and kept 714 MB.
+        {"1 50000000\r\n", "",
+         "dim.data, line 1: 50000000 unit codes announced, more than a file of 12 bytes"},
+        {goodDimension, std::string(4096, '\0'),
+         "bad.data, line 1: Invalid numeric input: '\\x00\\x00"},
+        {goodDimension, "1 2\n", "bad.data: The matrix size 3 x 2 of the dimension file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.error);

@@ -215,7 +215,27 @@ TEST(ClassificationPrograms, UnusableSettingsEndTheRunWithoutResults) {
         {"autoclust", [](ParamRecord& p) { p.lag_max = -4; }, true, nullptr,
          "Maximum Lag must be 0 (the whole recording) or a number of bins above 0, not -4"},
         {"autoclust", [](ParamRecord& p) { p.lag_max = 0, p.bin = 1e-7; }, true, nullptr,
-         "The autocorrelograms would take 210000000 rows for 4 units"},
+         "The autocorrelograms would take 210000001 rows for 4 units, more than 50000000 "
+         "values, with Maximum Lag 0 (the whole recording, 105000000 bins) and Bin size 1e-07 s"},
+        // 2 L rows for 4 units are exactly the limit; the dimension file's extra row is one
+        // row too many for the browser.
+        {"autoclust", [](ParamRecord& p) { p.lag_max = 6250000; }, true, nullptr,
+         "would take 12500001 rows for 4 units, more than 50000000 values, with Maximum Lag "
+         "6250000 and Bin size 0.01 s: choose a larger bin or a smaller Maximum Lag."},
+        {"unitclust", [](ParamRecord& p) { p.bin = 1e-9, p.toff = 0.1; }, true, nullptr,
+         "The histograms would take 100000002 rows for 4 units, more than 50000000 values, "
+         "with Bin size 1e-09 s from Start Time 0 s to Stop Time 0.1 s: choose a larger bin"},
+        // More bins than an int counts: the message says so rather than asking for a longer
+        // range.
+        {"ratecurve", [](ParamRecord& p) { p.bin = 1e-12, p.toff = 100; }, true, nullptr,
+         "The rate curves would take 100000000000001 rows for 4 units, more than 50000000 "
+         "values, with Bin size 1e-12 s from Start Time 0 s to Stop Time 100 s"},
+        {"freqclust", [](ParamRecord& p) { p.bin = 1e-9, p.toff = 50; }, true, nullptr,
+         "with Bin size (step) 1e-09 Hz from the minimum 0 Hz to the maximum 50 Hz: choose a "
+         "larger step"},
+        {"freqclust2", [](ParamRecord& p) { p.bin = 1e-10, p.toff = 100; }, true, nullptr,
+         "The rate histograms would take 1000000000001 rows for 4 units, more than 50000000 "
+         "values, with Bin size 1e-10 s from Start Time 0 s to Stop Time 100 s"},
         {"ratecurve", [](ParamRecord& p) { p.ton = 5, p.toff = 5.5, p.bin = 1; }, true, nullptr,
          "Stop Time at least one bin (1 s) after the Start Time 5 s, not 5.5 s"},
         {"freqclust2", {}, true, "0", "QUORVEX_KMEANS_STARTS must be a whole number from 1"},

@@ -12,6 +12,12 @@ namespace quorvex {
 // Writers put LF line ends; readers take LF and CR LF alike and parse with "." as decimal
 // mark whatever the process locale is.
 
+// The most values a result matrix may announce, its extra all-zero row included (R1 x N). The
+// programs refuse settings that would ask for more and the readers refuse files that announce
+// more, so that whatever a program reports as finished the browser can also read; one limit
+// for both, or the two drift apart. 50 million values are 400 MB once read.
+inline constexpr long long kMaxResultValues = 50'000'000;
+
 struct ResultFileError {
     std::string file;
     int line = 0;        // 1-based line where reading stopped; 0 when the file itself failed
@@ -21,6 +27,7 @@ struct ResultFileError {
 
 // --- Writers. Each creates or truncates its file, writes it whole and closes it; on failure
 // it returns false and puts the reason, naming the file, into *error (when not null).
+// A matrix of more than kMaxResultValues (rows + 1) x columns is refused unwritten.
 
 // One line per row: the columns' values as "%7.4f" separated by one blank. values is
 // column-major rows x columns (one column per unit, each unit's curve contiguous).
@@ -40,8 +47,14 @@ bool WriteClassFile(const std::string& path, const std::string& title, int class
                     std::span<const int> clusters, std::span<const double> labels,
                     std::string* error);
 
-// --- Readers. Numbers are read as tokens: blanks and line ends before them are skipped, and
-// at the end of the file a number reads as 0. On an error the data read so far are kept.
+// --- Readers. Numbers are read as tokens: blanks, tabs and line ends before them are
+// skipped, and at the end of the file a number reads as 0. Any other byte (a NUL, a control
+// byte, a letter) where a number stands is an error naming the line and quoting the text,
+// cut short. Skipped rests of lines may hold printable text but no NUL or control byte. Every
+// size a file announces, or a caller passes, must fit the file's length at 2 bytes a value
+// (a digit and its separator; the very last value may lack its separator), checked before
+// anything is allocated: a cut-short or overwritten file is refused instead of read as zeros.
+// The file is read in pieces, never whole. On an error the data read so far are kept.
 
 struct DimensionFile {
     int rows1 = 0;          // R1: result rows + 1
@@ -57,7 +70,8 @@ struct DimensionFileRead {
 };
 
 // Line 1 gives R1 and N (rest of the line skipped); then one code per line until the end of
-// the file. A blank line at the end yields one more code 0; more codes than N is an error.
+// the file. A blank line at the end yields one more code 0; more codes than N is an error,
+// and so are N codes that 2 N bytes could not hold.
 DimensionFileRead ReadDimensionFile(const std::string& path);
 
 struct ResultMatrix {
@@ -80,7 +94,8 @@ struct ResultMatrixRead {
 
 // rows1 x columns, filled row after row: a row is read (N numbers, line breaks ignored)
 // whenever the file has not ended at its start, so a final line end adds one all-zero row.
-// More rows than rows1 is an error.
+// More rows than rows1 is an error, and so is a file shorter than the (rows1 - 1) x columns
+// values it must hold before the extra row.
 ResultMatrixRead ReadResultMatrixFile(const std::string& path, int rows1, int columns);
 
 struct ClassTable {
@@ -95,7 +110,8 @@ struct ClassTableRead {
 };
 
 // Skips lines 1 and 2, then until the end of the file reads `classes` numbers (line breaks
-// skipped, so a short line borrows from the next) and skips the rest of the line.
+// skipped, so a short line borrows from the next) and skips the rest of the line. A file too
+// short for the class numbers 1..classes of line 2 is an error.
 ClassTableRead ReadClassFile(const std::string& path, int classes);
 
 } // namespace quorvex
