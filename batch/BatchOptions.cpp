@@ -51,7 +51,7 @@ std::string BatchUsage() {
            "\n"
            "Exit status: 0 every step finished; 1 a program did not finish; 2 a refused command\n"
            "line, setting or program; 3 a spike file that cannot be read or lacks the stimulus a\n"
-           "program needs; 4 DIR cannot be written; 128+N ended by signal N.\n";
+           "program needs; 4 DIR cannot be written; 5 another run holds DIR; 128+N ended by signal N.\n";
 }
 
 bool ParseBatchOptions(int argc, const char* const* argv, BatchOptions* options,

@@ -20,6 +20,9 @@
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 #ifdef Q_OS_UNIX
 #include <sys/types.h>
 #include <unistd.h>
@@ -257,6 +260,10 @@ bool RecordingBatch::writeExchangeFiles() {
     if (!QDir().mkpath(outPath(QStringLiteral("Classes"))))
         return fail(kCannotWrite, "cannot create " + Std(QDir::toNativeSeparators(
                                                          outPath(QStringLiteral("Classes")))));
+    // Two runs into one directory would each take the other's completion mark for their own.
+    lock_ = ExchangeLock::Acquire(Std(outDir_), "quorvex-batch");
+    if (lock_.state() == ExchangeLock::State::Busy) return fail(kBusy, lock_.describe());
+    if (!lock_.held()) return fail(kCannotWrite, lock_.describe());
     std::string error;
     if (!WriteRecordingFiles(Std(outDir_), data_, &error)) return fail(kCannotWrite, error);
 
@@ -350,6 +357,15 @@ bool RecordingBatch::runStep(const Step& step, bool* finished) {
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.setStandardOutputFile(logPath);
     process.setStandardInputFile(QProcess::nullDevice());
+#ifdef __linux__
+    // The program ends with quorvex-batch, however that ends: a job runner that kills a run
+    // must not leave a program writing into a directory the next run is given.
+    const pid_t batchPid = ::getpid();
+    process.setChildProcessModifier([batchPid] {
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != batchPid) ::raise(SIGTERM); // quorvex-batch ended before the prctl
+    });
+#endif
 
     const std::string name = Std(step.program);
     QElapsedTimer clock;

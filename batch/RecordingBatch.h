@@ -3,6 +3,7 @@
 #include "BatchOptions.h"
 #include "DataSet.h"
 #include "exchange/ExchangeFiles.h"
+#include "exchange/ExchangeLock.h"
 #include "exchange/ProgramLocator.h"
 #include "exchange/RoutineTable.h"
 #include "SettingsConversion.h"
@@ -22,6 +23,7 @@ enum ExitStatus : int {
     kRefused = 2,     // command line, setting or program refused: nothing written
     kBadInput = 3,    // spike file unreadable, or without the stimulus a program needs
     kCannotWrite = 4, // the output directory or a file in it cannot be written
+    kBusy = 5,        // another run holds the output directory: nothing written
 };
 
 // One recording from spike file to results. Everything it writes goes into its own output
@@ -72,6 +74,7 @@ private:
     ParamRecord params_;
     std::vector<Step> steps_;
     DataSet data_;
+    ExchangeLock lock_; // held from the first write on, inherited by the programs
     std::vector<std::string> importNotes_;
     int status_ = kAllFinished;
 };

@@ -85,7 +85,8 @@ TEST(BatchParallel, RecordingsOfAFolderRunTwoAtATimeAndResume) {
         ASSERT_EQ(single.status, 0) << single.err;
         EXPECT_EQ(FilesUnder(alone), files);
         for (const QString& f : files) {
-            if (!f.endsWith(".log")) { // the console names the directory it ran in
+            // The console names the directory it ran in, the lock the process that held it.
+            if (!f.endsWith(".log") && f != "quorvex.lock") {
                 EXPECT_TRUE(readFile(alone + "/" + f) == readFile(dir + "/" + f))
                     << f.toStdString();
             }

@@ -373,6 +373,9 @@ private slots:
     void closingDuringARunEndsTheApplication() {
         installProgram("rowactivity");
         setBehaviour("wait:5000");
+        // One workbench on the exchange directory: the fixture's window gives way.
+        delete form_;
+        form_ = nullptr;
         ModalDialogs modal;
         auto owner = std::make_unique<MainWindow>(&modal);
         MainWindow* form = owner.get();
@@ -392,6 +395,7 @@ private slots:
         QCOMPARE(code, 0);
         QCOMPARE(modal.shown.size(), 1);
         QVERIFY(modal.shown[0].startsWith(kUnfinishedStart));
+        form_ = new MainWindow(dialogs_); // for cleanup()
     }
 
     void histogramDialogSendsItsSettingsAndRestoresThePanel() {

@@ -10,6 +10,7 @@
 #include "RecordingCommands.h"
 #include "TestFiles.h"
 #include "WorkbenchFixture.h"
+#include "exchange/ExchangeLock.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -92,6 +93,35 @@ private slots:
                  QString("0,5000 s, unit 63 (electrode 12.3), 2 spikes"));
         QCOMPARE(form.recordings()->RasterPositionText(1.25, 64.2), QString("1,2500 s"));
         QCOMPARE(form.recordings()->RasterPositionText(0.1, 0.2), QString("0,1000 s"));
+    }
+
+    // A second run on the same exchange directory: the window says at start who holds it,
+    // opens nothing there while it is held, and works once it is free.
+    void aBusyExchangeDirectoryIsSaidAndLeftAlone() {
+        ExchangeLock other = ExchangeLock::Acquire(exchange_.path().toStdString(), "quorvex-batch");
+        QVERIFY(other.held());
+        ScriptedDialogs dialogs;
+        MainWindow form(&dialogs);
+        const QString holder = QStringLiteral("is in use by process %1 (quorvex-batch)")
+                                   .arg(QCoreApplication::applicationPid());
+        QCOMPARE(dialogs.messages.size(), 1);
+        QVERIFY2(dialogs.messages[0].contains(holder), qPrintable(dialogs.messages[0]));
+        QVERIFY(form.loggerLines().join('\n').contains(holder));
+
+        const QByteArray spikesBefore = readFile(exchangeFile("spikes.tvn"));
+        openPairsFile(dialogs, form, input("good.txt", "0.5 12.3\n0.75 12.3\n1.0 1000\n"));
+        QCOMPARE(dialogs.messages.size(), 2);
+        QVERIFY(dialogs.messages[1].contains(holder));
+        QVERIFY(!form.state().RecordingOpen);
+        QCOMPARE(readFile(exchangeFile("spikes.tvn")), spikesBefore);
+        QCOMPARE(dialogs.openAnswers.size(), 1); // no file was even asked for
+
+        other.release();
+        dialogs.openAnswers.clear();
+        openPairsFile(dialogs, form, input("good.txt", "0.5 12.3\n0.75 12.3\n1.0 1000\n"));
+        QCOMPARE(dialogs.messages.size(), 2);
+        QVERIFY(form.state().RecordingOpen);
+        QCOMPARE(form.state().data.SpikeCount(63), 2);
     }
 
     void cancelledOrFailedOpenKeepsTheOpenDataSet() {

@@ -3,6 +3,7 @@
 #include "AnalysisConsole.h"
 #include "AnalysisLauncher.h"
 #include "EventLogger.h"
+#include "ExchangeClaim.h"
 #include "ExchangePaths.h"
 #include "GeneralSettingsPanel.h"
 #include "HistogramSettingsDialog.h"
@@ -100,6 +101,7 @@ bool AnalysisCommands::stimulusReadyFor(Routine routine) {
 }
 
 bool AnalysisCommands::WriteParamFile() {
+    if (!ctx_.exchange->claim()) return false;
     const SettingsConversion converted = ConvertSettings(
         ctx_.settings->texts(), ctx_.state.data.MulticolumnMode, ctx_.window->locale());
     switch (converted.status) {

@@ -1,5 +1,7 @@
 #include "MainWindow.h"
 
+#include "ExchangeClaim.h"
+
 #include "AboutBox.h"
 #include "AnalysisCommands.h"
 #include "AnalysisConsole.h"
@@ -34,8 +36,9 @@ namespace quorvex {
 
 MainWindow::MainWindow(UserDialogs* dialogs, QWidget* parent)
     : QMainWindow(parent), ownDialogs_(dialogs ? nullptr : std::make_unique<QtUserDialogs>()),
-      context_{state_, dialogs ? *dialogs : *ownDialogs_, this, nullptr, nullptr, nullptr,
-               nullptr} {
+      exchange_(std::make_unique<ExchangeClaim>(dialogs ? *dialogs : *ownDialogs_, this)),
+      context_{state_,  dialogs ? *dialogs : *ownDialogs_, this, nullptr, nullptr, nullptr,
+               nullptr, exchange_.get()} {
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(QStringLiteral("Quorvex"));
 
@@ -59,6 +62,9 @@ MainWindow::MainWindow(UserDialogs* dialogs, QWidget* parent)
     context_.chart = mainChart_;
     context_.eventLog = eventLog_;
     context_.processList = processList_;
+    // A second workbench on a directory in use says so at once, and which run holds it.
+    exchange_->claimAtStart(eventLog_);
+    resultsBrowser_->setExchangeClaim([this] { return exchange_->claim(); });
     recordings_ = new RecordingCommands(context_, this);
     analysis_ = new AnalysisCommands(context_, this);
     output_ = new OutputCommands(context_, this);

@@ -13,6 +13,8 @@ class QTabWidget;
 
 namespace quorvex {
 
+class ExchangeClaim;
+
 class AboutBox;
 class AnalysisCommands;
 class ConditionedSpikesCommands;
@@ -70,6 +72,7 @@ private:
 
     std::unique_ptr<UserDialogs> ownDialogs_;
     WorkbenchState state_;
+    std::unique_ptr<ExchangeClaim> exchange_;
 
     QTabWidget* tabs_ = nullptr;
     QWidget* generalTab_ = nullptr;

@@ -1,6 +1,7 @@
 #include "RecordingCommands.h"
 
 #include "EventLogger.h"
+#include "ExchangeClaim.h"
 #include "ExchangePaths.h"
 #include "exchange/ExchangeFiles.h"
 #include "GeneralSettingsPanel.h"
@@ -38,6 +39,7 @@ void RecordingCommands::reportWriteFailure(const std::string& error) {
 }
 
 void RecordingCommands::OpenSpikeFile(bool multicolumn, bool timeFirst) {
+    if (!ctx_.exchange->claim()) return;
     // The file is chosen and read before anything of the open data set is touched, so a
     // cancelled dialog or a bad file leaves the user's work as it was.
     const QString path = ctx_.dialogs.openFileName(ctx_.window, QStringLiteral("Open spike file"));
@@ -161,6 +163,7 @@ void RecordingCommands::DrawRecording() {
 }
 
 void RecordingCommands::SaveAll() {
+    if (!ctx_.exchange->claim()) return;
     std::string error;
     const WorkbenchState& state = ctx_.state;
     const QString stim = ExchangePath(QStringLiteral("stim.tvn"));

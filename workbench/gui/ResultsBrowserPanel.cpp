@@ -318,6 +318,7 @@ void ResultsBrowserPanel::onDisplayRasterPlot(int slot) {
 }
 
 void ResultsBrowserPanel::onDismissUnits() {
+    if (claimExchange_ && !claimExchange_()) return;
     QStringList lines{QStringLiteral(" "), QStringLiteral("Dismissed units")};
     browser_.DismissUnits(state_.data);
     for (const int code : browser_.DismissList())

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 
 class QAction;
 class QCPBars;
@@ -36,6 +37,8 @@ public:
     // The launcher has started the routine's program: from now on its result files
     // belong to this session and may be plotted.
     void noteRunStarted(quorvex::Routine routine);
+    // Asked before Dismiss Units rewrites spikes.tvn: false refuses (the user has been told).
+    void setExchangeClaim(std::function<bool()> claim) { claimExchange_ = std::move(claim); }
     // A new recording was opened: units chosen for dismissal and result files of earlier
     // runs belong to the old one.
     void dataSetReplaced();
@@ -96,6 +99,7 @@ private:
     ProcessList* processList_;
     ResultsBrowser browser_;
     QSet<int> routinesRun_; // Routine values
+    std::function<bool()> claimExchange_;
 
     std::array<ChartSlot, kSlots> slots_;
     QLabel* pageLabel_ = nullptr;

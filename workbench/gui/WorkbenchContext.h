@@ -7,6 +7,7 @@ class QWidget;
 namespace quorvex {
 
 class EventLogger;
+class ExchangeClaim;
 class GeneralSettingsPanel;
 class MainChart;
 class ProcessList;
@@ -22,6 +23,7 @@ struct WorkbenchContext {
     MainChart* chart;
     EventLogger* eventLog;
     ProcessList* processList;
+    ExchangeClaim* exchange; // claimed by every command that writes to the exchange directory
 };
 
 } // namespace quorvex
