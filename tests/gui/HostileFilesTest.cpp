@@ -75,7 +75,8 @@ private slots:
 
     // Units 63 and 16, two stimuli, TAB-separated: as multicolumn, one column of five times.
     void pairsFileChosenAsMulticolumnIsAskedAboutBothAnswers() {
-        const QByteArray pairs = "0.5\t12.3\r\n0.75\t12.3\r\n1.0\t1000\r\n1.25\t2000\r\n1.5\t3.1\r\n";
+        const QByteArray pairs =
+            "0.5\t12.3\r\n0.75\t12.3\r\n1.0\t1000\r\n1.25\t2000\r\n1.5\t3.1\r\n";
         for (const bool yes : {true, false}) {
             ScriptedDialogs dialogs;
             MainWindow form(&dialogs);
