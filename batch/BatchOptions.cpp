@@ -50,8 +50,10 @@ std::string BatchUsage() {
            "  --print-programs             print NAME<TAB>PATH of every program found and stop\n"
            "\n"
            "Exit status: 0 every step finished; 1 a program did not finish; 2 a refused command\n"
-           "line, setting or program; 3 a spike file that cannot be read or lacks the stimulus a\n"
-           "program needs; 4 DIR cannot be written; 5 another run holds DIR; 128+N ended by signal N.\n";
+           "line, setting or program; 3 a spike file that cannot be read, does not fit the layout\n"
+           "given (a pairs file whose times go back, or pairs given as --multicolumn) or lacks the\n"
+           "stimulus a program needs; 4 DIR cannot be written; 5 another run holds DIR;\n"
+           "128+N ended by signal N.\n";
 }
 
 bool ParseBatchOptions(int argc, const char* const* argv, BatchOptions* options,

@@ -1,6 +1,7 @@
 #include "RecordingBatch.h"
 
 #include "AnalysisRun.h"
+#include "PairsLayoutCheck.h"
 #include "PopulationResponse.h"
 #include "RecordingImport.h"
 #include "SpikeFileImport.h"
@@ -233,11 +234,27 @@ bool RecordingBatch::importFile() {
     io.identifier2 = Std(texts_.identifier2);
     io.decimalPoint = '.';
     io.timeFirst = options_.layout != BatchOptions::Layout::PairsElectrodeFirst;
-    ImportOutcome outcome = ImportRecording(options_.layout == BatchOptions::Layout::Multicolumn
-                                                ? SpikeFileLayout::Multicolumn
-                                                : SpikeFileLayout::Pairs,
-                                            options_.file, io);
+    const bool multicolumn = options_.layout == BatchOptions::Layout::Multicolumn;
+    // No one is there to ask, as the window does, whether the layout given is the file's own:
+    // a file that contradicts it is refused rather than turned into a recording of nonsense.
+    if (multicolumn && LooksLikePairsFile(options_.file, io))
+        return fail(kBadInput,
+                    options_.file +
+                        ": every line holds two numbers, the second an electrode code or a "
+                        "stimulus identifier: a pairs file, which read as multicolumn would give "
+                        "one unit of all its times; give it with --pairs");
+    ImportOutcome outcome = ImportRecording(
+        multicolumn ? SpikeFileLayout::Multicolumn : SpikeFileLayout::Pairs, options_.file, io);
     if (!outcome.ok()) return fail(kBadInput, outcome.error->describe());
+    if (const std::optional<TimeOrderBreak>& back = outcome.timeOrderBreak) {
+        const bool timeFirst = io.timeFirst;
+        return fail(kBadInput,
+                    options_.file + ", line " + std::to_string(back->line) + ": the time " +
+                        Number(back->time) + " follows " + Number(back->before) +
+                        ": the times go back, as when the file is written " +
+                        (timeFirst ? "electrode first" : "time first") + "; give it with " +
+                        (timeFirst ? "--pairs-electrode-first" : "--pairs"));
+    }
     data_ = std::move(outcome.data);
     importNotes_ = std::move(outcome.notes);
     return true;

@@ -216,6 +216,69 @@ TEST(BatchRun, BadFilesStopWithTheImportErrorAndLoseNothing) {
     }
 }
 
+// A file that contradicts the layout given, pairs in the other order or pairs given as
+// multicolumn, is refused with the option that fits it, and nothing is written; given with that
+// option, it runs.
+TEST(BatchRun, AFileAgainstItsLayoutIsRefusedWithTheOptionThatFits) {
+    QTemporaryDir scratch;
+    // Read the other way round, the codes 12.3, 12.3, 1000, 3.1 are times that go back on line 4.
+    const QString timeFirst = scratch.filePath("time first.txt");
+    writeFile(timeFirst, "0.5\t12.3\r\n0.75\t12.3\r\n1.0\t1000\r\n1.25\t3.1\r\n");
+    const QString electrodeFirst = scratch.filePath("electrode first.txt");
+    writeFile(electrodeFirst, "12.3 0.5\n12.3 0.75\n1000 1.0\n3.1 1.25\n");
+    const QString culture = SampleFile("culture_pairs.txt");
+    ImportOptions electrodeFirstOptions;
+    electrodeFirstOptions.timeFirst = false;
+    const ImportOutcome reversed = ReadPairsFile(culture.toStdString(), electrodeFirstOptions);
+    ASSERT_TRUE(reversed.ok());
+    ASSERT_TRUE(reversed.timeOrderBreak);
+    const TimeOrderBreak& back = *reversed.timeOrderBreak;
+
+    struct Case {
+        const char* option;
+        QString file;
+        std::string message;
+        const char* fits;
+    };
+    const std::string layoutMessage =
+        ": every line holds two numbers, the second an electrode code or a stimulus identifier: a "
+        "pairs file, which read as multicolumn would give one unit of all its times; give it "
+        "with --pairs";
+    const Case cases[] = {
+        {"--pairs-electrode-first", timeFirst,
+         timeFirst.toStdString() + ", line 4: the time 3.1 follows 1000: the times go back, as "
+                                   "when the file is written time first; give it with --pairs",
+         "--pairs"},
+        {"--pairs", electrodeFirst,
+         electrodeFirst.toStdString() +
+             ", line 4: the time 3.1 follows 1000: the times go back, as when the file is "
+             "written electrode first; give it with --pairs-electrode-first",
+         "--pairs-electrode-first"},
+        {"--pairs-electrode-first", culture,
+         culture.toStdString() + ", line " + std::to_string(back.line) + ": the time " +
+             GeneralNumberText(back.time, '.') + " follows " +
+             GeneralNumberText(back.before, '.') +
+             ": the times go back, as when the file is written time first; give it with --pairs",
+         "--pairs"},
+        {"--multicolumn", timeFirst, timeFirst.toStdString() + layoutMessage, "--pairs"},
+        {"--multicolumn", culture, culture.toStdString() + layoutMessage, "--pairs"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.option) + " " + c.file.toStdString());
+        const QString out = scratch.filePath("out");
+        const auto run = RunBatch({c.option, c.file, "--out", out});
+        EXPECT_EQ(run.status, 3);
+        EXPECT_EQ(run.err, "quorvex-batch: " + c.message + "\n");
+        EXPECT_EQ(run.out, "");
+        EXPECT_FALSE(QFileInfo::exists(out));
+
+        const auto fitting = RunBatch({c.fits, c.file, "--out", out});
+        EXPECT_EQ(fitting.status, 0) << fitting.err;
+        EXPECT_EQ(fitting.err, "");
+        QDir(out).removeRecursively();
+    }
+}
+
 // What the import reports besides the data: the records it dropped, in the workbench's words,
 // and a file without stimulus, which is no error when no program needs one.
 TEST(BatchRun, ImportNotesAreReported) {

@@ -73,6 +73,64 @@ private slots:
         QCOMPARE(dialogs.questions.size(), 1);
     }
 
+    // Units 63 and 16, two stimuli, TAB-separated: as multicolumn, one column of five times.
+    void pairsFileChosenAsMulticolumnIsAskedAboutBothAnswers() {
+        const QByteArray pairs =
+            "0.5\t12.3\r\n0.75\t12.3\r\n1.0\t1000\r\n1.25\t2000\r\n1.5\t3.1\r\n";
+        for (const bool yes : {true, false}) {
+            ScriptedDialogs dialogs;
+            MainWindow form(&dialogs);
+            const QString path = input("pairs.txt", pairs);
+            dialogs.openAnswers.enqueue(path);
+            dialogs.questionAnswers.enqueue(yes);
+            form.action("openMulticolumnAction")->trigger();
+
+            QCOMPARE(dialogs.questions.size(), 1);
+            QVERIFY2(dialogs.questions[0].contains(native(path)) &&
+                         dialogs.questions[0].contains("pairs, \"Time,Electrode\"?"),
+                     qPrintable(dialogs.questions[0]));
+            QCOMPARE(dialogs.errors.size(), 0);
+            const DataSet& d = form.state().data;
+            const QStringList log = form.loggerLines();
+            if (yes) {
+                QVERIFY(!d.MulticolumnMode);
+                QVERIFY(d.TimeFirst);
+                QCOMPARE(d.UnitCount, 63);
+                QCOMPARE(d.SpikeTimes[63], (std::vector<double>{0.5, 0.75}));
+                QCOMPARE(d.SpikeTimes[16], (std::vector<double>{1.5}));
+                QCOMPARE(d.StimTable.size(), std::size_t(2));
+                QVERIFY2(log.contains(native(path) +
+                                      " was read as pairs, \"Time,Electrode\": every line holds "
+                                      "a time and an electrode code"),
+                         qPrintable(log.join('\n')));
+            } else {
+                QVERIFY(d.MulticolumnMode);
+                QCOMPARE(d.UnitCount, 1);
+                QCOMPARE(d.SpikeTimes[1], (std::vector<double>{0.75, 1.0, 1.25, 1.5}));
+                QVERIFY2(log.contains(native(path) +
+                                      " looks like a pairs file (a time and an electrode code on "
+                                      "every line); it was read as multicolumn, as chosen"),
+                         qPrintable(log.join('\n')));
+            }
+        }
+    }
+
+    void multicolumnFilesAreOpenedWithoutAQuestion() {
+        ScriptedDialogs dialogs;
+        MainWindow form(&dialogs);
+        const QList<QPair<QString, QByteArray>> files = {
+            {"two.txt", "u1\tu2\t\r\n0.5\t1.0\t\r\n0.7\t1.2\t\r\n"},
+            {"sample.txt", readFile(QUORVEX_SOURCE_DIR "/data/samples/culture_multicolumn.txt")}};
+        for (const auto& [name, bytes] : files) {
+            dialogs.openAnswers.enqueue(input(name, bytes));
+            form.action("openMulticolumnAction")->trigger();
+            QVERIFY(form.state().data.MulticolumnMode);
+        }
+        QCOMPARE(dialogs.questions.size(), 0);
+        QCOMPARE(dialogs.errors.size(), 0);
+        QCOMPARE(form.state().data.UnitCount, 31);
+    }
+
     void filesWithoutSpikesAreRefusedAndTheDataSetStays() {
         ScriptedDialogs dialogs;
         MainWindow form(&dialogs);

@@ -6,6 +6,7 @@
 #include "exchange/ExchangeFiles.h"
 #include "GeneralSettingsPanel.h"
 #include "MainChart.h"
+#include "PairsLayoutCheck.h"
 #include "RecordingImport.h"
 #include "SpikeFileImport.h"
 #include "UserDialogs.h"
@@ -52,6 +53,24 @@ void RecordingCommands::OpenSpikeFile(bool multicolumn, bool timeFirst) {
     options.decimalPoint = ctx_.window->locale().decimalPoint().toStdString();
     options.timeFirst = timeFirst;
 
+    // Read as multicolumn, a pairs file opens as one unit of all its times without a word;
+    // asked before reading, so the file is read once in the layout that stands.
+    QString layoutNote;
+    if (multicolumn && LooksLikePairsFile(path.toStdString(), options)) {
+        if (AskPairsInsteadOfMulticolumn(path)) {
+            multicolumn = false;
+            options.timeFirst = true;
+            layoutNote = QStringLiteral("%1 was read as pairs, %2: every line holds a time and "
+                                        "an electrode code")
+                             .arg(QDir::toNativeSeparators(path), PairsOrderName(true));
+        } else {
+            layoutNote = QStringLiteral("%1 looks like a pairs file (a time and an electrode "
+                                        "code on every line); it was read as multicolumn, as "
+                                        "chosen")
+                             .arg(QDir::toNativeSeparators(path));
+        }
+    }
+
     const auto read = [&] {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
@@ -59,6 +78,8 @@ void RecordingCommands::OpenSpikeFile(bool multicolumn, bool timeFirst) {
                                path.toStdString(), options);
     };
     ImportOutcome outcome = read();
+    // A file that cannot be read leaves the log as it was.
+    if (outcome.ok() && !layoutNote.isEmpty()) log(layoutNote);
     if (outcome.ok() && outcome.timeOrderBreak) {
         if (!AskOtherPairsOrder(path, options.timeFirst, *outcome.timeOrderBreak)) {
             log(QStringLiteral("The times of %1 are not in ascending order (line %2); it was "
@@ -147,6 +168,16 @@ bool RecordingCommands::AskOtherPairsOrder(const QString& path, bool timeFirst,
             .arg(locale.toString(orderBreak.time, 'g', 15))
             .arg(locale.toString(orderBreak.before, 'g', 15))
             .arg(PairsOrderName(!timeFirst), PairsOrderName(timeFirst)));
+}
+
+bool RecordingCommands::AskPairsInsteadOfMulticolumn(const QString& path) {
+    return ctx_.dialogs.question(
+        ctx_.window,
+        QStringLiteral("Every line of %1 holds two numbers, the second an electrode code or a "
+                       "stimulus identifier: it looks like a pairs file, which read as "
+                       "multicolumn gives one unit of all its times and no stimulus.\n\nOpen "
+                       "it as pairs, %2? Yes reads it as pairs, No as multicolumn.")
+            .arg(QDir::toNativeSeparators(path), PairsOrderName(true)));
 }
 
 void RecordingCommands::DrawStimulusTrace(int baseline) {

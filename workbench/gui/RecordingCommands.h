@@ -35,6 +35,8 @@ private:
     void log(const QString& line);
     // A pairs file whose times go back: asks whether it was written in the other order.
     bool AskOtherPairsOrder(const QString& path, bool timeFirst, const TimeOrderBreak& orderBreak);
+    // A file chosen as multicolumn that reads as pairs: asks whether to open it as pairs.
+    bool AskPairsInsteadOfMulticolumn(const QString& path);
     static QString PairsOrderName(bool timeFirst);
     void reportWriteFailure(const std::string& error);
 
