@@ -104,9 +104,10 @@ private slots:
         MainWindow form(&dialogs);
         const QString holder = QStringLiteral("is in use by process %1 (quorvex-batch)")
                                    .arg(QCoreApplication::applicationPid());
-        QCOMPARE(dialogs.messages.size(), 1);
-        QVERIFY2(dialogs.messages[0].contains(holder), qPrintable(dialogs.messages[0]));
         QVERIFY(form.loggerLines().join('\n').contains(holder));
+        form.show();
+        QTRY_COMPARE(dialogs.messages.size(), 1);
+        QVERIFY2(dialogs.messages[0].contains(holder), qPrintable(dialogs.messages[0]));
 
         const QByteArray spikesBefore = readFile(exchangeFile("spikes.tvn"));
         openPairsFile(dialogs, form, input("good.txt", "0.5 12.3\n0.75 12.3\n1.0 1000\n"));

@@ -4,6 +4,8 @@
 #include "ExchangePaths.h"
 #include "UserDialogs.h"
 
+#include <QTimer>
+
 namespace quorvex {
 
 ExchangeClaim::ExchangeClaim(UserDialogs& dialogs, QWidget* window)
@@ -25,7 +27,8 @@ void ExchangeClaim::claimAtStart(EventLogger* log) {
     if (tryLock()) return;
     const QString text = QString::fromStdString(lock_.describe());
     if (log) log->appendLine(text);
-    dialogs_.message(window_, text);
+    // Over the window, once it is on screen: a box before it would be all the user sees.
+    QTimer::singleShot(0, window_, [this, text] { dialogs_.message(window_, text); });
 }
 
 } // namespace quorvex

@@ -23,7 +23,8 @@ public:
     // workbench goes on as it always did); false, having told the user, while another run
     // holds it.
     bool claim();
-    // The first claim, at start: a busy directory is said in the box and the event logger.
+    // The first claim, at start: a busy directory is said in the event logger at once and in
+    // a box as soon as the window is shown.
     void claimAtStart(EventLogger* log);
     bool held() const { return lock_.held(); }
 
