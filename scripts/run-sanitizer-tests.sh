@@ -13,7 +13,10 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined"
 cmake --build "$build" -j "$(nproc)"
 cd "$build"
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"
+# A malloc beyond the sanitizer's limit returns null, as the C library's does, rather than
+# ending the process: the programs refuse a page image too large to make, and that path is
+# tested. (operator new still reports running out of memory.)
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:allocator_may_return_null=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$root/tests/sanitizer/lsan.supp:print_suppressions=0"
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j 2 --timeout 1200
