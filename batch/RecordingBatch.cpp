@@ -54,15 +54,6 @@ std::string Std(const QString& s) {
     return s.toStdString();
 }
 
-// The analyses quorvex-batch runs without a program, for messages.
-std::string RoutineNamesInWindow() {
-    std::string names;
-    for (const RoutineInfo& r : Routines())
-        if (r.kind == RoutineKind::InWindow)
-            names += std::string(names.empty() ? "" : ", ") + r.program;
-    return names;
-}
-
 std::string Number(double v) {
     return GeneralNumberText(v, '.');
 }
@@ -209,7 +200,7 @@ bool RecordingBatch::resolvePrograms() {
             return fail(kRefused, "--run " + name + ": not an analysis program; the programs are " +
                                       std::string(ProgramNames()) +
                                       ", and the analyses of the window " +
-                                      RoutineNamesInWindow());
+                                      std::string(InWindowNames()));
         const QString program = QString::fromStdString(name);
         if (WindowIsEmpty(routine->routine, params_.ton, params_.toff))
             return fail(kRefused, "--run " + name + ": the window ton=" + Number(params_.ton) +
@@ -263,7 +254,7 @@ bool RecordingBatch::importFile() {
 bool RecordingBatch::checkRequirements() {
     if (data_.StimNext() > 1) return true;
     for (const Step& step : steps_) {
-        if (CheckRoutineRequirements(step.routine, data_, params_) == RoutineRefusal::NoStimulus)
+        if (MissesStimulus(step.routine, data_))
             return fail(
                 kBadInput,
                 options_.file + ": no stimulus information found, which " + Std(step.program) +

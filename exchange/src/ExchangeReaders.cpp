@@ -25,16 +25,6 @@ std::string Quoted(const std::filesystem::path& path) {
     throw ExchangeFileError(Quoted(path) + ": " + text);
 }
 
-std::string ValueText(double value) {
-    if (std::isnan(value)) return "NaN";
-    if (std::isinf(value)) return value < 0 ? "-Inf" : "Inf";
-    if (value == std::floor(value) && std::fabs(value) < 1e15)
-        return std::to_string(static_cast<long long>(value));
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
-}
-
 std::size_t CheckedWhole(const std::filesystem::path& path, double value, double lowest,
                          double highest, const std::string& what) {
     if (!(value >= lowest && value <= highest) || value != std::floor(value))
@@ -46,6 +36,16 @@ std::size_t CheckedWhole(const std::filesystem::path& path, double value, double
 constexpr std::size_t kBlock = std::size_t(1) << 18;
 
 } // namespace
+
+std::string ValueText(double value) {
+    if (std::isnan(value)) return "NaN";
+    if (std::isinf(value)) return value < 0 ? "-Inf" : "Inf";
+    if (value == std::floor(value) && std::fabs(value) < 1e15)
+        return std::to_string(static_cast<long long>(value));
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
 
 NumberStream::NumberStream(const std::filesystem::path& path) : path_(path) {
     file_ = std::fopen(path.string().c_str(), "rb");

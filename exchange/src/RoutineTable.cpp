@@ -70,10 +70,10 @@ const RoutineInfo* FindRoutineByProgram(std::string_view program) {
 
 namespace {
 
-std::string NamesOf(bool inWindowToo) {
+std::string NamesOf(bool programs, bool inWindow) {
     std::string s;
     for (const RoutineInfo& r : kRoutines)
-        if (r.kind == RoutineKind::Program || inWindowToo)
+        if (r.kind == RoutineKind::Program ? programs : inWindow)
             s += std::string(s.empty() ? "" : ", ") + r.program;
     return s;
 }
@@ -81,12 +81,17 @@ std::string NamesOf(bool inWindowToo) {
 } // namespace
 
 std::string_view ProgramNames() {
-    static const std::string names = NamesOf(false);
+    static const std::string names = NamesOf(true, false);
+    return names;
+}
+
+std::string_view InWindowNames() {
+    static const std::string names = NamesOf(false, true);
     return names;
 }
 
 std::string_view RoutineNames() {
-    static const std::string names = NamesOf(true);
+    static const std::string names = NamesOf(true, true);
     return names;
 }
 

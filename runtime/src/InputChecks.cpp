@@ -4,6 +4,8 @@
 #include "qvrt/PrintFormat.h"
 #include "qvrt/RuntimeError.h"
 
+#include "exchange/ExchangeReaders.h"
+
 #include <cmath>
 #include <system_error>
 
@@ -18,9 +20,7 @@ namespace {
 } // namespace
 
 std::string valueText(double value) {
-    if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 1e15)
-        return std::to_string(static_cast<long long>(value));
-    return shortestText(value);
+    return quorvex::ValueText(value);
 }
 
 std::size_t checkedWhole(const std::filesystem::path& file, double value, double lowest,

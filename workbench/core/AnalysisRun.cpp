@@ -13,12 +13,8 @@ bool WindowIsEmpty(Routine routine, double ton, double toff) {
     return RoutineAt(routine).needsWindow && toff - ton == 0.0;
 }
 
-RoutineRefusal CheckRoutineRequirements(Routine routine, const DataSet& data,
-                                        const ParamRecord& params) {
-    if (RoutineAt(routine).needsStimulus && data.StimNext() <= 1)
-        return RoutineRefusal::NoStimulus;
-    if (WindowIsEmpty(routine, params.ton, params.toff)) return RoutineRefusal::EmptyWindow;
-    return RoutineRefusal::None;
+bool MissesStimulus(Routine routine, const DataSet& data) {
+    return RoutineAt(routine).needsStimulus && data.StimNext() <= 1;
 }
 
 QProcessEnvironment RunEnvironment(const QString& exchangeDir, std::optional<int> kmeansStarts,

@@ -18,15 +18,11 @@ namespace quorvex {
 // program with its windows alive and quorvex-batch without any; everything else is here,
 // so both refuse, start and judge a run alike.
 
-// Why a routine may not start on this data set with these settings.
-enum class RoutineRefusal {
-    None,
-    NoStimulus,  // the program aligns on the stimulus and the data set has none
-    EmptyWindow, // the program histograms ton..toff and that window is empty
-};
-RoutineRefusal CheckRoutineRequirements(Routine routine, const DataSet& data,
-                                        const ParamRecord& params);
-// The same check before a data set is read, for the window alone.
+// What a routine needs before its program may start, as the routine table says: the window
+// and quorvex-batch refuse the same runs. The program aligns on the stimulus and the data set
+// has none:
+bool MissesStimulus(Routine routine, const DataSet& data);
+// The program histograms ton..toff and that window is empty:
 bool WindowIsEmpty(Routine routine, double ton, double toff);
 
 // What an analysis program gets to run with: base, with the exchange directory it is to use,

@@ -93,9 +93,7 @@ void AnalysisCommands::logStart(const QString& line) {
 
 bool AnalysisCommands::stimulusReadyFor(Routine routine) {
     // The same check decides for the batch command, so both refuse the same runs.
-    if (CheckRoutineRequirements(routine, ctx_.state.data, ParamRecord{}) !=
-        RoutineRefusal::NoStimulus)
-        return true;
+    if (!MissesStimulus(routine, ctx_.state.data)) return true;
     ctx_.dialogs.message(ctx_.window, kNeedsStimulus);
     return false;
 }

@@ -20,6 +20,11 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// How a value is quoted in the messages about input files, the programs' own included: a
+// whole number without decimals, NaN, Inf and -Inf, else the shortest text that reads back
+// as the same double.
+std::string ValueText(double value);
+
 // --- param.tvn: twelve lines of one number each (six whole numbers, three reals, the lag,
 // the layout flag, the completion mark). The names are the ones the programs echo.
 inline constexpr std::array<const char*, 12> kParamNames{

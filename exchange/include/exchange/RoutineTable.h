@@ -65,8 +65,9 @@ const RoutineInfo& RoutineAt(Routine routine);
 const RoutineInfo* FindRoutineByProgram(std::string_view program);
 // "frameactivity, colactivity, ...": the programs, for messages that list what may be named.
 std::string_view ProgramNames();
-// The same for every routine quorvex-batch can run: the programs, then the analyses in the
-// window.
+// The analyses of the window quorvex-batch can run ("population").
+std::string_view InWindowNames();
+// Every routine quorvex-batch can run: the programs, then the analyses in the window.
 std::string_view RoutineNames();
 
 } // namespace quorvex
