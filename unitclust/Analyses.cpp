@@ -3,6 +3,8 @@
 #include "Curves.h"
 #include "Psth.h"
 
+#include "exchange/TimeTicks.h"
+
 #include "qvrt/Console.h"
 #include "qvrt/PrintFormat.h"
 #include "qvrt/RuntimeError.h"
@@ -29,7 +31,8 @@ void RequirePositiveBin(double bin, const char* name) {
                                  ".");
 }
 
-// Curves computed unit by unit, all at the same positions x.
+// Curves computed unit by unit, all at the same positions x, each unit's times handed over
+// on the exact decimal grid.
 template <typename PerUnit>
 UnitCurves CurvesOf(const ClassificationInput& in, std::vector<double> x, PerUnit perUnit) {
     UnitCurves c;
@@ -38,10 +41,22 @@ UnitCurves CurvesOf(const ClassificationInput& in, std::vector<double> x, PerUni
     c.x = std::move(x);
     c.values.reserve(static_cast<std::size_t>(c.r) * in.spikes.size());
     for (const auto& spikes : in.spikes) {
-        const std::vector<double> curve = perUnit(spikes);
+        const std::vector<double> curve = perUnit(GridTimes(spikes));
         c.values.insert(c.values.end(), curve.begin(), curve.end());
     }
     return c;
+}
+
+// A bin or step as a whole number of grid steps: at least one (1e-9 of its unit), since
+// every row is decided on that grid.
+long long GridStep(double step, const std::string& name, const char* unit) {
+    RequirePositiveBin(step, name.c_str());
+    const long long ticks = TimeTicks(step);
+    if (ticks < 1)
+        throw qvrt::RuntimeError(name + " " + Num(step) + " " + unit +
+                                 " is finer than the grid of times and settings: it must be at "
+                                 "least 0.000000001 " + unit + ".");
+    return ticks;
 }
 
 // ---- PSTH (unitclust)
@@ -97,10 +112,15 @@ LagRows CorrelogramLags(const ClassificationInput& in, const char* what) {
 
 UnitCurves AutocorrelationCurves(const ClassificationInput& in) {
     const LagRows lags = CorrelogramLags(in, "The autocorrelograms");
-    const double bin = in.settings.bin;
-    return CurvesOf(in, lags.positions(bin), [&](const std::vector<double>& spikes) {
-        return Autocorrelogram(spikes, bin, lags);
-    });
+    const long long bin = GridStep(in.settings.bin, "Bin size", "s");
+    const long long recording = TimeTicks(in.recordingEnd);
+    UnitCurves c = CurvesOf(in, lags.positions(in.settings.bin),
+                            [&](const std::vector<long long>& spikes) {
+                                return Autocorrelogram(spikes, bin, lags, recording);
+                            });
+    // Lag 0 holds each spike's own neighbourhood, not the rhythm the classes are about.
+    c.hiddenRow = lags.rowOfLag(0);
+    return c;
 }
 
 UnitCurves StimulusCorrelationCurves(const ClassificationInput& in) {
@@ -108,88 +128,102 @@ UnitCurves StimulusCorrelationCurves(const ClassificationInput& in) {
         throw qvrt::RuntimeError("stim.tvn holds no stimulus: the crosscorrelograms need the "
                                  "stimulus onsets.");
     const LagRows lags = CorrelogramLags(in, "The crosscorrelograms");
-    const double bin = in.settings.bin;
+    const long long bin = GridStep(in.settings.bin, "Bin size", "s");
     Console::echo("stimuli", static_cast<double>(in.st1.size()));
-    return CurvesOf(in, lags.positions(bin), [&](const std::vector<double>& spikes) {
-        return StimulusCorrelogram(spikes, in.st1, bin, lags);
-    });
+    const std::vector<long long> onsets = GridTimes(in.st1);
+    return CurvesOf(in, lags.positions(in.settings.bin),
+                    [&](const std::vector<long long>& spikes) {
+                        return StimulusCorrelogram(spikes, onsets, bin, lags);
+                    });
 }
 
 // ---- Histograms of the intervals (freqclust, intervclust): step, minimum and maximum stand
-// in lines 7 to 9, where the other analyses keep bin, start and stop.
+// in lines 7 to 9, where the other analyses keep bin, start and stop. Their grids are 1e-9 of
+// the unit the settings are in (Hz, ms).
 
-CentredBins HistogramRows(const ClassificationInput& in, const char* what, const char* unit) {
+RangeRows HistogramRows(const ClassificationInput& in, const char* what, const char* unit) {
     const AnalysisSettings& s = in.settings;
-    RequirePositiveBin(s.bin, (std::string(what) + " step").c_str());
-    const double rows = CentredBinCount(s.ton, s.bin, s.toff);
+    const long long step = GridStep(s.bin, std::string(what) + " step", unit);
+    const long long rows = RangeRows::Count(TimeTicks(s.ton), step, TimeTicks(s.toff));
     if (rows == 0)
         throw qvrt::RuntimeError(std::string(what) + ": the maximum " + Num(s.toff) + " " + unit +
-                                 " must be at least one step (" + Num(s.bin) + " " + unit +
-                                 ") above the minimum " + Num(s.ton) + " " + unit + ".");
-    CheckCurveSize(rows, static_cast<int>(in.spikes.size()), std::string("The ") + what,
+                                 " must be above the minimum " + Num(s.ton) + " " + unit + ".");
+    CheckCurveSize(static_cast<double>(rows), static_cast<int>(in.spikes.size()),
+                   std::string("The ") + what,
                    "Bin size (step) " + Num(s.bin) + " " + unit + " from the minimum " +
                        Num(s.ton) + " " + unit + " to the maximum " + Num(s.toff) + " " + unit,
                    "a larger step or a narrower range");
-    return CentredBins(s.ton, s.bin, s.toff);
+    return RangeRows(TimeTicks(s.ton), step, TimeTicks(s.toff));
 }
 
 UnitCurves RateHistogramCurves(const ClassificationInput& in) {
-    const CentredBins bins = HistogramRows(in, "Rate histograms", "Hz");
-    return CurvesOf(in, bins.positions(),
-                    [&](const std::vector<double>& spikes) { return RateHistogram(spikes, bins); });
+    const RangeRows rows = HistogramRows(in, "Rate histograms", "Hz");
+    return CurvesOf(in, UpperEdges(in.settings.ton, in.settings.bin, rows.rows()),
+                    [&](const std::vector<long long>& spikes) { return RateHistogram(spikes, rows); });
 }
 
 UnitCurves IntervalHistogramCurves(const ClassificationInput& in) {
-    const CentredBins bins = HistogramRows(in, "ISI histograms", "ms");
-    return CurvesOf(in, bins.positions(), [&](const std::vector<double>& spikes) {
-        return IntervalHistogram(spikes, bins);
-    });
+    const RangeRows rows = HistogramRows(in, "ISI histograms", "ms");
+    return CurvesOf(in, UpperEdges(in.settings.ton, in.settings.bin, rows.rows()),
+                    [&](const std::vector<long long>& spikes) {
+                        return IntervalHistogram(spikes, rows);
+                    });
 }
 
 // ---- Curves over time (ratecurve, freqclust2)
 
 UnitCurves RateCurves(const ClassificationInput& in) {
     const AnalysisSettings& s = in.settings;
-    RequirePositiveBin(s.bin, "Bin size");
+    const long long bin = GridStep(s.bin, "Bin size", "s");
     const double end = s.toff != 0 ? s.toff : in.recordingEnd;
-    const double rows = CentredBinCount(s.ton, s.bin, end);
+    const long long rows = RangeRows::Count(TimeTicks(s.ton), bin, TimeTicks(end));
     if (rows == 0)
-        throw qvrt::RuntimeError("The rate curves need a Stop Time at least one bin (" +
-                                 Num(s.bin) + " s) after the Start Time " + Num(s.ton) +
-                                 " s, not " + Num(end) + " s.");
-    CheckCurveSize(rows, static_cast<int>(in.spikes.size()), "The rate curves",
+        throw qvrt::RuntimeError("The rate curves need a Stop Time after the Start Time " +
+                                 Num(s.ton) + " s, not " + Num(end) + " s.");
+    CheckCurveSize(static_cast<double>(rows), static_cast<int>(in.spikes.size()),
+                   "The rate curves",
                    "Bin size " + Num(s.bin) + " s from Start Time " + Num(s.ton) + " s to " +
                        (s.toff != 0 ? "Stop Time " : "the end of the recording ") + Num(end) +
                        " s",
                    kLargerBin);
-    const CentredBins bins(s.ton, s.bin, end);
-    return CurvesOf(in, bins.positions(), [&](const std::vector<double>& spikes) {
-        return FiringRateCurve(spikes, bins);
-    });
+    const RangeRows range(TimeTicks(s.ton), bin, TimeTicks(end));
+    return CurvesOf(in, UpperEdges(s.ton, s.bin, range.rows()),
+                    [&](const std::vector<long long>& spikes) {
+                        return FiringRateCurve(spikes, range);
+                    });
 }
-
-// A long silence is rare and its hazard rests on a handful of intervals, so without a Stop
-// Time the curve ends where 99 % of all the intervals have ended.
-constexpr double kHazardCoverage = 0.99;
 
 UnitCurves HazardCurves(const ClassificationInput& in) {
     const AnalysisSettings& s = in.settings;
-    RequirePositiveBin(s.bin, "Bin size");
-    const double end = s.toff > s.ton ? s.toff : PooledIntervalQuantile(in.spikes, kHazardCoverage);
+    const long long bin = GridStep(s.bin, "Bin size", "s");
+    const bool stopGiven = s.toff > s.ton;
+    long long stop = TimeTicks(s.toff);
+    if (!stopGiven) {
+        std::vector<std::vector<long long>> units;
+        units.reserve(in.spikes.size());
+        for (const auto& spikes : in.spikes)
+            units.push_back(GridTimes(spikes));
+        stop = HazardEnd(units);
+    }
+    const double end = stopGiven ? s.toff : static_cast<double>(stop) / kTicksPerSecond;
     Console::echo("tmax", end);
-    const double rows = CentredBinCount(s.ton, s.bin, end);
+    const long long rows = RangeRows::Count(TimeTicks(s.ton), bin, stop);
     if (rows == 0)
-        throw qvrt::RuntimeError("The rate histograms need at least one bin (" + Num(s.bin) +
-                                 " s) between the Start Time " + Num(s.ton) + " s and " + Num(end) +
-                                 " s.");
-    CheckCurveSize(rows, static_cast<int>(in.spikes.size()), "The rate histograms",
+        throw qvrt::RuntimeError(
+            "The rate histograms need a Stop Time after the Start Time " + Num(s.ton) + " s" +
+            (stopGiven ? "." : ": the intervals the units' curves rest on end at " + Num(end) +
+                                   " s; set a Stop Time."));
+    CheckCurveSize(static_cast<double>(rows), static_cast<int>(in.spikes.size()),
+                   "The rate histograms",
                    "Bin size " + Num(s.bin) + " s from Start Time " + Num(s.ton) + " s to " +
-                       (s.toff > s.ton ? "Stop Time " : "where 99 % of the intervals end, ") + Num(end) + " s",
+                       (stopGiven ? "Stop Time " : "where the units' intervals thin out, ") +
+                       Num(end) + " s",
                    kLargerBin);
-    const CentredBins bins(s.ton, s.bin, end);
-    return CurvesOf(in, bins.positions(), [&](const std::vector<double>& spikes) {
-        return IntervalHazard(spikes, bins);
-    });
+    const RangeRows range(TimeTicks(s.ton), bin, stop);
+    return CurvesOf(in, UpperEdges(s.ton, s.bin, range.rows()),
+                    [&](const std::vector<long long>& spikes) {
+                        return IntervalHazard(spikes, range);
+                    });
 }
 
 const CurveAnalysis kPsth{Routine::Psth, {"Time (in seconds)", false}, PsthWindow, PsthCurves};

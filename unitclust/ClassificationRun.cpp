@@ -2,6 +2,7 @@
 
 #include "ClassMapFigure.h"
 #include "GridLocation.h"
+#include "KmeansFeatures.h"
 #include "KmeansStarts.h"
 #include "MilestoneTimer.h"
 #include "Psth.h"
@@ -145,18 +146,22 @@ KmeansResult Classify(const UnitCurves& curves, int clases) {
     const double seed = ChooseSeed(Environment("QUORVEX_SEED"), qvrt::wallClock());
     Console::echo("seed", SeedText(seed));
     int starts = 1;
+    CurveNormalisation normalisation = kDefaultNormalisation;
     try {
         starts = ChooseKmeansStarts(Environment("QUORVEX_KMEANS_STARTS"));
+        normalisation = ChooseNormalisation(Environment(kNormalisationVariable));
     } catch (const std::invalid_argument& e) {
         throw qvrt::RuntimeError(e.what());
     }
     Console::echo("starts", starts);
+    Console::echo("normalisation", NormalisationName(normalisation));
+    const KmeansFeatures features = FeaturesOf(curves, normalisation);
     qvrt::seedRandom(seed);
     KmeansOptions options;
     options.randperm = RuntimeRandperm;
     options.echo = [](std::string_view name, double value) { Console::echo(name, value); };
-    MultiStartResult km =
-        BestOfStarts(starts, "batch", curves.values.data(), curves.col, curves.r, clases, options);
+    MultiStartResult km = BestOfStarts(starts, "batch", features.values.data(), features.col,
+                                       features.dim, clases, options);
     // The error of the run kept, so that runs with more starts can be compared.
     Console::echo("err", km.best.err);
     return std::move(km.best);

@@ -10,13 +10,13 @@ namespace quorvex::unitclust {
 // the first record of every pair.
 std::vector<double> AlignmentTimes(std::span<const double> stim);
 
-// Bin centres 0, bin, 2 bin, ... as long as they do not pass ventana, counted the way a
-// start:step:end range is: a tolerance of 1e-10 steps keeps 0:0.1:0.3 at four centres, and a
-// last centre that overshoots by that tolerance is set to ventana. A single centre 0 when
-// ventana is 0; none when ventana is negative, bin is not positive or either is not finite.
+// Bin centres 0, bin, 2 bin, ... as long as they do not pass ventana, counted on the exact
+// decimal grid (TimeTicks), so 0:0.1:0.3 has four centres; the last centre is at most
+// ventana. A single centre 0 when ventana is 0; none when ventana is negative, bin is below
+// the grid's step (1 ns) or either is not finite.
 std::vector<double> BinCentres(double bin, double ventana);
 // How many centres BinCentres gives, without building them and without its limit of an
-// int's worth: Inf when a double cannot count them.
+// int's worth.
 double BinCentreCount(double bin, double ventana);
 
 // Spike counts per centre of one unit. spikes are the unit's own spike times (no zero fill),
@@ -24,9 +24,9 @@ double BinCentreCount(double bin, double ventana);
 // a spike in two windows counts in both. A spike enters at x - s - ton, its time since the
 // window start, so the centres 0 .. ventana cover the window whatever ton is. Bins reach
 // halfway to the neighbouring centres (a value on a halfway point goes up) and the outer bins
-// are open.
+// are open. Every comparison is made on the exact decimal grid of the times and settings.
 std::vector<double> SpikeCounts(std::span<const double> sortedSpikes, std::span<const double> st1,
-                                double ton, double toff, std::span<const double> centres);
+                                double ton, double toff, double bin);
 
 struct PsthSettings {
     double bin = 0.01;

@@ -14,6 +14,8 @@ struct UnitCurves {
     // Column-major r x col: unit k's curve is values[k*r .. k*r + r). Read row-major, the same
     // array is the col x r matrix with one row per unit that som_kmeans takes.
     std::vector<double> values;
+    // A row written and drawn but left out of what k-means compares (-1: none).
+    int hiddenRow = -1;
 
     double at(int row, int unit) const { return values[static_cast<std::size_t>(unit) * r + row]; }
 };

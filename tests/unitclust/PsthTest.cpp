@@ -10,17 +10,6 @@
 
 using namespace quorvex::unitclust;
 
-namespace {
-
-std::vector<double> Centres(int count, double bin) {
-    std::vector<double> t(count);
-    for (int i = 0; i < count; ++i)
-        t[i] = i * bin;
-    return t;
-}
-
-} // namespace
-
 TEST(Psth, AlignmentTimesAreEveryFourthNumberFromTheFirst) {
     // Two numbers per line, so these are the first numbers of lines 1, 3 and 5.
     const std::vector<double> stim{10, 1000, 11, 2000, 20, 1000, 21, 2000, 30, 1000};
@@ -54,65 +43,36 @@ TEST(Psth, BinCentresFollowTheRangeRule) {
 }
 
 TEST(Psth, WindowBoundsAreStrict) {
-    const std::vector<double> t = Centres(5, 0.25); // 0 .. 1
     const std::vector<double> st1{10.0};
     const std::vector<double> spikes{10.0, 10.0625, 10.5, 10.9375, 11.0};
-    const std::vector<double> counts = SpikeCounts(spikes, st1, 0.0, 1.0, t);
+    // Centres 0 .. 1 every 0.25 s.
+    const std::vector<double> counts = SpikeCounts(spikes, st1, 0.0, 1.0, 0.25);
     EXPECT_EQ(counts, (std::vector<double>{1, 0, 1, 0, 1}));
 }
 
 TEST(Psth, SpikeInTwoWindowsCountsInBoth) {
-    const std::vector<double> t = Centres(5, 0.25);
     const std::vector<double> st1{0.0, 0.5};
     // 0.75 is at 0.75 after the first stimulus and at 0.25 after the second.
-    const std::vector<double> counts = SpikeCounts(std::vector<double>{0.75}, st1, 0.0, 1.0, t);
+    const std::vector<double> counts = SpikeCounts(std::vector<double>{0.75}, st1, 0.0, 1.0, 0.25);
     EXPECT_EQ(counts, (std::vector<double>{0, 1, 0, 1, 0}));
 }
 
 TEST(Psth, LateWindowIsMeasuredFromItsStart) {
     // Window 0.5 .. 1 s after the stimulus: centres 0 .. 0.5 cover it, a spike 0.625 s after
     // the stimulus is 0.125 s into the window.
-    const std::vector<double> t = BinCentres(0.125, 0.5);
-    ASSERT_EQ(t.size(), 5u);
     const std::vector<double> spikes{20.25, 20.625, 20.875};
-    const std::vector<double> counts = SpikeCounts(spikes, std::vector<double>{20.0}, 0.5, 1.0, t);
+    const std::vector<double> counts =
+        SpikeCounts(spikes, std::vector<double>{20.0}, 0.5, 1.0, 0.125);
     EXPECT_EQ(counts, (std::vector<double>{0, 1, 0, 1, 0}));
 }
 
 TEST(Psth, BinsAreHalfwayEdgedWithOpenOuterBins) {
-    // Uneven centres: below the first bin and above the last still count there; a value on a
-    // halfway point goes to the upper bin.
-    const std::vector<double> t{0.25, 0.5, 1.5};
-    const std::vector<double> spikes{0.01, 0.375, 0.5, 1.0, 1.9};
-    const std::vector<double> counts = SpikeCounts(spikes, std::vector<double>{0.0}, 0.0, 2.0, t);
-    EXPECT_EQ(counts, (std::vector<double>{1, 2, 2}));
-}
-
-TEST(Psth, EvenBinsAgreeWithHalfwayEdgesEverywhere) {
-    // The fast bin lookup for evenly spaced centres must match the edges exactly, also for
-    // values sitting on an edge and for stimulus times far from zero.
-    const std::vector<double> t = BinCentres(0.001, 1.0);
-    std::vector<double> mid;
-    for (std::size_t i = 0; i + 1 < t.size(); ++i)
-        mid.push_back(t[i] + (t[i + 1] - t[i]) / 2.0);
-    std::mt19937 engine(3);
-    std::uniform_real_distribution<double> when(0.0, 1.0);
-    std::vector<double> st1{0.0, 1234.5678};
-    for (double s : st1) {
-        std::vector<double> spikes;
-        for (int i = 0; i < 5000; ++i)
-            spikes.push_back(s + when(engine));
-        for (std::size_t i = 0; i < mid.size(); i += 7)
-            spikes.push_back(s + mid[i]);
-        std::sort(spikes.begin(), spikes.end());
-        std::vector<double> expected(t.size(), 0.0);
-        for (double x : spikes) {
-            if (!(x > s && x < s + 1.0)) continue;
-            const double v = x - s;
-            expected[std::upper_bound(mid.begin(), mid.end(), v) - mid.begin()] += 1.0;
-        }
-        EXPECT_EQ(SpikeCounts(spikes, std::vector<double>{s}, 0.0, 1.0, t), expected) << s;
-    }
+    // Centres 0, 0.3, 0.6, 0.9 in a window of 1 s: 0.15 and 0.45 are halfway points and go
+    // up; the last bin is open up to the window end; stimuli out of order are all counted.
+    const std::vector<double> spikes{5.01, 5.15, 5.45, 5.99, 7.2};
+    const std::vector<double> counts =
+        SpikeCounts(spikes, std::vector<double>{7.0, 5.0}, 0.0, 1.0, 0.3);
+    EXPECT_EQ(counts, (std::vector<double>{1, 2, 1, 1}));
 }
 
 TEST(Psth, MatrixIsCountsPerSecondNormalisedByRecordingLength) {

@@ -38,6 +38,33 @@ constexpr long long NearestLag(long long difference, long long bin) {
     return difference < 0 ? -lag : lag;
 }
 
+// floor(a / b) for one b > 0 and many a, exactly, without a division per value: the
+// quotient is guessed from the reciprocal and set right by the remainder. The kernels call
+// this once per spike pair, where a hardware division would be most of their cost. Exact for
+// |a| below 2^62 (the guess is then off by at most one).
+class FloorDivider {
+public:
+    explicit FloorDivider(long long b) : b_(b), inverse_(1.0 / static_cast<double>(b)) {}
+    long long divisor() const { return b_; }
+    long long operator()(long long a) const {
+        long long q = static_cast<long long>(static_cast<double>(a) * inverse_);
+        long long r = a - q * b_;
+        while (r < 0) {
+            --q;
+            r += b_;
+        }
+        while (r >= b_) {
+            ++q;
+            r -= b_;
+        }
+        return q;
+    }
+
+private:
+    long long b_;
+    double inverse_;
+};
+
 // How many steps from origin fit up to end, end included: the q >= 0 with
 // origin + q step <= end. 0 when end is before origin. step > 0.
 constexpr long long StepsUpTo(long long origin, long long step, long long end) {
