@@ -54,8 +54,9 @@ long long GridStep(double step, const std::string& name, const char* unit) {
     const long long ticks = TimeTicks(step);
     if (ticks < 1)
         throw qvrt::RuntimeError(name + " " + Num(step) + " " + unit +
-                                 " is finer than the grid of times and settings: it must be at "
-                                 "least 0.000000001 " + unit + ".");
+                                 " is finer than the grid of 0.000000001 " + unit +
+                                 " the times and settings are compared on: choose a larger " +
+                                 (name.ends_with("step") ? "step." : "bin."));
     return ticks;
 }
 
@@ -78,6 +79,7 @@ UnitCurves PsthCurves(const ClassificationInput& in) {
     if (!(s.bin > 0))
         throw qvrt::RuntimeError("\"param.tvn\": bin (Bin size) is " + Num(s.bin) +
                                  "; it must be greater than 0.");
+    GridStep(s.bin, "Bin size", "s");
     CheckCurveSize(BinCentreCount(s.bin, s.toff - s.ton), static_cast<int>(in.spikes.size()),
                    "The histograms",
                    "Bin size " + Num(s.bin) + " s from Start Time " + Num(s.ton) +

@@ -114,16 +114,14 @@ TEST(ClassificationPrograms, EachCurveMeetsTheBrowserAtItsKnownFeature) {
          // 10 spikes in the 10-ms bin 30 ms after the stimulus, n = 10.5 / 0.1, drawn at
          // start + q bin, one bin after the bin's centre
          10 / (0.01 * 105), "PSTH bin at 30 ms (drawn one bin late)"},
-        {"autoclust",
-         4,
-         "Autocorrelation classes",
-         {},
-         6,
-         0.1,
-         99.0 / 100,
-         "99 pairs one period apart over 100 at lag 0"},
-        {"autoclust", 4, "Autocorrelation classes", {}, 6, -0.1, 99.0 / 100, "mirrored"},
-        {"autoclust", 4, "Autocorrelation classes", {}, 6, 0.0, 1.0, "lag 0"},
+        // 99 pairs one period apart over what a Poisson train of 100 spikes in 10.5 s would
+        // give in the 10-ms bin at 0.1 s.
+        {"autoclust", 4, "Autocorrelation classes", {}, 6, 0.1,
+         99 / (100 * 99 / (10.5 * 10.5) * 0.01 * (10.5 - 0.1)), "99 pairs one period apart"},
+        {"autoclust", 4, "Autocorrelation classes", {}, 6, -0.1,
+         99 / (100 * 99 / (10.5 * 10.5) * 0.01 * (10.5 - 0.1)), "mirrored"},
+        {"autoclust", 4, "Autocorrelation classes", {}, 6, 0.0, 0.0,
+         "no two spikes within half a bin at lag 0"},
         {"stimclust",
          5,
          "Crosscorrelation classes",
@@ -133,16 +131,18 @@ TEST(ClassificationPrograms, EachCurveMeetsTheBrowserAtItsKnownFeature) {
          1.0,
          "one spike per stimulus 30 ms after it"},
         {"freqclust", 6, "Frequency histogram classes",
-         [](ParamRecord& p) { p.bin = 5, p.ton = 5, p.toff = 30; }, 8, 20.0, 199,
-         "199 intervals of 50 ms: 20 Hz"},
+         [](ParamRecord& p) { p.bin = 5, p.ton = 5, p.toff = 30; }, 8, 25.0, 199,
+         "199 intervals of 50 ms: 20 Hz, in the row 20-25 Hz drawn at its upper edge"},
         {"intervclust", 7, "ISI histogram classes",
-         [](ParamRecord& p) { p.bin = 10, p.ton = 10, p.toff = 120; }, 6, 100.0, 99,
-         "99 intervals of 100 ms"},
+         [](ParamRecord& p) { p.bin = 10, p.ton = 10, p.toff = 120; }, 6, 110.0, 99,
+         "99 intervals of 100 ms, in the row 100-110 ms"},
         {"ratecurve", 8, "Rate vs Time classes", [](ParamRecord& p) { p.bin = 1; }, 7, 2.0, 2,
-         "1.5 and 2.03 s in the second centred on 2 s"},
+         "1.03 and 1.5 s in the row 1-2 s"},
+        {"ratecurve", 8, "Rate vs Time classes", [](ParamRecord& p) { p.bin = 1; }, 7, 11.0, 4,
+         "10.03 and 10.5 s, the last spike, in the last row 10-10.5 s, over its 0.5 s"},
         {"freqclust2", 9, "Rate histogram classes",
-         [](ParamRecord& p) { p.bin = 0.02, p.toff = 0.2; }, 6, 0.1, 1 / 0.02,
-         "every interval ends at 100 ms: rate 1 / bin there"},
+         [](ParamRecord& p) { p.bin = 0.02, p.toff = 0.2; }, 6, 0.12, 1 / 0.02,
+         "every interval ends at 100 ms, in the row 100-120 ms: rate 1 / bin there"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.program << ": " << c.why);
@@ -189,11 +189,16 @@ TEST(ClassificationPrograms, AutocorrelogramsOverTheWholeRecording) {
     const Results r = ReadResults(x, 4, p.clases);
     ASSERT_TRUE(r.matrix.ok());
     EXPECT_EQ(r.dimension.data.rows1, 2 * 105 + 1);
+    // No unit has two spikes within 50 ms of each other; unit 8's pairs exactly 50 ms apart
+    // are half way and go to lag 1.
     for (const int unit : {6, 7, 8, 9})
-        EXPECT_DOUBLE_EQ(r.at(unit, 0.0, 4, p), 1.0) << unit;
-    // Unit 6 every 100 ms: one bin; 99 pairs one bin apart, 98 two bins apart.
-    EXPECT_NEAR(r.at(6, 0.1, 4, p), 0.99, 5e-5);
-    EXPECT_NEAR(r.at(6, -0.2, 4, p), 0.98, 5e-5);
+        EXPECT_EQ(r.at(unit, 0.0, 4, p), 0.0) << unit;
+    EXPECT_GT(r.at(8, 0.1, 4, p), 1.0);
+    // Unit 6 every 100 ms: 99 pairs one bin apart, 98 two bins apart, over the Poisson
+    // expectation of 100 spikes in 10.5 s.
+    const double perArea = 100 * 99 / (10.5 * 10.5);
+    EXPECT_NEAR(r.at(6, 0.1, 4, p), 99 / (perArea * 0.1 * (10.5 - 0.1)), 5e-5);
+    EXPECT_NEAR(r.at(6, -0.2, 4, p), 98 / (perArea * 0.1 * (10.5 - 0.2)), 5e-5);
 }
 
 // Settings the curves cannot be built from end the run with words naming them, before any
@@ -205,10 +210,11 @@ TEST(ClassificationPrograms, UnusableSettingsEndTheRunWithoutResults) {
         bool stimuli;
         const char* starts;
         const char* message;
+        const char* normalisation = nullptr;
     };
     const std::vector<Case> cases = {
         {"freqclust", [](ParamRecord& p) { p.bin = 5, p.ton = 50, p.toff = 20; }, true, nullptr,
-         "the maximum 20 Hz must be at least one step (5 Hz) above the minimum 50 Hz"},
+         "the maximum 20 Hz must be above the minimum 50 Hz"},
         {"intervclust", [](ParamRecord& p) { p.bin = 0, p.ton = 1, p.toff = 20; }, true, nullptr,
          "ISI histograms step must be a number above 0, not 0"},
         {"stimclust", {}, false, nullptr, "stim.tvn holds no stimulus"},
@@ -227,23 +233,31 @@ TEST(ClassificationPrograms, UnusableSettingsEndTheRunWithoutResults) {
          "with Bin size 1e-09 s from Start Time 0 s to Stop Time 0.1 s: choose a larger bin"},
         // More bins than an int counts: the message says so rather than asking for a longer
         // range.
+        {"ratecurve", [](ParamRecord& p) { p.bin = 1e-9, p.toff = 100; }, true, nullptr,
+         "The rate curves would take 100000000001 rows for 4 units, more than 50000000 "
+         "values, with Bin size 1e-09 s from Start Time 0 s to Stop Time 100 s"},
+        // Rows are decided on a grid of 1e-9 of the setting's unit.
         {"ratecurve", [](ParamRecord& p) { p.bin = 1e-12, p.toff = 100; }, true, nullptr,
-         "The rate curves would take 100000000000001 rows for 4 units, more than 50000000 "
-         "values, with Bin size 1e-12 s from Start Time 0 s to Stop Time 100 s"},
+         "Bin size 1e-12 s is finer than the grid of 0.000000001 s the times and settings are "
+         "compared on: choose a larger bin."},
         {"freqclust", [](ParamRecord& p) { p.bin = 1e-9, p.toff = 50; }, true, nullptr,
          "with Bin size (step) 1e-09 Hz from the minimum 0 Hz to the maximum 50 Hz: choose a "
          "larger step"},
-        {"freqclust2", [](ParamRecord& p) { p.bin = 1e-10, p.toff = 100; }, true, nullptr,
-         "The rate histograms would take 1000000000001 rows for 4 units, more than 50000000 "
-         "values, with Bin size 1e-10 s from Start Time 0 s to Stop Time 100 s"},
-        {"ratecurve", [](ParamRecord& p) { p.ton = 5, p.toff = 5.5, p.bin = 1; }, true, nullptr,
-         "Stop Time at least one bin (1 s) after the Start Time 5 s, not 5.5 s"},
+        {"freqclust2", [](ParamRecord& p) { p.bin = 1e-9, p.toff = 100; }, true, nullptr,
+         "The rate histograms would take 100000000001 rows for 4 units, more than 50000000 "
+         "values, with Bin size 1e-09 s from Start Time 0 s to Stop Time 100 s"},
+        {"ratecurve", [](ParamRecord& p) { p.ton = 5, p.toff = 4, p.bin = 1; }, true, nullptr,
+         "The rate curves need a Stop Time after the Start Time 5 s, not 4 s"},
+        {"freqclust2", {}, true, nullptr,
+         "QUORVEX_NORMALISATION must be one of none, peak, area, z-score, not \"shape\"",
+         "shape"},
         {"freqclust2", {}, true, "0", "QUORVEX_KMEANS_STARTS must be a whole number from 1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
         ExchangeRun x;
         x.program = c.program;
+        x.normalisation = c.normalisation;
         ParamRecord p = BaseParam();
         if (c.settings) c.settings(p);
         x.writeInputs(KnownUnits(), c.stimuli ? TenStimuli() : std::vector<StimRecord>{}, p);
@@ -274,9 +288,16 @@ TEST(ClassificationPrograms, TheConsoleShowsTheStartsAndTheErrorKept) {
     const auto one = x.run("7");
     ASSERT_EQ(one.status, 0) << one.err;
     EXPECT_NE(one.out.find("starts =\n\n     1\n"), std::string::npos) << one.out;
+    EXPECT_NE(one.out.find("normalisation =\n\nnone\n"), std::string::npos) << one.out;
     x.writeParam(p);
     const auto many = x.run("7", "12");
     ASSERT_EQ(many.status, 0) << many.err;
     EXPECT_NE(many.out.find("starts =\n\n     12\n"), std::string::npos) << many.out;
     EXPECT_LE(errorOf(many.out), errorOf(one.out));
+    // The normalisation is echoed by its own name however it was spelled.
+    x.normalisation = "Z score";
+    x.writeParam(p);
+    const auto scaled = x.run("7");
+    ASSERT_EQ(scaled.status, 0) << scaled.err;
+    EXPECT_NE(scaled.out.find("normalisation =\n\nz-score\n"), std::string::npos) << scaled.out;
 }

@@ -42,10 +42,12 @@ public:
         return runProgram(QString(CLASSIFICATION_PROGRAM_DIR "/") + program,
                           {{"QUORVEX_TIMING", nullptr},
                            {"QUORVEX_SEED", seed ? seed->c_str() : nullptr},
-                           {"QUORVEX_KMEANS_STARTS", starts}});
+                           {"QUORVEX_KMEANS_STARTS", starts},
+                           {"QUORVEX_NORMALISATION", normalisation}});
     }
 
     QString program = "unitclust";
+    const char* normalisation = nullptr; // QUORVEX_NORMALISATION, unset when null
 
     int savedFigures() const { return static_cast<int>(savedFiles("figure-*.png").size()); }
 };
