@@ -4,11 +4,32 @@
 // read a spike file.
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 namespace quorvex::bench {
+
+// A time in ten-thousandths of a second as acquisition software writes it: "12.0345".
+inline std::string TenThousandthsText(std::int64_t tick) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%lld.%04lld", static_cast<long long>(tick / 10000),
+                  static_cast<long long>(tick % 10000));
+    return buf;
+}
+
+// Writes a generated file whole, saying which one could not be written.
+inline bool WriteWholeFile(const std::string& path, const std::string& bytes) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) {
+        std::perror(path.c_str());
+        return false;
+    }
+    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && ok;
+}
 
 // The middle value, or the mean of the two middle values of an even count; 0 for no runs.
 inline double Median(std::vector<double> v) {

@@ -6,6 +6,8 @@
 //       [--units 500] [--spikes 5000] [--stim 1999] [--seed 1]
 //       [--electrode-first] [--no-stim-column] [--decimal-comma]
 
+#include "BenchSupport.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
@@ -136,16 +138,6 @@ std::string ElectrodeCode(int unit) {
     return std::to_string(unit / 5) + "." + std::to_string(unit % 5);
 }
 
-bool WriteFile(const std::string& path, const std::string& bytes) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) {
-        std::perror(path.c_str());
-        return false;
-    }
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && ok;
-}
-
 std::string PairsText(const Options& o, const Recording& r) {
     struct Record {
         std::uint64_t tick;
@@ -222,7 +214,7 @@ int main(int argc, char** argv) {
     int status = 0;
     if (!o.pairsPath.empty()) {
         const std::string text = PairsText(o, r);
-        if (WriteFile(o.pairsPath, text))
+        if (quorvex::bench::WriteWholeFile(o.pairsPath, text))
             std::printf("%s: pairs, %d units x %d spikes, %d stimulus marks, %.1f MB\n",
                         o.pairsPath.c_str(), o.units, o.spikes, o.stim, text.size() / 1e6);
         else
@@ -231,7 +223,7 @@ int main(int argc, char** argv) {
     if (!o.multicolumnPath.empty()) {
         const std::string text = MulticolumnText(o, r);
         const int unitColumns = std::min(o.units, kMaxColumns - (o.stimColumn ? 1 : 0));
-        if (WriteFile(o.multicolumnPath, text))
+        if (quorvex::bench::WriteWholeFile(o.multicolumnPath, text))
             std::printf("%s: multicolumn, %s%d unit columns x %d spikes, %.1f MB\n",
                         o.multicolumnPath.c_str(), o.stimColumn ? "stimulus column + " : "",
                         unitColumns, o.spikes, text.size() / 1e6);

@@ -14,6 +14,8 @@
 // is an alignment time of the classification. The truth file lists "label<TAB>code<TAB>type"
 // per unit, code being 5 x electrode + sub-unit as the exchange files carry it.
 
+#include "BenchSupport.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
@@ -153,23 +155,6 @@ void Fire(Unit& u, const std::vector<double>& onsets, double end, std::mt19937_6
     u.ticks = std::move(kept);
 }
 
-std::string TimeText(std::int64_t tick) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%lld.%04lld", static_cast<long long>(tick / 10000),
-                  static_cast<long long>(tick % 10000));
-    return buf;
-}
-
-bool WriteFile(const std::string& path, const std::string& bytes) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) {
-        std::perror(path.c_str());
-        return false;
-    }
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && ok;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -204,7 +189,7 @@ int main(int argc, char** argv) {
                      [](const Record& a, const Record& b) { return a.tick < b.tick; });
     std::string pairs;
     for (const Record& r : records)
-        pairs += TimeText(r.tick) + "\t" + r.code + "\r\n";
+        pairs += quorvex::bench::TenThousandthsText(r.tick) + "\t" + r.code + "\r\n";
 
     std::string truth = "label\tcode\ttype\r\n";
     std::size_t spikes = 0;
@@ -213,7 +198,7 @@ int main(int argc, char** argv) {
                  std::to_string(5 * u.electrode + u.subunit) + "\t" + Name(u.response) + "\r\n";
         spikes += u.ticks.size();
     }
-    if (!WriteFile(o.pairsPath, pairs) || !WriteFile(o.truthPath, truth)) return 1;
+    if (!quorvex::bench::WriteWholeFile(o.pairsPath, pairs) || !quorvex::bench::WriteWholeFile(o.truthPath, truth)) return 1;
     std::printf("%s: %zu units, %zu spikes, %d stimuli, %.2f MB\n", o.pairsPath.c_str(),
                 units.size(), spikes, o.stimuli, pairs.size() / 1e6);
     return 0;

@@ -36,6 +36,8 @@
 // 1000 mark at each onset and a 2000 mark 50 ms later. The truth file has one line per unit,
 // "label<TAB>code<TAB>shape<TAB>scale", scale being the unit's rate (Hz) or active fraction.
 
+#include "BenchSupport.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -312,23 +314,6 @@ std::vector<std::int64_t> ToTicks(const std::vector<double>& t) {
     return ticks;
 }
 
-std::string TimeText(std::int64_t tick) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%lld.%04lld", static_cast<long long>(tick / 10000),
-                  static_cast<long long>(tick % 10000));
-    return buf;
-}
-
-bool WriteFile(const std::string& path, const std::string& bytes) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) {
-        std::perror(path.c_str());
-        return false;
-    }
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && ok;
-}
-
 struct Options {
     std::string program;
     std::string pairsPath;
@@ -418,7 +403,7 @@ int main(int argc, char** argv) {
     std::string pairs;
     pairs.reserve(records.size() * 16);
     for (const Record& r : records)
-        pairs += TimeText(r.tick) + "\t" + r.code + "\r\n";
+        pairs += quorvex::bench::TenThousandthsText(r.tick) + "\t" + r.code + "\r\n";
 
     std::string truth = "label\tcode\tshape\tscale\r\n";
     for (const Unit& u : units) {
@@ -427,7 +412,7 @@ int main(int argc, char** argv) {
         truth += u.label() + "\t" + std::to_string(5 * u.electrode + u.subunit) + "\t" +
                  std::string(family.shapes[u.shape]) + "\t" + scale + "\r\n";
     }
-    if (!WriteFile(o.pairsPath, pairs) || !WriteFile(o.truthPath, truth)) return 1;
+    if (!quorvex::bench::WriteWholeFile(o.pairsPath, pairs) || !quorvex::bench::WriteWholeFile(o.truthPath, truth)) return 1;
     std::printf("%s: %zu units, %zu spikes, %zu stimuli, %.0f s, %.2f MB\n", o.pairsPath.c_str(),
                 units.size(), spikes, stim.onsets.size(), duration, pairs.size() / 1e6);
     return 0;
