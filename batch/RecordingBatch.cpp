@@ -354,7 +354,7 @@ bool RecordingBatch::runStep(const Step& step, bool* finished) {
     const QString logPath = outPath(step.program + QStringLiteral(".log"));
 
     // K-Means Starts come from the environment quorvex-batch itself was given.
-    QProcessEnvironment env = RunEnvironment(outDir_, std::nullopt);
+    QProcessEnvironment env = RunEnvironment(outDir_, std::nullopt, std::nullopt);
     env.insert(QStringLiteral("QUORVEX_FIGURE_DIR"), figures);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     QProcess process;
