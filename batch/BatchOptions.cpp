@@ -1,5 +1,7 @@
 #include "BatchOptions.h"
 
+#include "KmeansStartsSetting.h"
+#include "exchange/CurveNormalisation.h"
 #include "exchange/RoutineTable.h"
 #include "SettingsConversion.h"
 
@@ -15,6 +17,13 @@ bool Fail(std::string* error, std::string text) {
 }
 
 } // namespace
+
+std::string SetNames() {
+    std::string names;
+    for (const SettingName& s : SettingNames())
+        names += std::string(names.empty() ? "" : ", ") + s.name;
+    return names + ", " + kKmeansStartsName + ", " + kNormalisationName;
+}
 
 std::string BatchUsage() {
     std::string names;
@@ -40,6 +49,17 @@ std::string BatchUsage() {
            names +
            "\n"
            "                               (reals take \".\" or \",\" as decimal mark)\n"
+           "  --set kmeans_starts=N        K-Means Starts, a whole number from 1 to " +
+           std::to_string(kMaxKmeansStarts) +
+           "\n"
+           "  --set normalisation=NAME     Curve Normalisation, one of " +
+           NormalisationNames() +
+           "\n"
+           "                               (these two reach the programs in their environment,\n"
+           "                               as " +
+           kKmeansStartsVariable + " and " + kNormalisationVariable +
+           ",\n"
+           "                               over the values quorvex-batch inherited)\n"
            "  --run PROGRAM                one of " +
            programs +
            "\n"

@@ -24,6 +24,14 @@ struct BatchOptions {
     bool printPrograms = false;
 };
 
+// The --set names that are no line of param.tvn: the programs get these in their environment
+// (QUORVEX_KMEANS_STARTS, QUORVEX_NORMALISATION), as the workbench passes its panel's choice.
+inline constexpr char kKmeansStartsName[] = "kmeans_starts";
+inline constexpr char kNormalisationName[] = "normalisation";
+
+// Every name --set takes, for messages: "grafx, grafy, ..., kmeans_starts, normalisation".
+std::string SetNames();
+
 // Reads argv[1..]; on a mistake returns false with a one-line reason in *error.
 bool ParseBatchOptions(int argc, const char* const* argv, BatchOptions* options,
                        std::string* error);

@@ -1,6 +1,7 @@
 #include "RecordingBatch.h"
 
 #include "AnalysisRun.h"
+#include "KmeansStartsSetting.h"
 #include "PairsLayoutCheck.h"
 #include "PopulationResponse.h"
 #include "RecordingImport.h"
@@ -15,6 +16,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include <charconv>
 #include <csignal>
 #include <cstdio>
 
@@ -82,6 +84,21 @@ const char* LayoutText(BatchOptions::Layout layout) {
     return "";
 }
 
+// A number of k-means starts as typed: a whole number from 1 to kMaxKmeansStarts, blanks
+// around it forgiven as the programs forgive them.
+std::optional<int> KmeansStartsValue(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return std::nullopt;
+    const std::size_t last = text.find_last_not_of(" \t");
+    int value = 0;
+    const char* begin = text.data() + first;
+    const char* end = text.data() + last + 1;
+    const auto [stop, error] = std::from_chars(begin, end, value);
+    if (error != std::errc() || stop != end || value < 1 || value > kMaxKmeansStarts)
+        return std::nullopt;
+    return value;
+}
+
 // The line of the program's console output that says why it stopped.
 QString LastErrorLine(const QString& logPath, const QString& program) {
     QFile log(logPath);
@@ -146,6 +163,20 @@ bool RecordingBatch::convertSettings() {
     texts_ = SettingsTexts::Defaults(c);
     for (const auto& [name, value] : options_.settings) {
         const std::string given = "--set " + name + "=" + value;
+        // No line of param.tvn: these go to the programs' environment.
+        if (name == kKmeansStartsName) {
+            kmeansStarts_ = KmeansStartsValue(value);
+            if (!kmeansStarts_)
+                return fail(kRefused, given + ": K-Means Starts are a whole number from 1 to " +
+                                          std::to_string(kMaxKmeansStarts));
+            continue;
+        }
+        if (name == kNormalisationName) {
+            normalisation_ = ParseNormalisation(value);
+            if (!normalisation_)
+                return fail(kRefused, given + ": the normalisations are " + NormalisationNames());
+            continue;
+        }
         if (name == "cols")
             return fail(kRefused, given + ": cols follows the layout of the spike file (1 for "
                                           "--multicolumn, 0 for pairs) and cannot be set");
@@ -153,13 +184,9 @@ bool RecordingBatch::convertSettings() {
         const std::string named =
             setting ? given + " (" + Std(SettingsTexts::Captions().at(setting->field)) + ")"
                     : given;
-        if (!setting) {
-            std::string names;
-            for (const SettingName& s : SettingNames())
-                names += std::string(names.empty() ? "" : ", ") + s.name;
+        if (!setting)
             return fail(kRefused, given + ": no setting is called \"" + name +
-                                      "\"; the settings are " + names);
-        }
+                                      "\"; the settings are " + SetNames());
         const QString original = QString::fromStdString(value);
         QString text = original;
         QString message;
@@ -296,7 +323,12 @@ bool RecordingBatch::writeExchangeFiles() {
          << ": grafx=" << p.grafx << " grafy=" << p.grafy << " elecx=" << p.elecx
          << " elecy=" << p.elecy << " clases=" << p.clases << " spikad=" << p.spikad
          << " bin=" << Number(p.bin) << " ton=" << Number(p.ton) << " toff=" << Number(p.toff)
-         << " lag_max=" << p.lag_max << " cols=" << Number(p.multicolumnFlag) << std::endl;
+         << " lag_max=" << p.lag_max << " cols=" << Number(p.multicolumnFlag);
+    // Not in param.tvn, but what the programs run with; the names are those --set takes.
+    if (kmeansStarts_) out_ << ' ' << kKmeansStartsName << '=' << *kmeansStarts_;
+    if (normalisation_)
+        out_ << ' ' << kNormalisationName << '=' << NormalisationName(*normalisation_);
+    out_ << std::endl;
     return true;
 }
 
@@ -353,8 +385,9 @@ bool RecordingBatch::runStep(const Step& step, bool* finished) {
         figureDir.remove(old);
     const QString logPath = outPath(step.program + QStringLiteral(".log"));
 
-    // K-Means Starts come from the environment quorvex-batch itself was given.
-    QProcessEnvironment env = RunEnvironment(outDir_, std::nullopt);
+    // K-Means Starts and Curve Normalisation as given with --set; else, as for every other
+    // variable of the programs, whatever quorvex-batch itself was given.
+    QProcessEnvironment env = RunEnvironment(outDir_, kmeansStarts_, normalisation_);
     env.insert(QStringLiteral("QUORVEX_FIGURE_DIR"), figures);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     QProcess process;

@@ -7,9 +7,11 @@
 #include "exchange/ProgramLocator.h"
 #include "exchange/RoutineTable.h"
 #include "SettingsConversion.h"
+#include "exchange/CurveNormalisation.h"
 
 #include <QString>
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -72,6 +74,9 @@ private:
     QString outDir_;
     SettingsTexts texts_;
     ParamRecord params_;
+    // Given with --set; otherwise the programs inherit whatever quorvex-batch was given.
+    std::optional<int> kmeansStarts_;
+    std::optional<CurveNormalisation> normalisation_;
     std::vector<Step> steps_;
     DataSet data_;
     ExchangeLock lock_; // held from the first write on, inherited by the programs

@@ -152,6 +152,27 @@ TEST(BatchRun, RefusedSettingsAndCommandLinesNameTheirFaultAndWriteNothing) {
          "--set lag_max= (Maximum Lag): '' is not a valid integer value"},
         {base + QStringList{"--set", "cols=1"}, "cols follows the layout of the spike file"},
         {base + QStringList{"--set", "Bin=0.1"}, "no setting is called \"Bin\""},
+        {base + QStringList{"--set", "starts=10"},
+         "--set starts=10: no setting is called \"starts\"; the settings are grafx, grafy, "
+         "elecx, elecy, clases, spikad, bin, ton, toff, lag_max, identifier1, identifier2, "
+         "kmeans_starts, normalisation\n"},
+        // Refused before the first write although no program reads them from param.tvn.
+        {base + QStringList{"--set", "normalisation=shape"},
+         "--set normalisation=shape: the normalisations are none, peak, area, z-score\n"},
+        {base + QStringList{"--set", "normalisation="},
+         "--set normalisation=: the normalisations are none, peak, area, z-score\n"},
+        {base + QStringList{"--set", "normalisation=peak = 1"},
+         "--set normalisation=peak = 1: the normalisations are"},
+        {base + QStringList{"--set", "kmeans_starts=10", "--set", "kmeans_starts=0"},
+         "--set kmeans_starts=0: K-Means Starts are a whole number from 1 to 1000\n"},
+        {base + QStringList{"--set", "kmeans_starts=1001"},
+         "--set kmeans_starts=1001: K-Means Starts are a whole number from 1 to 1000\n"},
+        {base + QStringList{"--set", "kmeans_starts=2.5"}, "--set kmeans_starts=2.5: K-Means"},
+        {base + QStringList{"--set", "kmeans_starts=ten"}, "--set kmeans_starts=ten: K-Means"},
+        {base + QStringList{"--set", "kmeans_starts=-3"}, "--set kmeans_starts=-3: K-Means"},
+        {base + QStringList{"--set", "kmeans_starts=99999999999"},
+         "--set kmeans_starts=99999999999: K-Means"},
+        {base + QStringList{"--set", "kmeans_starts="}, "--set kmeans_starts=: K-Means"},
         {base + QStringList{"--set", "bin"}, "--set bin: expected NAME=VALUE"},
         {base + QStringList{"--run", "../unitclust"},
          "--run ../unitclust: not an analysis program"},
@@ -173,6 +194,62 @@ TEST(BatchRun, RefusedSettingsAndCommandLinesNameTheirFaultAndWriteNothing) {
         EXPECT_TRUE(Contains(run.err, c.message)) << run.err;
         EXPECT_EQ(run.out, "");
         EXPECT_FALSE(QFileInfo::exists(out));
+    }
+}
+
+// K-Means Starts and Curve Normalisation are no lines of param.tvn: given with --set they
+// reach the program in its environment over what quorvex-batch inherited, and the settings
+// line shows them; not given, whatever quorvex-batch inherited passes through as it was.
+TEST(BatchRun, KmeansStartsAndNormalisationReachTheProgramInItsEnvironment) {
+    QTemporaryDir scratch;
+    const QString programs = scratch.filePath("programs");
+    ASSERT_TRUE(QDir().mkpath(programs));
+    ASSERT_TRUE(QFile::copy(FAKE_ANALYSIS_PATH, programs + "/unitclust"));
+    QFile(programs + "/unitclust").setPermissions(QFileDevice::ExeOwner | QFileDevice::ReadOwner);
+    struct Case {
+        QStringList sets;
+        const char* inheritedStarts; // nullptr: not in quorvex-batch's environment
+        const char* inheritedNormalisation;
+        const char* seen; // the program's record of the two variables
+        const char* settingsEnd;
+    };
+    const Case cases[] = {
+        {{}, nullptr, nullptr, "kmeans-starts unset\nnormalisation unset\n", " cols=0\n"},
+        {{}, "7", "Peak", "kmeans-starts 7\nnormalisation Peak\n", " cols=0\n"},
+        {{"--set", "normalisation=Z score", "--set", "kmeans_starts= 010 "}, "7", "peak",
+         "kmeans-starts 10\nnormalisation z-score\n",
+         " cols=0 kmeans_starts=10 normalisation=z-score\n"},
+        {{"--set", "normalisation=AREA"}, "7", nullptr, "kmeans-starts 7\nnormalisation area\n",
+         " cols=0 normalisation=area\n"},
+        // The last of two is taken, as for the param.tvn settings.
+        {{"--set", "kmeans_starts=1000", "--set", "kmeans_starts=1", "--set",
+          "normalisation=none"},
+         nullptr, "z-score", "kmeans-starts 1\nnormalisation none\n",
+         " cols=0 kmeans_starts=1 normalisation=none\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sets.join(' ').toStdString() + " inherited " +
+                     (c.inheritedStarts ? c.inheritedStarts : "-") + " " +
+                     (c.inheritedNormalisation ? c.inheritedNormalisation : "-"));
+        const QString out = scratch.filePath("out");
+        const auto run = quorvex::testing::RunProcess(
+            QUORVEX_BATCH_PATH,
+            QStringList{"--pairs", SampleFile("planted_responses_pairs.txt"), "--set", "toff=0.5"} +
+                c.sets + QStringList{"--run", "unitclust", "--programs", programs, "--out", out},
+            quorvex::testing::EnvironmentWith(
+                {{"QUORVEX_FAKE_BEHAVIOUR", "mark"},
+                 {"QUORVEX_KMEANS_STARTS", c.inheritedStarts},
+                 {"QUORVEX_NORMALISATION", c.inheritedNormalisation}}),
+            {}, 300000);
+        ASSERT_EQ(run.status, 0) << run.out << run.err;
+        EXPECT_TRUE(readFile(out + "/fake-run.txt").contains(c.seen))
+            << readFile(out + "/fake-run.txt").toStdString();
+        const std::size_t settings = run.out.find("\nsettings: ");
+        ASSERT_NE(settings, std::string::npos) << run.out;
+        const std::size_t lineEnd = run.out.find('\n', settings + 1);
+        const std::string line = run.out.substr(settings, lineEnd - settings + 1);
+        EXPECT_TRUE(EndsWith(QByteArray::fromStdString(line), c.settingsEnd)) << line;
+        QDir(out).removeRecursively();
     }
 }
 

@@ -11,6 +11,7 @@
 #include "TestFiles.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -172,6 +173,40 @@ private slots:
         init();
         QCOMPARE(form_->findChild<QSpinBox*>("kMeansStartsBox")->value(), 10);
         form_->findChild<QSpinBox*>("kMeansStartsBox")->setValue(1);
+    }
+
+    // "Curve Normalisation" likewise: each entry of the box reaches the program by the name
+    // the programs know, and the choice is still made when the workbench starts again.
+    void curveNormalisationReachesTheProgramAndIsKept() {
+        openWithStimulus();
+        installProgram("autoclust");
+        setBehaviour("mark");
+        QComboBox* box = form_->findChild<QComboBox*>("curveNormalisationBox");
+        QVERIFY(box);
+        QCOMPARE(box->currentText(), QString("none"));
+        const struct {
+            const char* text;
+            const char* name;
+        } entries[] = {{"z-score", "z-score"}, {"area = 1", "area"}, {"none", "none"},
+                       {"peak = 1", "peak"}};
+        QCOMPARE(box->count(), int(std::size(entries)));
+        for (const auto& entry : entries) {
+            const int index = box->findText(entry.text);
+            QVERIFY2(index >= 0, entry.text);
+            box->setCurrentIndex(index);
+            form_->action("autocorrelationAction")->trigger();
+            const QByteArray run = readFile(exchangeFile("fake-run.txt"));
+            QVERIFY2(run.contains(QByteArray("normalisation ") + entry.name + "\n"),
+                     run.constData());
+            QCOMPARE(dialogs_->messages.last(), kSucceeded);
+        }
+
+        form_->findChild<QComboBox*>("curveNormalisationBox")->setCurrentText("area = 1");
+        cleanup();
+        init();
+        box = form_->findChild<QComboBox*>("curveNormalisationBox");
+        QCOMPARE(box->currentText(), QString("area = 1"));
+        box->setCurrentText("none");
     }
 
     // "Rate Histograms" has its program now, so the menu shows it; it runs freqclust2.

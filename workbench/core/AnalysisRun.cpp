@@ -18,11 +18,15 @@ bool MissesStimulus(Routine routine, const DataSet& data) {
 }
 
 QProcessEnvironment RunEnvironment(const QString& exchangeDir, std::optional<int> kmeansStarts,
+                                   std::optional<CurveNormalisation> normalisation,
                                    QProcessEnvironment base) {
     QProcessEnvironment env = AnalysisProgramEnvironment(std::move(base));
     env.insert(QString::fromLatin1(kExchangeDirVariable), exchangeDir);
     if (kmeansStarts)
         env.insert(QString::fromLatin1(kKmeansStartsVariable), QString::number(*kmeansStarts));
+    if (normalisation)
+        env.insert(QString::fromLatin1(kNormalisationVariable),
+                   QString::fromStdString(std::string(NormalisationName(*normalisation))));
     return env;
 }
 

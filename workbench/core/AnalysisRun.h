@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DataSet.h"
+#include "exchange/CurveNormalisation.h"
 #include "exchange/ExchangeFiles.h"
 #include "exchange/RoutineTable.h"
 
@@ -26,9 +27,11 @@ bool MissesStimulus(Routine routine, const DataSet& data);
 bool WindowIsEmpty(Routine routine, double ton, double toff);
 
 // What an analysis program gets to run with: base, with the exchange directory it is to use,
-// K-Means Starts when the caller chose them (else whatever base holds) and glibc's malloc
-// asked to back the heap with transparent huge pages (see AnalysisProgramEnvironment).
+// K-Means Starts and Curve Normalisation where the caller chose them (else whatever base
+// holds) and glibc's malloc asked to back the heap with transparent huge pages (see
+// AnalysisProgramEnvironment).
 QProcessEnvironment RunEnvironment(const QString& exchangeDir, std::optional<int> kmeansStarts,
+                                   std::optional<CurveNormalisation> normalisation,
                                    QProcessEnvironment base = QProcessEnvironment::systemEnvironment());
 
 // The line of a program's output that says why it stopped: its own last "<program>: error:"

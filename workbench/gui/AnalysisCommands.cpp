@@ -152,7 +152,8 @@ void AnalysisCommands::RunRoutine() {
     emit runningChanged(true);
     const AnalysisLauncher::Result result = launcher_->run(
         program, ExchangeDirectory(),
-        RunEnvironment(ExchangeDirectory(), ctx_.settings->kMeansStarts()));
+        RunEnvironment(ExchangeDirectory(), ctx_.settings->kMeansStarts(),
+                       ctx_.settings->curveNormalisation()));
     emit runningChanged(false);
     if (result != AnalysisLauncher::Result::FailedToStart) emit programRan(routine);
 

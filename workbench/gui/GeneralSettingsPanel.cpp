@@ -1,7 +1,9 @@
 #include "GeneralSettingsPanel.h"
 
+#include "CurveNormalisationSetting.h"
 #include "KmeansStartsSetting.h"
 
+#include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -35,6 +37,26 @@ constexpr FieldDescription kFields[GeneralSettingsPanel::FieldCount] = {
     {"userIdentifier1Edit", "Value that marks a stimulus event in a spike file"},
     {"userIdentifier2Edit", "Second stimulus mark (pairs files only)"},
 };
+
+// The box says what each scaling does; the programs and the preferences know it by its
+// NormalisationName.
+struct NormalisationChoice {
+    CurveNormalisation value;
+    const char* text;
+};
+constexpr NormalisationChoice kNormalisationChoices[] = {
+    {CurveNormalisation::None, "none"},
+    {CurveNormalisation::Peak, "peak = 1"},
+    {CurveNormalisation::Area, "area = 1"},
+    {CurveNormalisation::ZScore, "z-score"},
+};
+
+QLabel* sunkenCaption(const QString& text) {
+    auto* caption = new QLabel(text);
+    caption->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    caption->setMargin(2);
+    return caption;
+}
 
 QToolButton* chartButton(const QString& name, const QString& hint, const QIcon& icon) {
     auto* button = new QToolButton;
@@ -83,9 +105,7 @@ GeneralSettingsPanel::GeneralSettingsPanel(QWidget* parent)
 
     const SettingsTexts defaults = SettingsTexts::Defaults(locale());
     for (int i = 0; i < FieldCount; ++i) {
-        auto* caption = new QLabel(SettingsTexts::Captions().at(i));
-        caption->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        caption->setMargin(2);
+        QLabel* caption = sunkenCaption(SettingsTexts::Captions().at(i));
         auto* edit = new QLineEdit(*defaults.field(i));
         edit->setObjectName(QString::fromLatin1(kFields[i].objectName));
         edit->setToolTip(QString::fromLatin1(kFields[i].hint));
@@ -95,10 +115,9 @@ GeneralSettingsPanel::GeneralSettingsPanel(QWidget* parent)
         grid->addWidget(caption, i + 1, 0);
         grid->addWidget(edit, i + 1, 1);
     }
-    // Not one of the twelve parameter file fields: the programs get it in their environment.
-    auto* startsCaption = new QLabel(QStringLiteral("K-Means Starts"));
-    startsCaption->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    startsCaption->setMargin(2);
+    // K-Means Starts and Curve Normalisation are not among the twelve parameter file fields:
+    // the programs get them in their environment.
+    QLabel* startsCaption = sunkenCaption(QStringLiteral("K-Means Starts"));
     kMeansStartsBox_ = new QSpinBox;
     kMeansStartsBox_->setObjectName(QStringLiteral("kMeansStartsBox"));
     kMeansStartsBox_->setToolTip(
@@ -112,12 +131,35 @@ GeneralSettingsPanel::GeneralSettingsPanel(QWidget* parent)
             [](int starts) { SaveKmeansStarts(starts); });
     grid->addWidget(startsCaption, FieldCount + 1, 0);
     grid->addWidget(kMeansStartsBox_, FieldCount + 1, 1);
-    grid->setRowStretch(FieldCount + 2, 1);
+
+    QLabel* normalisationCaption = sunkenCaption(QStringLiteral("Curve Normalisation"));
+    curveNormalisationBox_ = new QComboBox;
+    curveNormalisationBox_->setObjectName(QStringLiteral("curveNormalisationBox"));
+    curveNormalisationBox_->setToolTip(
+        QStringLiteral("How each unit's curve is scaled before the k-means classification: "
+                       "counts (none) cluster by how much a unit fires, a scaled curve clusters "
+                       "by its shape whatever the rate"));
+    for (const NormalisationChoice& choice : kNormalisationChoices)
+        curveNormalisationBox_->addItem(QString::fromLatin1(choice.text),
+                                        static_cast<int>(choice.value));
+    curveNormalisationBox_->setCurrentIndex(
+        curveNormalisationBox_->findData(static_cast<int>(LoadCurveNormalisation())));
+    curveNormalisationBox_->setMaximumWidth(80);
+    normalisationCaption->setBuddy(curveNormalisationBox_);
+    connect(curveNormalisationBox_, &QComboBox::currentIndexChanged, this,
+            [this] { SaveCurveNormalisation(curveNormalisation()); });
+    grid->addWidget(normalisationCaption, FieldCount + 2, 0);
+    grid->addWidget(curveNormalisationBox_, FieldCount + 2, 1);
+    grid->setRowStretch(FieldCount + 3, 1);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
 }
 
 int GeneralSettingsPanel::kMeansStarts() const {
     return kMeansStartsBox_->value();
+}
+
+CurveNormalisation GeneralSettingsPanel::curveNormalisation() const {
+    return static_cast<CurveNormalisation>(curveNormalisationBox_->currentData().toInt());
 }
 
 SettingsTexts GeneralSettingsPanel::texts() const {

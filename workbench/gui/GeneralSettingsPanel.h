@@ -1,9 +1,11 @@
 #pragma once
 
 #include "SettingsConversion.h"
+#include "exchange/CurveNormalisation.h"
 
 #include <QGroupBox>
 
+class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
@@ -47,6 +49,9 @@ public:
     // "K-Means Starts": kept between runs of the workbench; changes are stored at once.
     int kMeansStarts() const;
     QSpinBox* kMeansStartsBox() const { return kMeansStartsBox_; }
+    // "Curve Normalisation": kept and stored the same way.
+    CurveNormalisation curveNormalisation() const;
+    QComboBox* curveNormalisationBox() const { return curveNormalisationBox_; }
 
     QPushButton* saveChangesButton() const { return saveChangesButton_; }
     QToolButton* plotRasterButton() const { return plotRasterButton_; }
@@ -60,6 +65,7 @@ signals:
 private:
     QLineEdit* edits_[FieldCount] = {};
     QSpinBox* kMeansStartsBox_ = nullptr;
+    QComboBox* curveNormalisationBox_ = nullptr;
     QPushButton* saveChangesButton_ = nullptr;
     QToolButton* plotRasterButton_ = nullptr;
     QToolButton* clearChartButton_ = nullptr;

@@ -1,8 +1,8 @@
 // Stands in for an analysis program in the launcher tests. What it does is chosen by the
 // environment it inherits from the workbench:
 //   QUORVEX_FAKE_BEHAVIOUR = mark | nomark | crash | wait:<ms>
-// It records its arguments, working directory and the k-means starts it was given in
-// fake-run.txt in the exchange directory,
+// It records its arguments, working directory and the k-means starts and curve normalisation
+// it was given in fake-run.txt in the exchange directory,
 // prints a line on each output stream, and "mark" and "wait" write the completion mark.
 #include <chrono>
 #include <cstdio>
@@ -21,9 +21,11 @@ int main(int argc, char**) {
     {
         std::ofstream run(exchange / "fake-run.txt");
         const char* starts = std::getenv("QUORVEX_KMEANS_STARTS");
+        const char* normalisation = std::getenv("QUORVEX_NORMALISATION");
         run << "arguments " << (argc - 1) << "\n"
             << "cwd " << std::filesystem::current_path().string() << "\n"
-            << "kmeans-starts " << (starts ? starts : "unset") << "\n";
+            << "kmeans-starts " << (starts ? starts : "unset") << "\n"
+            << "normalisation " << (normalisation ? normalisation : "unset") << "\n";
         const char* tunables = std::getenv("GLIBC_TUNABLES");
         run << "tunables " << (tunables ? tunables : "unset") << "\n";
     }
