@@ -82,12 +82,15 @@ void hintdifcols(const GridMatrix& w, std::optional<double> maxM, std::optional<
               [&](int row, int column) { return levels.at(row, column).colour; });
 }
 
-void DrawClassMap(const GridMatrix& map, int classes, const std::string& title) {
+void DrawClassMap(const GridMatrix& map, int classes, const std::string& title,
+                  const std::string& note) {
     qvrt::Axes& ax = DrawTiles(map.rows(), map.cols(), [&](int row, int column) {
         const double c = map.at(row, column);
         return c >= 1 ? ClassColour(static_cast<int>(c)) : kEmptyCellColour;
     });
     ax.setTitle(title, 12);
+    // Dark red: units missing from the map are worth a look before the map is trusted.
+    ax.setNote(note, 9, {0.7, 0, 0});
     std::vector<qvrt::LegendEntry> legend;
     for (int c = 1; c <= classes; ++c)
         legend.push_back({"class " + std::to_string(c), ToRuntime(ClassColour(c))});
@@ -96,6 +99,15 @@ void DrawClassMap(const GridMatrix& map, int classes, const std::string& title) 
     // Room on the right for the legend box.
     const qvrt::AxesPosition p = qvrt::Figure::DefaultPosition;
     ax.setPosition({p.left - 0.04, p.bottom, p.width - 0.14, p.height});
+}
+
+std::string OutsideGridNote(std::size_t units, int elecx, int elecy) {
+    if (units == 0) return {};
+    // The multiplication sign in UTF-8, which the figure's texts are read as, whatever the
+    // compiler's own character set.
+    const std::string grid = std::to_string(elecx) + " \xc3\x97 " + std::to_string(elecy) + " grid";
+    if (units == 1) return "1 unit lies outside the " + grid;
+    return std::to_string(units) + " units lie outside the " + grid;
 }
 
 } // namespace quorvex::unitclust

@@ -2,6 +2,7 @@
 
 #include "GridMatrix.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -16,7 +17,14 @@ void hintdifcols(const GridMatrix& w, std::optional<double> maxM = {},
 
 // The class map of a run: the grid drawn as hintdifcols draws it, but each class 1 .. classes
 // in a colour of its own (ClassColour) and empty cells grey whatever classes are on the map,
-// with a legend of the classes and "no unit", and the title naming the analysis.
-void DrawClassMap(const GridMatrix& map, int classes, const std::string& title);
+// with a legend of the classes and "no unit", the title naming the analysis and, when not
+// empty, the note under the axis label (see OutsideGridNote).
+void DrawClassMap(const GridMatrix& map, int classes, const std::string& title,
+                  const std::string& note = {});
+
+// The class map's count of the units that have no cell on the elecx x elecy grid, as the
+// figure shows it: "1 unit lies outside the 10 × 10 grid", "3 units lie outside …"; empty
+// when there is none. A missing unit cannot be seen on the map itself.
+std::string OutsideGridNote(std::size_t units, int elecx, int elecy);
 
 } // namespace quorvex::unitclust

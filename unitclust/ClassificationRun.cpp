@@ -130,12 +130,23 @@ void EchoResultFileId(const fs::path& path) {
     qvrt::closeFile(fid);
 }
 
-// A unit whose code would put it in grid column 0 is left off the map rather than ending the
-// run; the user is told which one, since the map alone cannot show a missing unit.
-std::string ColumnZeroNote(double code, bool multicolumn) {
-    std::string text = "Unit " + qvrt::shortestText(code);
-    if (!multicolumn) text += " (" + qvrt::format("%.1f", UnitLabel(code, false)) + ")";
-    return text + " is left off the class map: its code falls in grid column 0.";
+// The figure counts the units that have no cell on the grid; this line names them, all on one
+// line so that it is not lost among the echoes. The grid is written "10 x 10" here: the
+// workbench reads the console in the user's locale, which need not know the sign the figure
+// uses.
+std::string OutsideGridLine(const std::vector<int>& outside, const std::vector<double>& cel,
+                            bool multicolumn, int elecx, int elecy) {
+    std::string units;
+    for (const int i : outside) {
+        const double code = cel[static_cast<std::size_t>(i)];
+        if (!units.empty()) units += ", ";
+        units += qvrt::shortestText(code);
+        if (!multicolumn) units += " (" + qvrt::format("%.1f", UnitLabel(code, false)) + ")";
+    }
+    const std::string grid = std::to_string(elecx) + " x " + std::to_string(elecy) + " grid";
+    if (outside.size() == 1)
+        return "Unit " + units + " lies outside the " + grid + " and is not on the class map.";
+    return "Units " + units + " lie outside the " + grid + " and are not on the class map.";
 }
 
 void Check(bool ok, const std::string& error) {
@@ -201,10 +212,11 @@ void DrawClassMapOf(const CurveAnalysis& analysis, const std::vector<int>& clust
     const int elecy = static_cast<int>(s.elecy);
     const GridLocation grid =
         multicolumn ? locespcols(classes, cel, elecx, elecy) : locesp(classes, cel, elecx, elecy);
-    for (const int i : grid.columnZero)
-        Console::disp(ColumnZeroNote(cel[static_cast<std::size_t>(i)], multicolumn));
+    if (!grid.outside.empty())
+        Console::disp(OutsideGridLine(grid.outside, cel, multicolumn, elecx, elecy));
     qvrt::figure();
-    DrawClassMap(grid.map, static_cast<int>(s.clases), analysis.title());
+    DrawClassMap(grid.map, static_cast<int>(s.clases), analysis.title(),
+                 OutsideGridNote(grid.outside.size(), elecx, elecy));
 }
 
 } // namespace

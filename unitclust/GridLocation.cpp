@@ -1,32 +1,52 @@
 #include "GridLocation.h"
 
+#include "exchange/UnitCode.h"
+
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 
 namespace quorvex::unitclust {
 
 namespace {
 
-// rowWidth is the code span of one grid row; strictBelow selects "code < width x row" (pairs,
-// where the next row starts at the multiple) over "code <= width x row" (multicolumn, where
-// the multiple is the last electrode of the row).
-GridLocation Place(std::span<const double> values, std::span<const double> codes, double rowWidth,
-                   int elecy, bool strictBelow) {
+struct Cell {
+    int row, column;
+};
+
+using CellOf = std::optional<Cell> (*)(double code, int elecx, int elecy);
+
+// The comparisons are made on doubles before any cast, so that a NaN, an infinite or a huge
+// code lands outside the grid instead of on a cell picked by an overflowing conversion.
+std::optional<Cell> PairsCell(double code, int elecx, int elecy) {
+    const double whole = std::floor(code);
+    if (!(whole >= 0)) return std::nullopt;
+    const double electrode = std::floor(whole / kSubunitsPerElectrode);
+    const double row = std::floor(electrode / elecx) + 1;
+    if (!(row <= elecy)) return std::nullopt;
+    const int e = static_cast<int>(electrode);
+    const int subunit = static_cast<int>(whole - kSubunitsPerElectrode * electrode);
+    return Cell{static_cast<int>(row), kSubunitsPerElectrode * (e % elecx) + subunit + 1};
+}
+
+std::optional<Cell> MulticolumnCell(double code, int elecx, int elecy) {
+    const double whole = std::floor(code);
+    if (!(whole >= 1 && whole <= static_cast<double>(elecx) * elecy)) return std::nullopt;
+    const int k = static_cast<int>(whole) - 1;
+    return Cell{k / elecx + 1, k % elecx + 1};
+}
+
+GridLocation Place(std::span<const double> values, std::span<const double> codes, int elecx,
+                   int elecy, CellOf cellOf) {
     if (values.size() != codes.size())
         throw std::invalid_argument("One value per unit code is needed");
+    if (elecx < 1 || elecy < 1) throw std::invalid_argument("The grid needs a row and a column");
     GridLocation out;
     for (std::size_t i = 0; i < codes.size(); ++i) {
-        const double code = codes[i];
-        for (int j = 1; j <= elecy; ++j) {
-            const double limit = rowWidth * j;
-            if (!(strictBelow ? code < limit : code <= limit)) continue;
-            const double column = std::floor(code - rowWidth * (j - 1));
-            if (column < 1.0)
-                out.columnZero.push_back(static_cast<int>(i));
-            else
-                out.map.set(j, static_cast<int>(column), values[i]);
-            break;
-        }
+        if (const std::optional<Cell> cell = cellOf(codes[i], elecx, elecy))
+            out.map.set(cell->row, cell->column, values[i]);
+        else
+            out.outside.push_back(static_cast<int>(i));
     }
     return out;
 }
@@ -35,12 +55,12 @@ GridLocation Place(std::span<const double> values, std::span<const double> codes
 
 GridLocation locesp(std::span<const double> values, std::span<const double> codes, int elecx,
                     int elecy) {
-    return Place(values, codes, 5.0 * elecx, elecy, true);
+    return Place(values, codes, elecx, elecy, PairsCell);
 }
 
 GridLocation locespcols(std::span<const double> values, std::span<const double> codes, int elecx,
                         int elecy) {
-    return Place(values, codes, static_cast<double>(elecx), elecy, false);
+    return Place(values, codes, elecx, elecy, MulticolumnCell);
 }
 
 } // namespace quorvex::unitclust

@@ -118,11 +118,11 @@ void Axes::clear(bool resetProperties) {
     xs_.shrink_to_fit();
     ys_.shrink_to_fit();
     drawingValues_.reset();
-    title_ = xLabel_ = yLabel_ = text("", 0, {});
+    title_ = xLabel_ = yLabel_ = note_ = text("", 0, {});
     legend_.clear();
     if (!resetProperties) return;
     fontSize_ = defaultFontSize_;
-    title_ = xLabel_ = yLabel_ = text("", 0, {});
+    title_ = xLabel_ = yLabel_ = note_ = text("", 0, {});
     xMode_ = yMode_ = LimitMode::Auto;
     xLim_ = yLim_ = {0.0, 1.0};
     xTicks_.reset();
@@ -232,6 +232,10 @@ void Axes::setXLabel(std::string content, double fontSize, Rgb colour) {
 
 void Axes::setYLabel(std::string content, double fontSize, Rgb colour) {
     yLabel_ = text(std::move(content), fontSize, colour);
+}
+
+void Axes::setNote(std::string content, double fontSize, Rgb colour) {
+    note_ = text(std::move(content), fontSize, colour);
 }
 
 } // namespace qvrt

@@ -510,6 +510,10 @@ void paintAxes(const Axes& axes, QPainter& painter, const QRectF& area, double s
     drawText(axes.xlabel(),
              QRectF(box.left() - box.width(), xLabelTop, 3 * box.width(), xLabelHeight),
              Qt::AlignHCenter | Qt::AlignTop, false);
+    const double noteHeight = QFontMetricsF(fontOf(axes.note().fontSize, scale)).height();
+    const double noteTop = xLabelTop + (axes.xlabel().text.empty() ? 0 : xLabelHeight + gap);
+    drawText(axes.note(), QRectF(box.left() - box.width(), noteTop, 3 * box.width(), noteHeight),
+             Qt::AlignHCenter | Qt::AlignTop, false);
     const double yLabelHeight = QFontMetricsF(fontOf(axes.ylabel().fontSize, scale)).height();
     const double yLabelRight = box.left() - gap - yLabelWidth - gap;
     drawText(axes.ylabel(),

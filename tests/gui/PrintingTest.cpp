@@ -219,7 +219,7 @@ private slots:
             ScriptedDialogs dialogs;
             const PrintOutcome outcome = PrintList(nullptr, dialogs, NumberedLines(3), ListFont());
             QCOMPARE(dialogs.errors, QStringList());
-            QCOMPARE(dialogs.messages, QStringList{"1 pages printed"});
+            QCOMPARE(dialogs.messages, QStringList{"1 page printed"});
             QCOMPARE(outcome.pages, 1);
             const PdfDocument doc = ReadPdf(out);
             QVERIFY2(doc.error.isEmpty(), qPrintable(doc.error));
@@ -230,6 +230,21 @@ private slots:
             QVERIFY_NEAR(first->box.top(), textLeft, 1.5);
             QVERIFY_NEAR(doc.pages[0].find("line0001")->box.top(), textLeft + 12, 1.5);
         }
+    }
+
+    // The box counts what came out of the printer, in the plural once there is more than one.
+    void aPrinterReportsSeveralPagesInThePlural() {
+        const QString out = file("printer-several.pdf");
+        SetDefaultPrinterSource([&] { return PdfPrinter(out); });
+        ScriptedDialogs dialogs;
+        const PrintOutcome outcome = PrintList(nullptr, dialogs, NumberedLines(150), ListFont());
+        QCOMPARE(dialogs.errors, QStringList());
+        const PdfDocument doc = ReadPdf(out);
+        QVERIFY2(doc.error.isEmpty(), qPrintable(doc.error));
+        QVERIFY(doc.pages.size() >= 2);
+        QCOMPARE(outcome.pages, int(doc.pages.size()));
+        QCOMPARE(dialogs.messages,
+                 QStringList{QStringLiteral("%1 pages printed").arg(doc.pages.size())});
     }
 
     void aLongLineIsClippedAtTheTextAreaNotWrapped() {

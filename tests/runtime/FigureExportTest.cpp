@@ -148,3 +148,40 @@ TEST_F(FigureExportTest, ALegendShowsItsSwatchesBesideTheAxes) {
     EXPECT_TRUE(axes.legend().empty());
     EXPECT_EQ(countPixels(FigureExport::image(f), QColor::fromRgbF(1, 0.5f, 0), 2), 0);
 }
+
+// The note goes under the x label, inside the figure, and a clear takes it away with the
+// other texts.
+TEST_F(FigureExportTest, ANoteStandsUnderTheXLabel) {
+    Figure& f = figure();
+    Axes& axes = f.gca();
+    axes.plot(Matrix{{0, 1}}, Matrix{{0, 1}}, 'k');
+    axes.setXLabel("Electrodes X", 10, {0, 0, 1});
+    axes.setNote("3 units lie outside the 10 \xc3\x97 10 grid", 9, {1, 0, 0});
+    const QImage image = FigureExport::image(f);
+    // Rows holding ink of a colour, its faintest anti-aliased edges left out.
+    auto rowsOf = [&](const QColor& colour) {
+        std::vector<int> rows;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (std::abs(c.red() - colour.red()) <= 60 &&
+                    std::abs(c.green() - colour.green()) <= 60 &&
+                    std::abs(c.blue() - colour.blue()) <= 60) {
+                    rows.push_back(y);
+                    break;
+                }
+            }
+        return rows;
+    };
+    const std::vector<int> label = rowsOf(QColor(0, 0, 255));
+    const std::vector<int> note = rowsOf(QColor(255, 0, 0));
+    ASSERT_FALSE(label.empty());
+    ASSERT_GE(note.size(), 5u);
+    const int boxBottom = pixelOf(f, axes, 0, 0).y();
+    EXPECT_GT(label.front(), boxBottom);
+    EXPECT_GT(note.front(), label.back());
+    EXPECT_LT(note.back(), image.height() - 1);
+
+    axes.clear();
+    EXPECT_EQ(countPixels(FigureExport::image(f), QColor(255, 0, 0), 60), 0);
+}

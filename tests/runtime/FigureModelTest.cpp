@@ -104,10 +104,12 @@ TEST_F(FigureModelTest, ClearWithResetRemovesDrawingsAndRestoresProperties) {
     axes.setColor({0.6, 0.6, 0.6});
     axes.setGrid(true);
     axes.setTitle("old", 7, {0, 0, 1});
+    axes.setNote("2 units lie outside the grid", 9);
 
     axes.clear(false); // cla: drawings and texts go, properties stay
     EXPECT_TRUE(axes.drawings().empty());
     EXPECT_TRUE(axes.title().text.empty());
+    EXPECT_TRUE(axes.note().text.empty());
     EXPECT_TRUE(axes.yReversed());
     EXPECT_EQ(axes.xlim(), std::make_pair(0.5, 3.5));
 

@@ -225,23 +225,68 @@ TEST(UnitclustRun, TheSeedRepeatsAClassificationAndTheClockSeedIsEchoed) {
     EXPECT_NE(bad.err.find("QUORVEX_SEED"), std::string::npos) << bad.err;
 }
 
-// Pairs mode with two electrodes per grid row: code 10 (electrode 2, sub-unit 0) begins the
-// second row and would sit in its column 0. It stays in every result file, is named on the
-// console and the run finishes.
-TEST(UnitclustRun, AUnitInGridColumnZeroIsNamedAndKeptOutOfTheMapOnly) {
-    ExchangeRun x;
-    ParamRecord p = SmallParam();
-    p.elecx = 2;
-    p.elecy = 2;
-    x.writeInputs(Units(3, 9), TwoStimuli(), p); // codes 9, 10, 11
-    const auto run = x.run();
-    ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(x.read("param.data"), "3 3\n9\n10\n11\n");
-    EXPECT_NE(run.out.find("Unit 10 (2.0) is left off the class map"), std::string::npos)
-        << run.out;
-    EXPECT_EQ(run.out.find("Unit 9 "), std::string::npos);
-    EXPECT_EQ(run.out.find("Unit 11 "), std::string::npos);
-    EXPECT_TRUE(EndsWith(x.read("param.tvn"), "3.000000"));
+// On a 2 x 2 grid of electrodes 0 to 3 (codes 0 .. 19 in pairs mode, 1 .. 4 in multicolumn
+// mode) the units past it stay in every result file; the class map counts them in a line of
+// its own and the console names them, all on one line. Electrode 2.0, the first of grid row 2,
+// is on the map like any other.
+TEST(UnitclustRun, UnitsOutsideTheGridAreCountedOnTheClassMapAndNamedOnTheConsole) {
+    struct Case {
+        bool multicolumn;
+        std::vector<int> codes;
+        const char* console; // empty: no unit lies outside
+        const char* figure;
+    };
+    const Case cases[] = {
+        {false, {9, 10, 19}, "", ""},
+        {false,
+         {9, 10, 20, 27},
+         "Units 20 (4.0), 27 (5.2) lie outside the 2 x 2 grid and are not on the class map.\n",
+         "2 units lie outside the 2 \xc3\x97 2 grid"},
+        {false,
+         {1, 2, 20},
+         "Unit 20 (4.0) lies outside the 2 x 2 grid and is not on the class map.\n",
+         "1 unit lies outside the 2 \xc3\x97 2 grid"},
+        {true,
+         {1, 4, 5},
+         "Unit 5 lies outside the 2 x 2 grid and is not on the class map.\n",
+         "1 unit lies outside the 2 \xc3\x97 2 grid"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << (c.multicolumn ? "multicolumn " : "pairs ") << c.codes.back());
+        ExchangeRun x;
+        ParamRecord p = SmallParam();
+        p.elecx = 2;
+        p.elecy = 2;
+        p.multicolumnFlag = c.multicolumn ? 1 : 0;
+        const auto all = Units(30);
+        std::map<int, std::vector<double>> units;
+        std::string codes;
+        for (const int code : c.codes) {
+            units[code] = all.at(1 + code % 30);
+            codes += std::to_string(code) + "\n";
+        }
+        x.writeInputs(units, TwoStimuli(), p);
+        const auto run = x.run();
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(x.read("param.data"), "3 " + std::to_string(c.codes.size()) + "\n" + codes);
+        EXPECT_TRUE(EndsWith(x.read("param.tvn"), "3.000000"));
+        EXPECT_EQ(run.out.find("column 0"), std::string::npos) << run.out;
+
+        // The class map is the last figure; its SVG keeps the texts as text.
+        const std::string map =
+            x.figures.Contents("figure-" + std::to_string(x.savedFigures()) + ".svg");
+        ASSERT_NE(map.find("PSTH classes"), std::string::npos);
+        if (*c.console == '\0') {
+            EXPECT_EQ(run.out.find("outside the"), std::string::npos) << run.out;
+            EXPECT_EQ(map.find("outside the"), std::string::npos);
+            continue;
+        }
+        EXPECT_NE(run.out.find(c.console), std::string::npos) << run.out;
+        // One line names them all.
+        EXPECT_EQ(run.out.find("outside the"), run.out.rfind("outside the")) << run.out;
+        EXPECT_NE(map.find(c.figure), std::string::npos) << c.figure;
+    }
 }
 
 // With a window of 0.2 .. 0.4 s, a spike 0.22 s after the stimulus is 0.02 s into the window

@@ -150,10 +150,13 @@ private:
     std::string temporary_;
 };
 
+// "1 page", "2 pages": the box reads as a sentence whatever the count.
+QString PageCount(int pages) {
+    return pages == 1 ? QStringLiteral("1 page") : QStringLiteral("%1 pages").arg(pages);
+}
+
 QString PdfSavedMessage(int pages, const QString& path) {
-    const QString native = QDir::toNativeSeparators(path);
-    if (pages == 1) return QStringLiteral("1 page saved as PDF %1").arg(native);
-    return QStringLiteral("%1 pages saved as PDF %2").arg(pages).arg(native);
+    return PageCount(pages) + QStringLiteral(" saved as PDF ") + QDir::toNativeSeparators(path);
 }
 
 // Runs the printer part of a print command and tells the user how it went.
@@ -168,7 +171,7 @@ PrintOutcome RunPrintCommand(QWidget* parent, UserDialogs& dialogs, Print print)
             dialogs.error(parent, result.error);
             return {};
         }
-        dialogs.message(parent, QStringLiteral("%1 pages printed").arg(result.pages));
+        dialogs.message(parent, PageCount(result.pages) + QStringLiteral(" printed"));
         return {result.pages, {}};
     }
 

@@ -50,10 +50,10 @@ struct PrintOutcome {
 };
 
 // The print command of every text list: prints lines in the list's own font on the default
-// printer, then tells the user "%d pages printed". When there is no printer the pages go into
-// a PDF file the user chooses, which is replaced only by a whole new document ("%d pages saved
-// as PDF <file>"); a failed write leaves the old file as it was. Failures are shown in the
-// error box.
+// printer, then tells the user "1 page printed" or "%d pages printed". When there is no printer
+// the pages go into a PDF file the user chooses, which is replaced only by a whole new document
+// ("1 page saved as PDF <file>", "%d pages saved as PDF <file>"); a failed write leaves the old
+// file as it was. Failures are shown in the error box.
 PrintOutcome PrintList(QWidget* parent, UserDialogs& dialogs, const QStringList& lines,
                        const QFont& font);
 

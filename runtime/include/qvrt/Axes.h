@@ -154,6 +154,10 @@ public:
     const AxesText& title() const { return title_; }
     const AxesText& xlabel() const { return xLabel_; }
     const AxesText& ylabel() const { return yLabel_; }
+    // A line under the x label, centred like it: what the plot area cannot show, such as the
+    // units a map leaves out. Cleared with the other texts.
+    void setNote(std::string text, double fontSize = 0, Rgb colour = {});
+    const AxesText& note() const { return note_; }
 
     // legend: a box of colour swatches with their texts beside the axes, at the right; empty
     // for none. Cleared with the texts.
@@ -193,7 +197,7 @@ private:
     Rgb colour_{1, 1, 1};
     bool hold_ = false;
     bool grid_ = false;
-    AxesText title_, xLabel_, yLabel_;
+    AxesText title_, xLabel_, yLabel_, note_;
     std::vector<LegendEntry> legend_;
 };
 
