@@ -69,6 +69,11 @@ struct Workbench {
     int messageStart = 0;
 };
 
+const QString kNoConditionedSpikes =
+    "No conditioned spikes: no One Window or Sweep Windows on this recording";
+const QString kPassColumns = "Velocity        Correlated CS   Channels with CS";
+const QString kSweepColumns = "Velocity      Correlated CS   Channels with CS";
+
 QString Line(int max, int min, long long correlated, int columns) {
     return QString::fromStdString(ConditionedReportLine(max, min, correlated, columns));
 }
@@ -216,10 +221,10 @@ private slots:
         QVERIFY(b.panel()->isVisible());
         QVERIFY(b.window.width() > width);
         // Unit 8's repeated time is passed over; its next spike is at 50 Hz.
-        QCOMPARE(
-            b.panel()->lines(),
-            QStringList({"Conditioned Spikes Statistics", "",
-                         "Velocity        Correlated CS   Channels with CS", Line(51, 49, 1, 4)}));
+        QCOMPARE(b.panel()->lines(),
+                 QStringList({"Conditioned Spikes Statistics", "",
+                              "Recording recording.txt, One Window 49\u201351 Hz", kPassColumns,
+                              Line(51, 49, 1, 4)}));
         QCOMPARE(b.state().ConditionedColumns(), 4);
         QCOMPARE(b.state().ConditionedTimes[4], std::vector<double>{3.000});
 
@@ -232,6 +237,7 @@ private slots:
         QCOMPARE(b.chart()->rasterSeries()->markerStyle(), MarkerStyle::Circle);
         QCOMPARE(b.chart()->stimulusSeries()->data()->at(0)->value, 44.0);
         QCOMPARE(b.chart()->yAxis->label(), QString("Units with conditioned spikes"));
+        QCOMPARE(b.chart()->title(), QString("Conditioned spikes of window 49\u201351 Hz"));
 
         // A second window: a new header and line; the dialog keeps what was typed.
         b.trigger("oneWindowAction");
@@ -239,9 +245,9 @@ private slots:
         b.dialog()->maxVelocityEdit()->setText("1000");
         b.dialog()->minVelocityEdit()->setText("100");
         b.dialog()->okButton()->click();
-        QCOMPARE(b.panel()->lines().mid(4),
-                 QStringList({"", "Velocity        Correlated CS   Channels with CS",
-                              Line(1000, 100, 0, 0)}));
+        QCOMPARE(b.panel()->lines().mid(5),
+                 QStringList({"", "Recording recording.txt, One Window 100\u20131000 Hz",
+                              kPassColumns, Line(1000, 100, 0, 0)}));
         QCOMPARE(b.chart()->rasterSeries()->pointCount(), std::size_t(0));
 
         b.panel()->closeWindowButton()->click();
@@ -259,7 +265,7 @@ private slots:
 
         b.trigger("sweepWindowsAction");
         QCOMPARE(b.newMessages(), QStringList({kNeedsStimulus, kNeedsStimulus}));
-        QCOMPARE(b.panel()->lines().size(), 4 + 2 + 25);
+        QCOMPARE(b.panel()->lines().size(), 5 + 3 + 25);
     }
 
     void sweepAddsTwentyFiveLinesAndLeavesTheChart() {
@@ -272,12 +278,13 @@ private slots:
                                           "please wait..."}));
         QVERIFY(b.newMessages().isEmpty());
         const QStringList lines = b.panel()->lines();
-        QCOMPARE(lines.size(), 1 + 2 + 25);
+        QCOMPARE(lines.size(), 1 + 3 + 25);
         QCOMPARE(lines[1], QString());
-        QCOMPARE(lines[2], QString("Velocity      Correlated CS   Channels with CS"));
-        QCOMPARE(lines[3], Line(20, 0, 0, 0));
-        QCOMPARE(lines[4], Line(40, 20, 0, 0));
-        QCOMPARE(lines[5], Line(60, 40, 1, 4)); // the 50-Hz spikes
+        QCOMPARE(lines[2], QString("Recording recording.txt, Sweep Windows 0\u2013500 Hz"));
+        QCOMPARE(lines[3], kSweepColumns);
+        QCOMPARE(lines[4], Line(20, 0, 0, 0));
+        QCOMPARE(lines[5], Line(40, 20, 0, 0));
+        QCOMPARE(lines[6], Line(60, 40, 1, 4)); // the 50-Hz spikes
         QVERIFY(lines.last().startsWith("500-480[Hz]"));
         QCOMPARE(b.state().ConditionedColumns(), 0); // the last window, 480-500 Hz
         // The recording's raster stays as it was.
@@ -298,6 +305,7 @@ private slots:
         QCOMPARE(b.state().Population->peak, 0);
         QCOMPARE(b.state().Population->bins, std::vector<int>(604, 0));
         QCOMPARE(b.chart()->populationSeries()->data()->size(), 604);
+        QCOMPARE(b.chart()->title(), kNoConditionedSpikes);
 
         b.trigger("populationResponseAction");
         QCOMPARE(b.newLog().last(), QString("Calculating and Plotting Population Response..."));
@@ -314,8 +322,10 @@ private slots:
         QCOMPARE(b.chart()->stimulusSeries()->data()->at(0)->value, 2.0); // trace at the peak
         QCOMPARE(b.chart()->rasterSeries()->pointCount(), std::size_t(0));
         QCOMPARE(b.chart()->yAxis->label(), QString("Spikes per 5 ms"));
+        QCOMPARE(b.chart()->title(), QString("All spikes of recording.txt"));
         b.trigger("rastersAction");
         QCOMPARE(b.chart()->yAxis->label(), QString("Unit"));
+        QCOMPARE(b.chart()->title(), QString());
 
         // File > "Save  ": the curve last drawn and the conditioned spikes of the last pass.
         b.oneWindow("51", "49");
@@ -328,6 +338,46 @@ private slots:
                  QByteArray("4\r\n1 1  2.00000000000000E+0000 2 1  2.00300000000000E+0000 "
                             "3 1  2.00400000000000E+0000 4 1  3.00000000000000E+0000 "));
         QVERIFY(b.newLog().contains("Saving conditioned spikes at cspikes.tvn"));
+    }
+
+    // The list keeps the blocks of every recording, and each pass and sweep begins with the
+    // line naming its recording's file (and the window of a pass), so the saved list tells
+    // them apart. The CS population response names the window whose spikes it counts: the
+    // recording's own last pass or sweep window, none just after opening.
+    void everyBlockNamesItsRecordingAndTheChartItsWindow() {
+        const QString first = scratch_.filePath("first.txt");
+        const QString second = scratch_.filePath("second.txt");
+        writeFile(first, kRecording);
+        writeFile(second, kRecording);
+        Workbench b(first);
+        b.oneWindow("51", "49");
+        b.trigger("csPopulationResponseAction");
+        QCOMPARE(b.chart()->title(), QString("Conditioned spikes of window 49\u201351 Hz"));
+        QCOMPARE(b.state().Population->peak, 2);
+        b.trigger("sweepWindowsAction");
+        b.trigger("csPopulationResponseAction");
+        QCOMPARE(b.chart()->title(), QString("Conditioned spikes of window 480\u2013500 Hz"));
+
+        quorvex::testing::openPairsFile(b.dialogs, b.window, second);
+        QCOMPARE(b.dialogs.errors, QStringList());
+        b.trigger("csPopulationResponseAction");
+        QCOMPARE(b.chart()->title(), kNoConditionedSpikes);
+        QCOMPARE(b.state().Population->peak, 0);
+        b.oneWindow("60", "40");
+
+        const QString saved = scratch_.filePath("mixed.txt");
+        b.dialogs.saveAnswers.enqueue(saved);
+        b.panel()->saveListButton()->click();
+        const QStringList lines = QString::fromUtf8(readFile(saved)).split('\n');
+        QStringList blockStarts;
+        for (qsizetype i = 1; i + 1 < lines.size(); ++i)
+            if (lines[i].isEmpty()) blockStarts << lines[i + 1];
+        QCOMPARE(blockStarts, QStringList({"Recording first.txt, One Window 49\u201351 Hz",
+                                           "Recording first.txt, Sweep Windows 0\u2013500 Hz",
+                                           "Recording second.txt, One Window 40\u201360 Hz"}));
+        QCOMPARE(lines.mid(lines.size() - 4),
+                 QStringList({"Recording second.txt, One Window 40\u201360 Hz", kPassColumns,
+                              Line(60, 40, 1, 4), ""}));
     }
 
     void printListGoesToThePrinterOrAPdf() {

@@ -17,7 +17,17 @@
 #include <algorithm>
 
 using namespace quorvex;
+using quorvex::testing::readFile;
 using quorvex::testing::ScriptedDialogs;
+using quorvex::testing::spikesFileUnits;
+
+namespace {
+
+const QString kPlantedSample = QUORVEX_SOURCE_DIR "/data/samples/planted_responses_pairs.txt";
+const QString kNothingToDismiss = "No units are chosen for dismissal. Right-click a chart and "
+                                  "choose \"Select unit for removing from dataset\" first.";
+
+} // namespace
 
 // Edit Plot Mode in the main window, with the real unitclust started by the launcher from
 // the exchange directory.
@@ -40,9 +50,8 @@ class EditPlotModeTest : public quorvex::testing::WorkbenchFixture {
         a->trigger();
     }
 
-    void openPlantedSample() {
-        openPairsFile(*dialogs_, *form_,
-                      QUORVEX_SOURCE_DIR "/data/samples/planted_responses_pairs.txt");
+    void openPlantedSample(const QString& path = kPlantedSample) {
+        openPairsFile(*dialogs_, *form_, path);
         QCOMPARE(dialogs_->total(), 0);
         // One figure page of 40 histograms, the window 0 to 0.5 s after each stimulus.
         form_->settingsPanel()->edit(GeneralSettingsPanel::FiguresX)->setText("5");
@@ -55,6 +64,36 @@ class EditPlotModeTest : public quorvex::testing::WorkbenchFixture {
         form_->action("psthAction")->trigger();
         QCOMPARE(dialogs_->messages, QStringList({"Process run succesfully"}));
         dialogs_->messages.clear();
+        // Whatever pages are on screen, the caption says what Plot would show now.
+        QCOMPARE(panel()->analysisTitle(),
+                 QString("Peristimulus Time Histogram results ready: press Plot"));
+    }
+
+    // Plotted results of the open recording, with one unit chosen for dismissal and the
+    // class list shown.
+    void plotAndChooseAUnit() {
+        click("plotButton");
+        popup("selectUnitForRemoving2");
+        click("displayClustersButton");
+        QCOMPARE(dialogs_->total(), 0);
+        QCOMPARE(panel()->analysisTitle(), QString("Peristimulus Time Histogram"));
+        QCOMPARE(panel()->browser().DismissList().size(), std::size_t(1));
+        QVERIFY(form_->processListLines().contains("PSTH Classes"));
+    }
+
+    // Edit Plot Mode as it was before the first run.
+    void verifyTabIsEmpty() {
+        QCOMPARE(panel()->analysisTitle(), QString("No Process Run"));
+        QCOMPARE(panel()->pageLabel(), QString("Page 0 of 0"));
+        QCOMPARE(panel()->xCaption(), QString("X:"));
+        QCOMPARE(panel()->yCaption(), QString("Y:"));
+        for (int k = 1; k <= ResultsBrowserPanel::kSlots; ++k) {
+            QCOMPARE(panel()->chartTitle(k), QString());
+            QVERIFY(panel()->bars(k)->data()->isEmpty());
+        }
+        QVERIFY(!panel()->browser().loaded());
+        QVERIFY(panel()->browser().DismissList().empty());
+        QCOMPARE(form_->processListLines(), QStringList());
     }
 
 private slots:
@@ -96,10 +135,13 @@ private slots:
         QCOMPARE(int(before.size()), 40);
         popup("selectUnitForRemoving2");
         popup("selectUnitForRemoving5");
+        dialogs_->questionAnswers.enqueue(true);
         click("dismissUnitsButton");
         const QStringList dismissed = form_->processListLines().mid(
             form_->processListLines().lastIndexOf("Dismissed units") + 1, 2);
         QCOMPARE(dismissed, QStringList({"1,1", "2,1"}));
+        QCOMPARE(form_->loggerLines().last(), "Dismissed 2 units from " + native(kPlantedSample) +
+                                                  ": 1,1; 2,1; spikes.tvn rewritten");
         QCOMPARE(form_->state().data.SpikeCount(before[1]), 0);
 
         runPsth();
@@ -116,6 +158,123 @@ private slots:
         QVERIFY(!classes.isEmpty());
         for (const QString& line : classes)
             QVERIFY2(!line.split(' ', Qt::SkipEmptyParts).contains("1,1"), qPrintable(line));
+#endif
+    }
+
+    // Every way of opening a recording empties the tab: no pages, captions, class list or
+    // units chosen for dismissal of the recording before.
+    void openingARecordingEmptiesTheTab_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<bool>("readAsPairs"); // the answer to "open it as pairs?"
+        const QByteArray timeFirst = "0.5 12.3\n0.75 12.3\n1.0 1000\n1.25 2000\n";
+        QTest::newRow("Multicolumn")
+            << "openMulticolumnAction"
+            << QByteArray("u1\tu2\t1000\t\n0.012\t0.020\t1.0\t\n0.350\t\t2.0\t\n") << false;
+        QTest::newRow("Pairs, Time,Electrode")
+            << "openPairsTimeElectrodeAction" << timeFirst << false;
+        QTest::newRow("Pairs, Electrode,Time")
+            << "openPairsElectrodeTimeAction"
+            << QByteArray("12.3 0.5\n12.3 0.75\n1000 1.0\n2000 1.25\n") << false;
+        QTest::newRow("Multicolumn, read as pairs") << "openMulticolumnAction" << timeFirst << true;
+    }
+    void openingARecordingEmptiesTheTab() {
+#ifndef UNITCLUST_PATH
+        QSKIP("unitclust is not built");
+#else
+        QFETCH(QString, action);
+        QFETCH(QByteArray, file);
+        QFETCH(bool, readAsPairs);
+        openPlantedSample();
+        runPsth();
+        plotAndChooseAUnit();
+        const QString second = input("second.txt", file);
+        dialogs_->questionAnswers.enqueue(readAsPairs);
+        openPairsFile(*dialogs_, *form_, second, action.toLatin1().constData());
+        QCOMPARE(dialogs_->errors, QStringList());
+        QCOMPARE(QString::fromStdString(form_->state().RecordingPath), second);
+        verifyTabIsEmpty();
+        QVERIFY(form_->editPlotModeEnabled());
+#endif
+    }
+
+    // A file that cannot be read opens nothing: the recording and its results stay.
+    void aFileThatCannotBeReadKeepsTheTab() {
+#ifndef UNITCLUST_PATH
+        QSKIP("unitclust is not built");
+#else
+        openPlantedSample();
+        runPsth();
+        plotAndChooseAUnit();
+        const QStringList processList = form_->processListLines();
+        openPairsFile(*dialogs_, *form_, input("empty.txt", ""));
+        QCOMPARE(dialogs_->errors.size(), 1);
+        QCOMPARE(panel()->analysisTitle(), QString("Peristimulus Time Histogram"));
+        QCOMPARE(panel()->chartTitle(1), QString("1"));
+        QCOMPARE(panel()->browser().DismissList().size(), std::size_t(1));
+        QCOMPARE(form_->processListLines(), processList);
+#endif
+    }
+
+    // Units chosen in one recording are never dismissed from the next: after opening it,
+    // Dismiss Units changes neither the data set nor spikes.tvn until the new recording's own
+    // run has been plotted and a unit of it chosen; then it asks, naming the unit and the file,
+    // changes nothing when declined and logs the dismissal when confirmed.
+    void dismissalBelongsToTheRecordingItWasChosenIn() {
+#ifndef UNITCLUST_PATH
+        QSKIP("unitclust is not built");
+#else
+        openPlantedSample();
+        runPsth();
+        plotAndChooseAUnit();
+        const int chosen = panel()->browser().DismissList().front();
+        // The same units under another name: every code chosen above exists in it.
+        const QString second = input("second_recording.txt", readFile(kPlantedSample));
+        openPlantedSample(second);
+        const QByteArray spikes = readFile(exchangeFile("spikes.tvn"));
+        const int spikeCount = form_->state().data.SpikeCount(chosen);
+        QVERIFY(spikeCount > 0);
+        QVERIFY(spikesFileUnits(spikes).contains(chosen));
+        const int logLines = form_->loggerLines().size();
+        auto unchanged = [&] {
+            QCOMPARE(form_->state().data.SpikeCount(chosen), spikeCount);
+            QCOMPARE(readFile(exchangeFile("spikes.tvn")), spikes);
+            QCOMPARE(form_->loggerLines().size(), logLines);
+        };
+
+        dialogs_->questionAnswers.enqueue(true); // would say yes, but is not asked
+        click("dismissUnitsButton");
+        QCOMPARE(dialogs_->informations, QStringList({kNothingToDismiss}));
+        QCOMPARE(dialogs_->questions, QStringList());
+        unchanged();
+        popup("selectUnitForRemoving2");
+        QCOMPARE(dialogs_->errors, QStringList({"No results are loaded: press Plot first."}));
+        click("plotButton");
+        QCOMPARE(dialogs_->informations.size(), 2);
+        unchanged();
+        dialogs_->questionAnswers.clear();
+
+        runPsth();
+        click("plotButton");
+        popup("selectUnitForRemoving2");
+        const int code = panel()->browser().DismissList().front();
+        const QString label = panel()->chartTitle(2);
+        click("dismissUnitsButton"); // declined
+        QCOMPARE(dialogs_->questions.size(), 1);
+        const QString asked = "Dismiss 1 unit from " + native(second) + ": " + label + "?";
+        QVERIFY2(dialogs_->questions[0].startsWith(asked), qPrintable(dialogs_->questions[0]));
+        QVERIFY(form_->state().data.SpikeCount(code) > 0);
+        QCOMPARE(readFile(exchangeFile("spikes.tvn")), spikes);
+        QCOMPARE(form_->loggerLines().size(), logLines + 4); // the run's own lines
+
+        dialogs_->questionAnswers.enqueue(true);
+        click("dismissUnitsButton");
+        QCOMPARE(dialogs_->questions.size(), 2);
+        QCOMPARE(form_->state().data.SpikeCount(code), 0);
+        QVERIFY(!spikesFileUnits(readFile(exchangeFile("spikes.tvn"))).contains(code));
+        QCOMPARE(form_->loggerLines().mid(logLines + 4),
+                 QStringList({"Dismissed 1 unit from " + native(second) + ": " + label +
+                              "; spikes.tvn rewritten"}));
 #endif
     }
 

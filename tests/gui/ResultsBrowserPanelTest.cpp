@@ -18,35 +18,19 @@
 #include <qcustomplot.h>
 
 #include <memory>
-#include <sstream>
 
 using namespace quorvex;
 using quorvex::testing::readFile;
 using quorvex::testing::ScratchExchange;
 using quorvex::testing::ScriptedDialogs;
+using quorvex::testing::spikesFileUnits;
 using quorvex::testing::writeFile;
 
 namespace {
 
 const QString kNoResultsStart = "There are no classification results to show.";
-
-// The unit codes spikes.tvn lists: a count line, then per unit its code, its number of
-// spikes and the spike times.
-QList<int> ListedUnits(const QByteArray& spikesFile) {
-    std::istringstream in(spikesFile.toStdString());
-    int units = 0;
-    in >> units;
-    QList<int> codes;
-    for (int i = 0; i < units; ++i) {
-        int code = 0, count = 0;
-        in >> code >> count;
-        double t = 0;
-        for (int k = 0; k < count; ++k)
-            in >> t;
-        codes << code;
-    }
-    return codes;
-}
+const QString kNothingToDismiss = "No units are chosen for dismissal. Right-click a chart and "
+                                  "choose \"Select unit for removing from dataset\" first.";
 
 } // namespace
 
@@ -61,6 +45,7 @@ class ResultsBrowserPanelTest : public QObject {
     std::unique_ptr<MainChart> chart_;
     std::unique_ptr<ResultsBrowserPanel> panel_;
     ProcessList* processList_ = nullptr;
+    QStringList log_; // the event logger's lines
 
     QString exchangeFile(const QString& name) const { return exchange_->filePath(name); }
 
@@ -82,6 +67,7 @@ class ResultsBrowserPanelTest : public QObject {
         state_->data.UnitCount = *std::max_element(codes.begin(), codes.end());
         state_->data.RecordingTime = 3.0;
         state_->data.MulticolumnMode = false;
+        state_->RecordingPath = "/data/plate7.txt";
         exchange_->writeSpikes(state_->data.SpikeTimes);
     }
 
@@ -136,8 +122,10 @@ private slots:
         dialogs_ = std::make_unique<ScriptedDialogs>();
         chart_ = std::make_unique<MainChart>();
         processList_ = new ProcessList;
+        log_.clear();
         panel_ =
-            std::make_unique<ResultsBrowserPanel>(*state_, *dialogs_, chart_.get(), processList_);
+            std::make_unique<ResultsBrowserPanel>(*state_, *dialogs_, chart_.get(), processList_,
+                                                  [this](const QString& line) { log_ << line; });
         panel_->resize(1000, 500);
     }
 
@@ -178,6 +166,12 @@ private slots:
         QCOMPARE(titles(), QStringList({"7,2", "", "", "", "", "", "", ""}));
         QCOMPARE(barCounts(), QList<int>({4, 0, 0, 0, 0, 0, 0, 0}));
         QCOMPARE(panel_->bars(1)->data()->constBegin()->value, 171.0);
+        // The empty charts keep nothing of the page before, whose values reach 164.
+        for (int k = 2; k <= 8; ++k)
+            for (QCPAxis* axis : {panel_->chart(k)->xAxis, panel_->chart(k)->yAxis}) {
+                QCOMPARE(axis->range().lower, 0.0);
+                QCOMPARE(axis->range().upper, 1.0);
+            }
         click("nextPageButton");
         QCOMPARE(dialogs_->informations, QStringList({"No more pages."}));
         QCOMPARE(panel_->pageLabel(), QString("Page 2/2"));
@@ -278,54 +272,129 @@ private slots:
         QCOMPARE(panel_->browser().DismissList(), (std::vector<int>{22, 22, 22}));
         QCOMPARE(chart_->rasterSeries()->pointCount(), std::size_t(0));
 
+        dialogs_->questionAnswers.enqueue(true);
         click("dismissUnitsButton");
+        // The question names a unit chosen three times once.
+        QCOMPARE(dialogs_->questions.size(), 1);
+        QVERIFY2(dialogs_->questions[0].startsWith("Dismiss 1 unit from /data/plate7.txt: 4,2?"),
+                 qPrintable(dialogs_->questions[0]));
         QCOMPARE(processList_->lines(),
                  QStringList({" ", "Dismissed units", "4,2", "4,2", "4,2", " "}));
-        QCOMPARE(ListedUnits(readFile(exchangeFile("spikes.tvn"))), QList<int>({21, 23}));
+        QCOMPARE(spikesFileUnits(readFile(exchangeFile("spikes.tvn"))), QList<int>({21, 23}));
     }
 
-    // Dismissing a unit of a pairs data set: listed by its label, gone from the data set and
-    // from spikes.tvn; a second click lists it again, the next Plot starts a new list.
-    void dismissAPairsUnit() {
+    // Dismissing units of a pairs data set: asked first, naming the units and the recording;
+    // declined, nothing changes. Confirmed, they are listed by their labels, gone from the data
+    // set and from spikes.tvn, and the event logger says so; a second click asks and lists them
+    // again, and after the next Plot there is nothing left to dismiss.
+    void dismissPairsUnits() {
         openPairs({7, 23, 40});
         writeResults({7, 23, 40});
         writeParam(0.01, 0.0, 0);
         plotAfterRun();
-        QCOMPARE(ListedUnits(readFile(exchangeFile("spikes.tvn"))), QList<int>({7, 23, 40}));
+        const QByteArray spikes = readFile(exchangeFile("spikes.tvn"));
+        QCOMPARE(spikesFileUnits(spikes), QList<int>({7, 23, 40}));
         popup("selectUnitForRemoving2");
+        popup("selectUnitForRemoving3");
+        const QString question = "Dismiss 2 units from /data/plate7.txt: 4,3; 8?";
+
+        click("dismissUnitsButton"); // an empty queue answers No
+        QCOMPARE(dialogs_->questions.size(), 1);
+        QVERIFY2(dialogs_->questions[0].startsWith(question), qPrintable(dialogs_->questions[0]));
+        QCOMPARE(state_->data.SpikeCount(23), 2);
+        QCOMPARE(state_->data.SpikeCount(40), 2);
+        QCOMPARE(readFile(exchangeFile("spikes.tvn")), spikes);
+        QCOMPARE(processList_->lines(), QStringList());
+        QCOMPARE(log_, QStringList());
+
+        dialogs_->questionAnswers.enqueue(true);
         click("dismissUnitsButton");
-        QCOMPARE(processList_->lines(), QStringList({" ", "Dismissed units", "4,3", " "}));
+        QCOMPARE(dialogs_->questions.size(), 2);
+        QVERIFY(dialogs_->questions[1].startsWith(question));
+        QCOMPARE(processList_->lines(), QStringList({" ", "Dismissed units", "4,3", "8", " "}));
         QCOMPARE(state_->data.SpikeCount(23), 0);
+        QCOMPARE(state_->data.SpikeCount(40), 0);
         QCOMPARE(state_->data.SpikeCount(7), 2);
-        QCOMPARE(ListedUnits(readFile(exchangeFile("spikes.tvn"))), QList<int>({7, 40}));
+        QCOMPARE(spikesFileUnits(readFile(exchangeFile("spikes.tvn"))), QList<int>({7}));
+        QCOMPARE(log_, QStringList({"Dismissed 2 units from /data/plate7.txt: 4,3; 8; spikes.tvn "
+                                    "rewritten"}));
         QCOMPARE(dialogs_->total(), 0);
 
+        dialogs_->questionAnswers.enqueue(true);
         click("dismissUnitsButton");
-        QCOMPARE(processList_->lines().mid(4), QStringList({" ", "Dismissed units", "4,3", " "}));
+        QCOMPARE(processList_->lines().mid(5),
+                 QStringList({" ", "Dismissed units", "4,3", "8", " "}));
+        QCOMPARE(log_.size(), 2);
         plotAfterRun();
         click("dismissUnitsButton");
-        QCOMPARE(processList_->lines().mid(8), QStringList({" ", "Dismissed units", " "}));
+        QCOMPARE(dialogs_->informations, QStringList({kNothingToDismiss}));
+        QCOMPARE(dialogs_->questions.size(), 3);
+        QCOMPARE(processList_->lines().size(), 10);
+        QCOMPARE(log_.size(), 2);
     }
 
-    // Units chosen in one recording are not dismissed from the next one, and the next one has
-    // no results until it is classified.
-    void newRecordingForgetsTheChoice() {
+    // A new recording empties the tab: no pages, titles, bars or ranges of the old one, the
+    // captions it started with and an empty process list. Units chosen in the old recording
+    // are not dismissed from the new one, which has no results until it is classified.
+    void newRecordingEmptiesTheTab() {
         openPairs({7, 23});
         writeResults({7, 23});
         writeParam(0.01, 0.0, 0);
+        processList_->appendLines({"", "Process run: PSTH"});
         plotAfterRun();
         popup("selectUnitForRemoving2");
+        QCOMPARE(panel_->analysisTitle(), QString("Peristimulus Time Histogram"));
+        const QByteArray spikes = readFile(exchangeFile("spikes.tvn"));
+
         panel_->dataSetReplaced();
+        QCOMPARE(panel_->analysisTitle(), QString("No Process Run"));
+        QCOMPARE(panel_->pageLabel(), QString("Page 0 of 0"));
+        QCOMPARE(panel_->xCaption(), QString("X:"));
+        QCOMPARE(panel_->yCaption(), QString("Y:"));
+        QCOMPARE(titles(), QStringList(8, QString()));
+        QCOMPARE(barCounts(), QList<int>(8, 0));
+        for (int k = 1; k <= 8; ++k) {
+            QCOMPARE(panel_->chart(k)->yAxis->range().lower, 0.0);
+            QCOMPARE(panel_->chart(k)->yAxis->range().upper, 1.0);
+        }
+        QCOMPARE(processList_->lines(), QStringList());
+        QVERIFY(processList_->toPlainText().isEmpty());
+        QVERIFY(panel_->browser().DismissList().empty());
+
+        dialogs_->questionAnswers.enqueue(true);
         click("dismissUnitsButton");
-        QCOMPARE(processList_->lines(), QStringList({" ", "Dismissed units", " "}));
+        QCOMPARE(dialogs_->informations, QStringList({kNothingToDismiss}));
+        QCOMPARE(dialogs_->questions, QStringList());
         QCOMPARE(state_->data.SpikeCount(23), 2);
+        QCOMPARE(readFile(exchangeFile("spikes.tvn")), spikes);
+        QCOMPARE(processList_->lines(), QStringList());
+        QCOMPARE(log_, QStringList());
+        popup("selectUnitForRemoving2");
+        QCOMPARE(dialogs_->errors, QStringList({"No results are loaded: press Plot first."}));
         click("plotButton");
-        QCOMPARE(dialogs_->informations.size(), 1);
-        QVERIFY(dialogs_->informations[0].startsWith(kNoResultsStart));
+        QCOMPARE(dialogs_->informations.size(), 2);
+        QVERIFY(dialogs_->informations[1].startsWith(kNoResultsStart));
     }
 
-    // A multicolumn data set lists the column number.
-    void dismissAMulticolumnUnit() {
+    // A finished classification says its results wait for Plot; an activity run leaves the
+    // caption alone.
+    void finishedRunWaitsForPlot() {
+        openPairs({7, 8});
+        writeResults({7, 8});
+        writeParam(0.01, 0.0, 0);
+        panel_->noteRunFinished(Routine::Columns);
+        QCOMPARE(panel_->analysisTitle(), QString("No Process Run"));
+        panel_->noteRunStarted(Routine::Psth);
+        panel_->noteRunFinished(Routine::Psth);
+        QCOMPARE(panel_->analysisTitle(),
+                 QString("Peristimulus Time Histogram results ready: press Plot"));
+        QCOMPARE(panel_->pageLabel(), QString("Page 0 of 0"));
+        plotAfterRun();
+        QCOMPARE(panel_->analysisTitle(), QString("Peristimulus Time Histogram"));
+    }
+
+    // A multicolumn data set names the column numbers, in the order they were chosen.
+    void dismissMulticolumnUnits() {
         openPairs({2, 5});
         state_->data.MulticolumnMode = true;
         writeResults({2, 5});
@@ -333,8 +402,14 @@ private slots:
         plotAfterRun();
         QCOMPARE(titles().mid(0, 2), QStringList({"2", "5"}));
         popup("selectUnitForRemoving2");
+        popup("selectUnitForRemoving1");
+        dialogs_->questionAnswers.enqueue(true);
         click("dismissUnitsButton");
-        QCOMPARE(processList_->lines(), QStringList({" ", "Dismissed units", "5", " "}));
+        QCOMPARE(dialogs_->questions.size(), 1);
+        QVERIFY(dialogs_->questions[0].startsWith("Dismiss 2 units from /data/plate7.txt: 5; 2?"));
+        QCOMPARE(processList_->lines(), QStringList({" ", "Dismissed units", "5", "2", " "}));
+        QCOMPARE(log_, QStringList({"Dismissed 2 units from /data/plate7.txt: 5; 2; spikes.tvn "
+                                    "rewritten"}));
     }
 
     // The class list of the PSTH run with a decimal comma, under its title.
@@ -456,9 +531,10 @@ private slots:
         click("nextPageButton");
         popup("selectUnitForRemoving3"); // column 11
         popup("selectUnitForRemoving8"); // column 16
+        dialogs_->questionAnswers.enqueue(true);
         click("dismissUnitsButton");
         const int first = before[10], second = before[15];
-        QVERIFY(!ListedUnits(readFile(exchangeFile("spikes.tvn"))).contains(first));
+        QVERIFY(!spikesFileUnits(readFile(exchangeFile("spikes.tvn"))).contains(first));
 
         exchange_->writeParam(state_->Params);
         classify();

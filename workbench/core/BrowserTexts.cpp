@@ -2,6 +2,8 @@
 
 #include "exchange/UnitCode.h"
 
+#include <QStringList>
+
 namespace quorvex {
 
 namespace {
@@ -51,6 +53,41 @@ QString ClusterListLine(const std::vector<double>& labels, const QLocale& locale
         }
     }
     return line;
+}
+
+QString UnitLabelList(const std::vector<int>& codes, bool multicolumn, const QLocale& locale) {
+    QStringList labels;
+    for (const int code : codes)
+        labels << UnitLabel(code, multicolumn, locale);
+    return labels.join(QStringLiteral("; "));
+}
+
+namespace {
+
+QString Units(int count) {
+    return count == 1 ? QStringLiteral("1 unit") : QStringLiteral("%1 units").arg(count);
+}
+
+} // namespace
+
+QString DismissQuestion(const QString& labels, int count, const QString& recording) {
+    return QStringLiteral("Dismiss %1 from %2: %3?\n\nTheir spikes are removed from the open "
+                          "data set and from spikes.tvn, so every later analysis of this "
+                          "recording runs without them.")
+        .arg(Units(count), recording, labels);
+}
+
+QString DismissLogLine(const QString& labels, int count, const QString& recording,
+                       bool spikesFileWritten) {
+    return QStringLiteral("Dismissed %1 from %2: %3; %4")
+        .arg(Units(count), recording, labels,
+             spikesFileWritten ? QStringLiteral("spikes.tvn rewritten")
+                               : QStringLiteral("spikes.tvn could not be written"));
+}
+
+QString ResultsReadyCaption(Routine routine) {
+    return QString::fromLatin1(RoutineAt(routine).browserTitle) +
+           QStringLiteral(" results ready: press Plot");
 }
 
 } // namespace quorvex

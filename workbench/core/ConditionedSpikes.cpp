@@ -211,4 +211,29 @@ std::vector<std::string> SweepReportLines(const SweepOutcome& sweep) {
     return lines;
 }
 
+namespace {
+
+// Lower bound first, with an en dash (UTF-8), so a negative bound still reads as one number.
+std::string WindowText(VelocityWindow window) {
+    return std::to_string(window.minVelocity) + "\xE2\x80\x93" +
+           std::to_string(window.maxVelocity) + " Hz";
+}
+
+} // namespace
+
+std::string OneWindowListHeader(const std::string& recording, VelocityWindow window) {
+    return "Recording " + recording + ", One Window " + WindowText(window);
+}
+
+std::string SweepListHeader(const std::string& recording) {
+    const std::array<VelocityWindow, 25> windows = SweepVelocityWindows();
+    return "Recording " + recording + ", Sweep Windows " +
+           WindowText({windows.back().maxVelocity, windows.front().minVelocity});
+}
+
+std::string ConditionedSpikesTitle(const std::optional<VelocityWindow>& window) {
+    if (!window) return "No conditioned spikes: no One Window or Sweep Windows on this recording";
+    return "Conditioned spikes of window " + WindowText(*window);
+}
+
 } // namespace quorvex

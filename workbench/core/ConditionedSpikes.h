@@ -3,6 +3,7 @@
 #include "DataSet.h"
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,15 @@ SweepOutcome SweepWindows(const DataSet& data, const RateMatrix& rates);
 
 // The sweep's list lines, one per window in order.
 std::vector<std::string> SweepReportLines(const SweepOutcome& sweep);
+
+// The first line of each pass and each sweep in the list, so that a list that runs over
+// several recordings says which one every block belongs to: the recording's file name, and
+// the window for a single pass.
+std::string OneWindowListHeader(const std::string& recording, VelocityWindow window);
+std::string SweepListHeader(const std::string& recording);
+// What the conditioned raster and population response say they show: the window of the
+// last pass, or that this recording has had none.
+std::string ConditionedSpikesTitle(const std::optional<VelocityWindow>& window);
 
 // List texts.
 inline constexpr const char* kConditionedListTitle = "Conditioned Spikes Statistics";

@@ -1,5 +1,7 @@
 #include "ResultsBrowser.h"
 
+#include <algorithm>
+
 namespace quorvex {
 
 std::optional<ResultFileError> ResultsBrowser::LoadResults(const std::string& dimensionPath,
@@ -86,6 +88,13 @@ bool ResultsBrowser::SelectUnit(int slot, std::string* error) {
     }
     dismissList_.push_back(*code);
     return true;
+}
+
+std::vector<int> ResultsBrowser::UnitsToDismiss() const {
+    std::vector<int> units;
+    for (const int code : dismissList_)
+        if (std::find(units.begin(), units.end(), code) == units.end()) units.push_back(code);
+    return units;
 }
 
 void ResultsBrowser::DismissUnits(DataSet& data) const {

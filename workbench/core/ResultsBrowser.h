@@ -57,8 +57,11 @@ public:
     // result columns.
     bool SelectUnit(int slot, std::string* error);
     const std::vector<int>& DismissList() const { return dismissList_; }
-    // The codes on the list name units of the data set they were chosen in.
-    void ClearDismissList() { dismissList_.clear(); }
+    // The list without repeats, in the order the units were chosen: what a dismissal names.
+    std::vector<int> UnitsToDismiss() const;
+    // Back to the state before the first Plot: the results and the codes on the list name
+    // units of the recording they were read for, not of the one opened since.
+    void Clear() { *this = ResultsBrowser(); }
 
     // Empties the spike columns of every unit on the dismissal list. The list stays, so a
     // second dismissal processes the same units again; the next Plot empties it.

@@ -182,6 +182,7 @@ void AnalysisCommands::RunRoutine() {
     }
     if (verdict.finished) {
         log(name + QStringLiteral(": ") + kRunSucceeded);
+        emit programFinished(routine);
         ctx_.dialogs.message(ctx_.window, kRunSucceeded);
         return;
     }

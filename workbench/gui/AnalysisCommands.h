@@ -53,6 +53,8 @@ signals:
     void classificationStarted();
     // The routine's program has run (whether or not it finished its work).
     void programRan(quorvex::Routine routine);
+    // The routine's program finished its work: its completion mark says so.
+    void programFinished(quorvex::Routine routine);
 
 private:
     void log(const QString& line);

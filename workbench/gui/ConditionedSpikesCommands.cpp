@@ -7,6 +7,7 @@
 #include "UserDialogs.h"
 #include "WorkbenchContext.h"
 
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QScopeGuard>
@@ -109,27 +110,42 @@ void ConditionedSpikesCommands::OneWindow() {
     dialog_->showCentred();
 }
 
-void ConditionedSpikesCommands::beginAnalysis(const QString& whatItDoes, const char* header) {
+std::string ConditionedSpikesCommands::recordingName() const {
+    return QFileInfo(QString::fromStdString(ctx_.state.RecordingPath)).fileName().toStdString();
+}
+
+QString ConditionedSpikesCommands::conditionedTitle() const {
+    return QString::fromStdString(ConditionedSpikesTitle(ctx_.state.ConditionedWindow));
+}
+
+void ConditionedSpikesCommands::beginAnalysis(const QString& whatItDoes,
+                                              const std::string& recordingLine,
+                                              const char* header) {
     log(QStringLiteral("Conditioned Spikes Analysis..."));
     log(whatItDoes);
     showPanel();
     ComputeRates(ctx_.state.data, rates_);
-    panel_->appendLines({QString(), QString::fromLatin1(header)});
+    // The list keeps the blocks of earlier recordings: each says which one it belongs to.
+    panel_->appendLines(
+        {QString(), QString::fromStdString(recordingLine), QString::fromLatin1(header)});
 }
 
 void ConditionedSpikesCommands::runOneWindow(int maxVelocity, int minVelocity) {
     maxVelocity_ = maxVelocity;
     minVelocity_ = minVelocity;
     const auto busy = BusyCursor();
-    beginAnalysis(QStringLiteral("Finding conditioned spikes, please wait..."), kOneWindowHeader);
+    const VelocityWindow window{maxVelocity_, minVelocity_};
+    beginAnalysis(QStringLiteral("Finding conditioned spikes, please wait..."),
+                  OneWindowListHeader(recordingName(), window), kOneWindowHeader);
     ConditionedPassOutcome outcome =
         ConditionedPass(ctx_.state.data, rates_, maxVelocity_, minVelocity_);
     panel_->appendLines({QString::fromStdString(ConditionedReportLine(
         maxVelocity_, minVelocity_, outcome.correlated, outcome.columns))});
     // The CS population response and cspikes.tvn take the spikes of the last pass.
     ctx_.state.ConditionedTimes = std::move(outcome.times);
+    ctx_.state.ConditionedWindow = window;
     drawStimulusTrace(ctx_.state.ConditionedColumns() + 40);
-    ctx_.chart->drawConditionedRaster(ctx_.state.ConditionedTimes);
+    ctx_.chart->drawConditionedRaster(ctx_.state.ConditionedTimes, conditionedTitle());
 }
 
 void ConditionedSpikesCommands::SweepWindows() {
@@ -137,29 +153,33 @@ void ConditionedSpikesCommands::SweepWindows() {
     emit generalTabWanted();
     const auto busy = BusyCursor();
     beginAnalysis(QStringLiteral("Sweeping velocities to find conditioned spikes, please wait..."),
-                  kSweepHeader);
+                  SweepListHeader(recordingName()), kSweepHeader);
     SweepOutcome sweep = quorvex::SweepWindows(ctx_.state.data, rates_);
     panel_->appendLines(ToQt(SweepReportLines(sweep)));
     // The sweep leaves the chart alone, but the last window counts as the last pass.
     ctx_.state.ConditionedTimes = std::move(sweep.lastTimes);
+    ctx_.state.ConditionedWindow = sweep.windows.back().window;
 }
 
-void ConditionedSpikesCommands::drawPopulation(const std::vector<std::vector<double>>& columns) {
+void ConditionedSpikesCommands::drawPopulation(const std::vector<std::vector<double>>& columns,
+                                               const QString& title) {
     const auto busy = BusyCursor();
     // What is drawn is what popspikes.tvn will hold.
     ctx_.state.Population = ComputePopulationResponse(columns, ctx_.state.data.PopBinCount);
     drawStimulusTrace(ctx_.state.Population->peak);
-    ctx_.chart->drawPopulationResponse(ctx_.state.Population->bins);
+    ctx_.chart->drawPopulationResponse(ctx_.state.Population->bins, title);
 }
 
 void ConditionedSpikesCommands::PopulationResponse() {
     log(QStringLiteral("Calculating and Plotting Population Response..."));
-    drawPopulation(ctx_.state.data.SpikeTimes);
+    drawPopulation(ctx_.state.data.SpikeTimes,
+                   QStringLiteral("All spikes of ") + QString::fromStdString(recordingName()));
 }
 
 void ConditionedSpikesCommands::CSPopulationResponse() {
     log(QStringLiteral("Calculating and Plotting Conditioned Spikes Population Response..."));
-    drawPopulation(ctx_.state.ConditionedTimes);
+    // The two curves look alike: the title tells which window's spikes this one counts.
+    drawPopulation(ctx_.state.ConditionedTimes, conditionedTitle());
 }
 
 } // namespace quorvex

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 
+#include <string>
 #include <vector>
 
 namespace quorvex {
@@ -45,8 +46,13 @@ signals:
     void generalTabWanted();
 
 private:
-    // Logs, shows the panel, computes the rates and starts the list with its header.
-    void beginAnalysis(const QString& whatItDoes, const char* header);
+    // Logs, shows the panel, computes the rates and starts the list's block with the line
+    // naming the recording (and window) and the column header.
+    void beginAnalysis(const QString& whatItDoes, const std::string& recordingLine,
+                       const char* header);
+    // The open recording's file name, as the list's block lines name it.
+    std::string recordingName() const;
+    QString conditionedTitle() const;
     void runOneWindow(int maxVelocity, int minVelocity);
     void warnWithoutStimulus();
     bool windowResizable() const;
@@ -54,7 +60,7 @@ private:
     void onPanelClosed();
     void log(const QString& line);
     void drawStimulusTrace(int baseline);
-    void drawPopulation(const std::vector<std::vector<double>>& columns);
+    void drawPopulation(const std::vector<std::vector<double>>& columns, const QString& title);
 
     WorkbenchContext& ctx_;
     ConditionedSpikesPanel* panel_;

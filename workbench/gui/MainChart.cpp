@@ -71,6 +71,7 @@ void MainChart::drawStimulusTrace(int baseline, const std::vector<StimRecord>& t
     if (!keepRaster) {
         raster_->clear();
         population_->data()->clear();
+        setTitle(QString());
     }
     const auto points = SortedByX(StimulusTracePoints(baseline, table));
     QVector<double> keys, values;
@@ -108,16 +109,18 @@ void MainChart::drawUnitRaster(const DataSet& data, int u) {
     refresh();
 }
 
-void MainChart::drawConditionedRaster(const std::vector<std::vector<double>>& columns) {
+void MainChart::drawConditionedRaster(const std::vector<std::vector<double>>& columns,
+                                      const QString& title) {
     WaitCursor wait;
     raster_->setMarkerStyle(MarkerStyle::Circle);
     setRows(Rows::ConditionedColumns);
+    setTitle(title);
     for (std::size_t k = 1; k < columns.size(); ++k)
         raster_->addRow(static_cast<double>(k), columns[k]);
     refresh();
 }
 
-void MainChart::drawPopulationResponse(const std::vector<int>& counts) {
+void MainChart::drawPopulationResponse(const std::vector<int>& counts, const QString& title) {
     WaitCursor wait;
     QVector<double> keys, values;
     for (std::size_t i = 0; i < counts.size(); ++i) {
@@ -126,6 +129,7 @@ void MainChart::drawPopulationResponse(const std::vector<int>& counts) {
     }
     population_->addData(keys, values, true);
     setRows(Rows::SpikeCounts);
+    setTitle(title);
     refresh();
 }
 
@@ -134,6 +138,8 @@ void MainChart::setRows(Rows rows) {
     switch (rows) {
     case Rows::Units:
         yAxis->setLabel(QStringLiteral("Unit"));
+        // A title names conditioned spikes or counts, never the recording's own rows.
+        setTitle(QString());
         break;
     case Rows::ConditionedColumns:
         // Row k is the k-th unit, in unit order, that has conditioned spikes.
@@ -149,7 +155,30 @@ void MainChart::clearAll() {
     stimulus_->data()->clear();
     raster_->clear();
     population_->data()->clear();
+    setTitle(QString());
     replot();
+}
+
+void MainChart::setTitle(const QString& text) {
+    if (text.isEmpty()) {
+        if (!title_) return;
+        plotLayout()->remove(title_);
+        plotLayout()->simplify();
+        title_ = nullptr;
+        return;
+    }
+    if (!title_) {
+        plotLayout()->insertRow(0);
+        QFont bold = font();
+        bold.setBold(true);
+        title_ = new QCPTextElement(this, text, bold);
+        plotLayout()->addElement(0, 0, title_);
+    }
+    title_->setText(text);
+}
+
+QString MainChart::title() const {
+    return title_ ? title_->text() : QString();
 }
 
 void MainChart::showFullView() {

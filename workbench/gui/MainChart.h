@@ -35,11 +35,17 @@ public:
     void drawRaster(const DataSet& data);
     // Restyles the raster as circles and adds unit u's spikes.
     void drawUnitRaster(const DataSet& data, int u);
-    // Circles at the conditioned spikes; the row is the column number (index 0 unused).
-    void drawConditionedRaster(const std::vector<std::vector<double>>& columns);
-    // The population line: count of bin i at (i - 1) * 0.005 s.
-    void drawPopulationResponse(const std::vector<int>& counts);
+    // Circles at the conditioned spikes; the row is the column number (index 0 unused). The
+    // title says which spikes they are.
+    void drawConditionedRaster(const std::vector<std::vector<double>>& columns,
+                               const QString& title);
+    // The population line: count of bin i at (i - 1) * 0.005 s, under a title saying whose
+    // spikes were counted.
+    void drawPopulationResponse(const std::vector<int>& counts, const QString& title);
     void clearAll();
+
+    // Above the plot while the drawing it names is shown; empty when there is none.
+    QString title() const;
 
     // Back to the whole data: what a double click does.
     void showFullView();
@@ -66,11 +72,14 @@ protected:
 private:
     void refresh();
     void setRows(Rows rows);
+    // An empty text takes the title's row away, so a raster gets the full height.
+    void setTitle(const QString& text);
 
     QCPGraph* stimulus_;
     RasterPlottable* raster_;
     QCPGraph* population_;
     QCPItemText* hint_;
+    QCPTextElement* title_ = nullptr;
     Rows rows_ = Rows::Units;
     bool keepRaster_ = false;
 };

@@ -76,6 +76,8 @@ MainWindow::MainWindow(UserDialogs* dialogs, QWidget* parent)
             [this] { tabs_->setTabEnabled(1, true); });
     connect(analysis_, &AnalysisCommands::programRan, resultsBrowser_,
             &ResultsBrowserPanel::noteRunStarted);
+    connect(analysis_, &AnalysisCommands::programFinished, resultsBrowser_,
+            &ResultsBrowserPanel::noteRunFinished);
     connect(recordings_, &RecordingCommands::recordingOpened, resultsBrowser_,
             &ResultsBrowserPanel::dataSetReplaced);
     // One unit's raster is drawn in the main chart, which is on the General tab.
@@ -154,7 +156,8 @@ QWidget* MainWindow::buildEditPlotTab() {
     auto* tab = new QWidget;
     tab->setObjectName(QStringLiteral("editPlotTab"));
     processList_ = new ProcessList;
-    resultsBrowser_ = new ResultsBrowserPanel(state_, context_.dialogs, mainChart_, processList_);
+    resultsBrowser_ = new ResultsBrowserPanel(state_, context_.dialogs, mainChart_, processList_,
+                                              [this](const QString& line) { Log(line); });
     auto* layout = new QHBoxLayout(tab);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(resultsBrowser_);

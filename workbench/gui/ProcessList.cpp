@@ -19,4 +19,9 @@ void ProcessList::appendLines(const QStringList& lines) {
     moveCursor(QTextCursor::End);
 }
 
+void ProcessList::clearLines() {
+    lines_.clear();
+    clear();
+}
+
 } // namespace quorvex

@@ -11,6 +11,7 @@ public:
     explicit ProcessList(QWidget* parent = nullptr);
 
     void appendLines(const QStringList& lines);
+    void clearLines();
     QStringList lines() const { return lines_; }
 
 private:

@@ -116,10 +116,12 @@ void RecordingCommands::OpenSpikeFile(bool multicolumn, bool timeFirst) {
 
     state.data = std::move(outcome.data);
     state.RecordingOpen = true;
+    state.RecordingPath = path.toStdString();
     ctx_.chart->setKeepRaster(false);
     // The conditioned spikes belonged to the previous recording; the population response
     // stays until the next one is computed.
     state.ConditionedTimes.assign(1, {});
+    state.ConditionedWindow.reset();
     const DataSet& data = state.data;
 
     log(QDir::toNativeSeparators(path) + QStringLiteral("  opened"));

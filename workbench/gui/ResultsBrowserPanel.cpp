@@ -41,6 +41,12 @@ const QColor kChartColours[ResultsBrowser::kSlots] = {
 
 constexpr int kRasterNeighbours = 4;
 
+const QCPRange kEmptyChartRange(0.0, 1.0);
+
+const QString kNothingToDismiss = QStringLiteral(
+    "No units are chosen for dismissal. Right-click a chart and choose \"Select unit for "
+    "removing from dataset\" first.");
+
 QString fromStd(const std::string& s) {
     return QString::fromStdString(s);
 }
@@ -49,22 +55,23 @@ QString fromStd(const std::string& s) {
 
 ResultsBrowserPanel::ResultsBrowserPanel(WorkbenchState& state, UserDialogs& dialogs,
                                          MainChart* mainChart, ProcessList* processList,
-                                         QWidget* parent)
+                                         LogFunction log, QWidget* parent)
     : QWidget(parent), state_(state), dialogs_(dialogs), mainChart_(mainChart),
-      processList_(processList) {
+      processList_(processList), log_(std::move(log)) {
     setObjectName(QStringLiteral("resultsBrowserPanel"));
 
-    analysisTitle_ = new QLabel(QStringLiteral("No Process Run"));
+    analysisTitle_ = new QLabel;
     analysisTitle_->setObjectName(QStringLiteral("analysisTitle"));
     QFont bold = analysisTitle_->font();
     bold.setBold(true);
     analysisTitle_->setFont(bold);
-    pageLabel_ = new QLabel(QStringLiteral("Page 0 of 0"));
+    pageLabel_ = new QLabel;
     pageLabel_->setObjectName(QStringLiteral("pageLabel"));
-    xCaption_ = new QLabel(QStringLiteral("X:"));
+    xCaption_ = new QLabel;
     xCaption_->setObjectName(QStringLiteral("xCaption"));
-    yCaption_ = new QLabel(QStringLiteral("Y:"));
+    yCaption_ = new QLabel;
     yCaption_->setObjectName(QStringLiteral("yCaption"));
+    showStartCaptions();
     for (QLabel* label : {analysisTitle_, pageLabel_, xCaption_, yCaption_})
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
 
@@ -159,6 +166,7 @@ QCustomPlot* ResultsBrowserPanel::buildChart(int slot) {
     s.bars->setPen(QPen(QColor(0, 128, 0)));
     s.bars->setBrush(QColor(0, 200, 0));
     s.plot = plot;
+    clearSlot(s);
 
     auto* menu = new QMenu(plot);
     QAction* select = menu->addAction(QStringLiteral("Select unit for removing from dataset"));
@@ -171,6 +179,22 @@ QCustomPlot* ResultsBrowserPanel::buildChart(int slot) {
     connect(plot, &QWidget::customContextMenuRequested, menu,
             [plot, menu](const QPoint& pos) { menu->popup(plot->mapToGlobal(pos)); });
     return plot;
+}
+
+void ResultsBrowserPanel::clearSlot(ChartSlot& s) {
+    s.line->data()->clear();
+    s.bars->data()->clear();
+    s.bars->setBaseValue(0.0);
+    s.title->setText(QString());
+    s.plot->xAxis->setRange(kEmptyChartRange);
+    s.plot->yAxis->setRange(kEmptyChartRange);
+}
+
+void ResultsBrowserPanel::showStartCaptions() {
+    analysisTitle_->setText(QStringLiteral("No Process Run"));
+    pageLabel_->setText(QString::fromStdString(browser_.PageLabel()));
+    xCaption_->setText(QStringLiteral("X:"));
+    yCaption_->setText(QStringLiteral("Y:"));
 }
 
 QString ResultsBrowserPanel::chartTitle(int slot) const {
@@ -193,9 +217,22 @@ void ResultsBrowserPanel::noteRunStarted(Routine routine) {
     routinesRun_.insert(static_cast<int>(routine));
 }
 
+void ResultsBrowserPanel::noteRunFinished(Routine routine) {
+    if (RoutineAt(routine).hasClassificationResults())
+        analysisTitle_->setText(ResultsReadyCaption(routine));
+}
+
 void ResultsBrowserPanel::dataSetReplaced() {
-    browser_.ClearDismissList();
+    // Left on screen, the old pages would let Dismiss Units remove their unit codes from the
+    // new data set and its spikes.tvn.
+    browser_.Clear();
     routinesRun_.clear();
+    for (ChartSlot& s : slots_) {
+        clearSlot(s);
+        s.plot->replot();
+    }
+    showStartCaptions();
+    processList_->clearLines();
 }
 
 void ResultsBrowserPanel::setRunning(bool running) {
@@ -231,10 +268,6 @@ bool ResultsBrowserPanel::LoadResults() {
 }
 
 void ResultsBrowserPanel::DrawResultPage() {
-    for (ChartSlot& s : slots_) {
-        s.line->data()->clear();
-        s.bars->data()->clear();
-    }
     ResultFileError failure;
     const auto params =
         ReadDrawingParameters(ExchangePath(QStringLiteral("param.tvn")).toStdString(), &failure);
@@ -245,10 +278,11 @@ void ResultsBrowserPanel::DrawResultPage() {
     for (int k = 1; k <= kSlots; ++k) {
         ChartSlot& s = slots_[static_cast<std::size_t>(k - 1)];
         const ResultsBrowser::Slot& content = page[static_cast<std::size_t>(k - 1)];
-        // An empty chart keeps no title: it would name a unit it does not show.
-        s.title->setText(content.column == 0
-                             ? QString()
-                             : UnitLabel(content.code, state_.data.MulticolumnMode, locale()));
+        // An empty chart keeps no title, bars or range of the page before: they would speak
+        // of a unit it does not show.
+        clearSlot(s);
+        if (content.column != 0)
+            s.title->setText(UnitLabel(content.code, state_.data.MulticolumnMode, locale()));
         if (!content.x.empty()) {
             const QVector<double> keys(content.x.begin(), content.x.end());
             const QVector<double> values(content.y.begin(), content.y.end());
@@ -258,8 +292,8 @@ void ResultsBrowserPanel::DrawResultPage() {
             // The first chart draws its bars up from its lowest value rather than from 0.
             if (k == 1) s.bars->setBaseValue(*std::min_element(values.begin(), values.end()));
             s.bars->setData(keys, values, true);
+            s.plot->rescaleAxes();
         }
-        s.plot->rescaleAxes();
         s.plot->replot();
     }
 }
@@ -318,6 +352,17 @@ void ResultsBrowserPanel::onDisplayRasterPlot(int slot) {
 }
 
 void ResultsBrowserPanel::onDismissUnits() {
+    const std::vector<int> units = browser_.UnitsToDismiss();
+    if (units.empty()) {
+        dialogs_.information(this, kNothingToDismiss);
+        return;
+    }
+    // Dismissal cannot be undone short of opening the file again: the user sees which units
+    // of which recording go before anything changes.
+    const QString labels = UnitLabelList(units, state_.data.MulticolumnMode, locale());
+    const QString recording = QDir::toNativeSeparators(fromStd(state_.RecordingPath));
+    const int count = static_cast<int>(units.size());
+    if (!dialogs_.question(this, DismissQuestion(labels, count, recording))) return;
     if (claimExchange_ && !claimExchange_()) return;
     QStringList lines{QStringLiteral(" "), QStringLiteral("Dismissed units")};
     browser_.DismissUnits(state_.data);
@@ -328,6 +373,7 @@ void ResultsBrowserPanel::onDismissUnits() {
     const bool written = WriteSpikesFile(path.toStdString(), state_.data.SpikeTimes, &error);
     lines << QStringLiteral(" ");
     processList_->appendLines(lines);
+    if (log_) log_(DismissLogLine(labels, count, recording, written));
     if (!written) dialogs_.error(this, fromStd(error));
 }
 

@@ -30,17 +30,22 @@ class ResultsBrowserPanel : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kSlots = ResultsBrowser::kSlots;
+    using LogFunction = std::function<void(const QString&)>;
 
+    // log takes the event logger's lines (the units a dismissal removed).
     ResultsBrowserPanel(WorkbenchState& state, UserDialogs& dialogs, MainChart* mainChart,
-                        ProcessList* processList, QWidget* parent = nullptr);
+                        ProcessList* processList, LogFunction log, QWidget* parent = nullptr);
 
     // The launcher has started the routine's program: from now on its result files
     // belong to this session and may be plotted.
     void noteRunStarted(quorvex::Routine routine);
+    // The routine's program finished its work: the caption says its results wait for Plot.
+    void noteRunFinished(quorvex::Routine routine);
     // Asked before Dismiss Units rewrites spikes.tvn: false refuses (the user has been told).
     void setExchangeClaim(std::function<bool()> claim) { claimExchange_ = std::move(claim); }
-    // A new recording was opened: units chosen for dismissal and result files of earlier
-    // runs belong to the old one.
+    // A new recording was opened: the pages, the captions, the process list, the units chosen
+    // for dismissal and the result files of earlier runs all belong to the old one, so the
+    // tab starts again as it was before the first run.
     void dataSetReplaced();
     // While a program runs: Dismiss Units would rewrite spikes.tvn, which the program reads,
     // and Plot and Display Clusters would read result files it has not finished.
@@ -86,6 +91,10 @@ private:
     };
 
     QCustomPlot* buildChart(int slot);
+    // No bars, no title, the axes of a fresh chart: an empty chart shows nothing of the page
+    // or recording before. The caller replots.
+    static void clearSlot(ChartSlot& slot);
+    void showStartCaptions();
     QPushButton* addButton(const QString& caption, const QString& objectName, const QString& hint);
     // Plot and Display Clusters read the files of the current routine; false (and the user told)
     // when they cannot belong to a classification run of this session.
@@ -97,6 +106,7 @@ private:
     UserDialogs& dialogs_;
     MainChart* mainChart_;
     ProcessList* processList_;
+    LogFunction log_;
     ResultsBrowser browser_;
     QSet<int> routinesRun_; // Routine values
     std::function<bool()> claimExchange_;
