@@ -39,11 +39,21 @@ double LogFactorial(std::size_t n) {
 double LogProbabilityAtLeast(std::size_t n, double x) {
     const double a = static_cast<double>(n);
     constexpr double kEpsilon = 1e-16;
-    constexpr int kMostTerms = 100000;
+    constexpr std::size_t kMostTerms = 100000;
     if (x < a + 1.0) {
+        // Reciprocals from a table where it reaches: a division per term was most of the cost
+        // of the method, which evaluates the surprise some ten times per seed.
+        constexpr std::size_t kReciprocals = 4096;
+        static const std::array<double, kReciprocals> reciprocal = [] {
+            std::array<double, kReciprocals> r{};
+            for (std::size_t m = 1; m < kReciprocals; ++m)
+                r[m] = 1.0 / static_cast<double>(m);
+            return r;
+        }();
         double term = 1.0, sum = 1.0;
-        for (int k = 1; k < kMostTerms; ++k) {
-            term *= x / (a + k);
+        for (std::size_t k = 1; k < kMostTerms; ++k) {
+            const std::size_t m = n + k;
+            term *= m < kReciprocals ? x * reciprocal[m] : x / static_cast<double>(m);
             sum += term;
             if (term < sum * kEpsilon) break;
         }
@@ -54,8 +64,8 @@ double LogProbabilityAtLeast(std::size_t n, double x) {
     double c = 1.0 / kTiny;
     double d = 1.0 / b;
     double h = d;
-    for (int i = 1; i < kMostTerms; ++i) {
-        const double an = -i * (i - a);
+    for (std::size_t i = 1; i < kMostTerms; ++i) {
+        const double an = -static_cast<double>(i) * (static_cast<double>(i) - a);
         b += 2.0;
         d = an * d + b;
         if (std::fabs(d) < kTiny) d = kTiny;
