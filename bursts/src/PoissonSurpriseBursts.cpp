@@ -41,8 +41,8 @@ double LogProbabilityAtLeast(std::size_t n, double x) {
     constexpr double kEpsilon = 1e-16;
     constexpr std::size_t kMostTerms = 100000;
     if (x < a + 1.0) {
-        // Reciprocals from a table where it reaches: a division per term was most of the cost
-        // of the method, which evaluates the surprise some ten times per seed.
+        // Reciprocals from a table where it reaches: a division per term would be most of the
+        // cost of the method, which evaluates the surprise some ten times per seed.
         constexpr std::size_t kReciprocals = 4096;
         static const std::array<double, kReciprocals> reciprocal = [] {
             std::array<double, kReciprocals> r{};
