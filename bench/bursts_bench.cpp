@@ -159,9 +159,8 @@ void TimeAll(const Options& o, const std::vector<UnitTrain>& trains, double reco
     std::size_t spikes = 0;
     for (const UnitTrain& t : trains)
         spikes += t.times.size();
-    std::printf("%s: %zu units, %zu spikes, recording %.4f s; %u hardware threads\n",
-                label.c_str(), trains.size(), spikes, recordingTime,
-                std::thread::hardware_concurrency());
+    std::printf("%s: %zu units, %zu spikes, recording %.4f s; %u hardware threads\n", label.c_str(),
+                trains.size(), spikes, recordingTime, std::thread::hardware_concurrency());
 
     struct Method {
         BurstMethod method;

@@ -80,8 +80,7 @@ BurstStatistics ComputeBurstStatistics(const UnitTrain& train, const UnitBursts&
             rates += static_cast<double>(b.spikes() - 1) / duration;
             ++timedBursts;
         }
-        if (k > 0)
-            gaps += TicksToSeconds(TimeTicks(b.start) - TimeTicks(found.bursts[k - 1].end));
+        if (k > 0) gaps += TicksToSeconds(TimeTicks(b.start) - TimeTicks(found.bursts[k - 1].end));
     }
     row.meanDuration = MeanOf(durations, row.bursts);
     row.meanSpikesPerBurst = MeanOf(spikes, row.bursts);
@@ -108,7 +107,9 @@ std::vector<BurstStatistics> ComputeBurstStatistics(const std::vector<UnitTrain>
     return rows;
 }
 
-std::span<const BurstStatisticsColumn> BurstStatisticsColumns() { return kColumns; }
+std::span<const BurstStatisticsColumn> BurstStatisticsColumns() {
+    return kColumns;
+}
 
 std::vector<std::optional<double>> BurstStatisticsValues(const BurstStatistics& row) {
     return {static_cast<double>(row.code),

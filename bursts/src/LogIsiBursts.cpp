@@ -17,7 +17,9 @@ namespace {
 // curve is.
 constexpr double kSmoothingDecades = 0.2;
 
-int BinCount(int binsPerDecade) { return (kLogIsiLastDecade - kLogIsiFirstDecade) * binsPerDecade; }
+int BinCount(int binsPerDecade) {
+    return (kLogIsiLastDecade - kLogIsiFirstDecade) * binsPerDecade;
+}
 
 // The lower edge of every bin but the first, in ticks. The exponent is kept as a whole
 // numerator over binsPerDecade, so whole decades (1 ms, 10 ms, 100 ms) are exact edges.
@@ -37,8 +39,7 @@ std::vector<double> Smoothed(const std::vector<double>& counts, int binsPerDecad
     const int reach = static_cast<int>(std::ceil(3 * sigma));
     std::vector<double> weights(static_cast<std::size_t>(2 * reach + 1));
     for (int d = -reach; d <= reach; ++d)
-        weights[static_cast<std::size_t>(d + reach)] =
-            std::exp(-0.5 * d * d / (sigma * sigma));
+        weights[static_cast<std::size_t>(d + reach)] = std::exp(-0.5 * d * d / (sigma * sigma));
     const int bins = static_cast<int>(counts.size());
     std::vector<double> out(counts.size(), 0.0);
     for (int k = 0; k < bins; ++k) {
@@ -71,7 +72,8 @@ std::vector<std::size_t> Peaks(const std::vector<double>& h) {
             ++end;
         const bool risesBefore = k == 0 || h[k - 1] < h[k];
         const bool fallsAfter = end + 1 == h.size() || h[end + 1] < h[k];
-        if (h[k] > 0.0 && h[k] >= least && risesBefore && fallsAfter) peaks.push_back((k + end) / 2);
+        if (h[k] > 0.0 && h[k] >= least && risesBefore && fallsAfter)
+            peaks.push_back((k + end) / 2);
         k = end + 1;
     }
     return peaks;
@@ -192,8 +194,7 @@ UnitBursts DetectBursts(const UnitTrain& train, const LogIsiParameters& paramete
         char buf[48];
         std::snprintf(buf, sizeof buf, "%g", parameters.voidThreshold);
         out.note = "no minimum with void parameter >= " + std::string(buf) +
-                   " after the intra-burst peak at " +
-                   Milliseconds(histogram.BinCentre(intra));
+                   " after the intra-burst peak at " + Milliseconds(histogram.BinCentre(intra));
         return out;
     }
 

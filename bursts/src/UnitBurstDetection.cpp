@@ -48,7 +48,9 @@ std::vector<double> ValuesOf(const LogIsiParameters& p) {
     return {p.cutoff, p.voidThreshold, static_cast<double>(p.minSpikes),
             static_cast<double>(p.binsPerDecade)};
 }
-std::vector<double> ValuesOf(const PoissonSurpriseParameters& p) { return {p.minSurprise}; }
+std::vector<double> ValuesOf(const PoissonSurpriseParameters& p) {
+    return {p.minSurprise};
+}
 
 // Values come here only after the table has accepted them, so the whole ones fit an int.
 void Assign(MaxIntervalParameters& p, const std::vector<double>& v) {
@@ -57,7 +59,9 @@ void Assign(MaxIntervalParameters& p, const std::vector<double>& v) {
 void Assign(LogIsiParameters& p, const std::vector<double>& v) {
     p = {v[0], v[1], static_cast<int>(v[2]), static_cast<int>(v[3])};
 }
-void Assign(PoissonSurpriseParameters& p, const std::vector<double>& v) { p = {v[0]}; }
+void Assign(PoissonSurpriseParameters& p, const std::vector<double>& v) {
+    p = {v[0]};
+}
 
 std::string Number(double v) {
     char buf[40];
@@ -78,18 +82,24 @@ std::string Refusal(const BurstParameterInfo& info, double value) {
 
 const char* BurstMethodName(BurstMethod method) {
     switch (method) {
-    case BurstMethod::MaxInterval: return "max_interval";
-    case BurstMethod::LogIsi: return "log_isi";
-    case BurstMethod::PoissonSurprise: return "poisson_surprise";
+    case BurstMethod::MaxInterval:
+        return "max_interval";
+    case BurstMethod::LogIsi:
+        return "log_isi";
+    case BurstMethod::PoissonSurprise:
+        return "poisson_surprise";
     }
     return "";
 }
 
 const char* BurstMethodCaption(BurstMethod method) {
     switch (method) {
-    case BurstMethod::MaxInterval: return "Maximum interval";
-    case BurstMethod::LogIsi: return "logISI";
-    case BurstMethod::PoissonSurprise: return "Poisson surprise";
+    case BurstMethod::MaxInterval:
+        return "Maximum interval";
+    case BurstMethod::LogIsi:
+        return "logISI";
+    case BurstMethod::PoissonSurprise:
+        return "Poisson surprise";
     }
     return "";
 }
@@ -111,18 +121,24 @@ BurstMethod MethodOf(const BurstParameters& parameters) {
 
 BurstParameters DefaultBurstParameters(BurstMethod method) {
     switch (method) {
-    case BurstMethod::MaxInterval: return MaxIntervalParameters{};
-    case BurstMethod::LogIsi: return LogIsiParameters{};
-    case BurstMethod::PoissonSurprise: return PoissonSurpriseParameters{};
+    case BurstMethod::MaxInterval:
+        return MaxIntervalParameters{};
+    case BurstMethod::LogIsi:
+        return LogIsiParameters{};
+    case BurstMethod::PoissonSurprise:
+        return PoissonSurpriseParameters{};
     }
     return MaxIntervalParameters{};
 }
 
 std::span<const BurstParameterInfo> BurstParameterTable(BurstMethod method) {
     switch (method) {
-    case BurstMethod::MaxInterval: return kMaxIntervalTable;
-    case BurstMethod::LogIsi: return kLogIsiTable;
-    case BurstMethod::PoissonSurprise: return kSurpriseTable;
+    case BurstMethod::MaxInterval:
+        return kMaxIntervalTable;
+    case BurstMethod::LogIsi:
+        return kLogIsiTable;
+    case BurstMethod::PoissonSurprise:
+        return kSurpriseTable;
     }
     return {};
 }

@@ -85,7 +85,7 @@ TEST(BurstParameters, RefusedValuesLeaveTheParametersAsTheyWere) {
         BurstMethod method;
         const char* name;
         double value;
-        const char* saying; // part of the refusal
+        const char* saying; // a phrase the refusal holds
     } cases[] = {
         {BurstMethod::MaxInterval, "mi_start_isi", 0.0, "mi_start_isi"},
         {BurstMethod::MaxInterval, "mi_start_isi", nan, "not nan"},

@@ -62,16 +62,26 @@ TEST(BurstStatistics, UndefinedFiguresAreEmpty) {
     } cases[] = {
         {"no spike", none, {}, 60, {true, false, true, false, false, false, false, false}},
         {"no burst", quiet, {}, 60, {true, true, true, false, false, true, false, false}},
-        {"one burst", once, {Span(once, 0, 2)}, 60, {true, true, true, true, true, true, false, true}},
-        {"no recording time", once, {Span(once, 0, 2)}, 0,
+        {"one burst",
+         once,
+         {Span(once, 0, 2)},
+         60,
+         {true, true, true, true, true, true, false, true}},
+        {"no recording time",
+         once,
+         {Span(once, 0, 2)},
+         0,
          {false, true, false, true, true, true, false, true}},
         {"one interval", pair, {}, 60, {true, false, true, false, false, true, false, false}},
-        {"a burst of no duration", together, {Span(together, 0, 2)}, 60,
+        {"a burst of no duration",
+         together,
+         {Span(together, 0, 2)},
+         60,
          {true, true, true, true, true, true, false, false}},
     };
     for (const auto& c : cases) {
-        const BurstStatistics row =
-            ComputeBurstStatistics(c.train, UnitBursts{c.train.code, c.bursts, "", {}}, c.recordingTime);
+        const BurstStatistics row = ComputeBurstStatistics(
+            c.train, UnitBursts{c.train.code, c.bursts, "", {}}, c.recordingTime);
         const std::optional<double> figures[] = {row.rate,
                                                  row.isiCv,
                                                  row.burstsPerMinute,
@@ -83,8 +93,7 @@ TEST(BurstStatistics, UndefinedFiguresAreEmpty) {
         for (std::size_t k = 0; k < 8; ++k)
             EXPECT_EQ(figures[k].has_value(), c.defined[k]) << c.what << ", figure " << k;
     }
-    const BurstStatistics quietRow =
-        ComputeBurstStatistics(quiet, UnitBursts{2, {}, "", {}}, 60.0);
+    const BurstStatistics quietRow = ComputeBurstStatistics(quiet, UnitBursts{2, {}, "", {}}, 60.0);
     EXPECT_EQ(*quietRow.percentSpikesInBursts, 0.0);
     EXPECT_EQ(*quietRow.burstsPerMinute, 0.0);
     const BurstStatistics togetherRow =

@@ -28,13 +28,13 @@ struct PlantedTrain {
 };
 
 struct PlantedShape {
-    double duration = 600.0;      // s
-    double backgroundRate = 1.0;  // Hz
-    double burstEvery = 2.0;      // s on average, each gap drawn from 0.75..1.25 of it
+    double duration = 600.0;     // s
+    double backgroundRate = 1.0; // Hz
+    double burstEvery = 2.0;     // s on average, each gap drawn from 0.75..1.25 of it
     int fewestSpikes = 5;
     int mostSpikes = 10;
-    double shortestIsi = 0.002;   // s
-    double longestIsi = 0.008;    // s
+    double shortestIsi = 0.002; // s
+    double longestIsi = 0.008;  // s
 };
 
 // Uniform in [0, 1), from the top 53 bits.
@@ -51,7 +51,9 @@ inline int UniformInt(std::mt19937_64& rng, int from, int to) {
     return from + static_cast<int>(Uniform(rng) * (to - from + 1));
 }
 
-inline double TenthOfMillisecond(double t) { return std::round(t * 1e4) / 1e4; }
+inline double TenthOfMillisecond(double t) {
+    return std::round(t * 1e4) / 1e4;
+}
 
 inline void SortAndMerge(std::vector<double>& times) {
     for (double& t : times)
@@ -99,7 +101,8 @@ struct Recovery {
     std::size_t planted = 0, found = 0, detected = 0, falseBursts = 0;
 };
 
-inline Recovery Compare(const std::vector<PlantedBurst>& planted, const std::vector<Burst>& bursts) {
+inline Recovery Compare(const std::vector<PlantedBurst>& planted,
+                        const std::vector<Burst>& bursts) {
     Recovery r;
     r.planted = planted.size();
     r.detected = bursts.size();

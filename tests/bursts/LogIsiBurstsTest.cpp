@@ -70,7 +70,8 @@ TEST(LogIsiBursts, TheVoidParameterDecidesWhetherTheValleyCounts) {
         const UnitBursts found = DetectBursts(planted.train, p);
         if (bound < 0.82) {
             ASSERT_TRUE(found.isiThreshold) << bound << ": " << found.note;
-            EXPECT_GE(Compare(planted.planted, found.bursts).found, planted.planted.size() * 95 / 100);
+            EXPECT_GE(Compare(planted.planted, found.bursts).found,
+                      planted.planted.size() * 95 / 100);
         } else {
             EXPECT_FALSE(found.isiThreshold) << bound;
             EXPECT_TRUE(found.bursts.empty()) << bound;
@@ -86,8 +87,8 @@ TEST(LogIsiBursts, NoneInAPoissonTrainOfTheSameRate) {
         const double rate = planted.train.times.size() / planted.duration;
         const UnitBursts found =
             DetectBursts(MakePoissonTrain(1000 + seed, rate, planted.duration), LogIsiParameters{});
-        EXPECT_TRUE(found.bursts.empty()) << "seed " << seed << ", threshold "
-                                          << found.isiThreshold.value_or(0);
+        EXPECT_TRUE(found.bursts.empty())
+            << "seed " << seed << ", threshold " << found.isiThreshold.value_or(0);
         EXPECT_FALSE(found.note.empty()) << seed;
     }
 }

@@ -19,20 +19,13 @@ TEST(PoissonSurprise, MatchesTheIncompleteGamma) {
         double expected;
         double surprise;
     } cases[] = {
-        {1, 0.5, 0.40508910285453698},
-        {1, 1e-09, 9.0000000002171472},
-        {2, 3.0, 0.096447883804944774},
-        {5, 0.1, 7.11532912788936},
-        {3, 1e-06, 18.778151576104497},
-        {4, 0.05, 6.6016884857437612},
-        {10, 0.3, 11.906858126217723},
-        {20, 20.5, 0.24144787251489336},
-        {20, 21.5, 0.18310266122713075},
-        {50, 51, 0.24078945541870145},
-        {200, 400, 2.696756728725959e-29},
-        {1000, 1, 2568.0385046269902},
-        {5000, 4990, 0.35106057910690289},
-        {100000, 50000, 8390.873540221237},
+        {1, 0.5, 0.40508910285453698},     {1, 1e-09, 9.0000000002171472},
+        {2, 3.0, 0.096447883804944774},    {5, 0.1, 7.11532912788936},
+        {3, 1e-06, 18.778151576104497},    {4, 0.05, 6.6016884857437612},
+        {10, 0.3, 11.906858126217723},     {20, 20.5, 0.24144787251489336},
+        {20, 21.5, 0.18310266122713075},   {50, 51, 0.24078945541870145},
+        {200, 400, 2.696756728725959e-29}, {1000, 1, 2568.0385046269902},
+        {5000, 4990, 0.35106057910690289}, {100000, 50000, 8390.873540221237},
         {1000000, 10, 4565713.2601271946},
     };
     for (const auto& c : cases)
@@ -156,7 +149,7 @@ TEST(PoissonSurpriseBursts, NoneInAPoissonTrainOfTheSameRate) {
         const PlantedTrain planted = MakePlantedTrain(seed, shape);
         const double rate = planted.train.times.size() / planted.duration;
         const UnitBursts found = DetectBursts(MakePoissonTrain(1000 + seed, rate, planted.duration),
-                                             PoissonSurpriseParameters{});
+                                              PoissonSurpriseParameters{});
         EXPECT_TRUE(found.bursts.empty()) << "seed " << seed;
     }
 }
@@ -166,6 +159,6 @@ TEST(PoissonSurpriseBursts, TrainsWithoutAMeanInterval) {
         DetectBursts(UnitTrain{1, {1.0, 1.0, 1.0, 1.0, 1.0}}, PoissonSurpriseParameters{});
     EXPECT_TRUE(together.bursts.empty());
     EXPECT_NE(together.note.find("no mean interval"), std::string::npos) << together.note;
-    EXPECT_TRUE(
-        DetectBursts(UnitTrain{1, {1.0, 1.001, 1.002}}, PoissonSurpriseParameters{}).bursts.empty());
+    EXPECT_TRUE(DetectBursts(UnitTrain{1, {1.0, 1.001, 1.002}}, PoissonSurpriseParameters{})
+                    .bursts.empty());
 }

@@ -17,11 +17,11 @@ namespace quorvex::bursts {
 struct BurstStatistics {
     int code = 0;
     std::size_t spikes = 0;
-    std::optional<double> rate;                   // Hz: spikes / recording time
-    std::optional<double> isiCv;                  // sd / mean of the intervals
+    std::optional<double> rate;  // Hz: spikes / recording time
+    std::optional<double> isiCv; // sd / mean of the intervals
     std::size_t bursts = 0;
     std::optional<double> burstsPerMinute;
-    std::optional<double> meanDuration;           // s, first to last spike
+    std::optional<double> meanDuration; // s, first to last spike
     std::optional<double> meanSpikesPerBurst;
     std::optional<double> percentSpikesInBursts;
     std::optional<double> meanInterBurstInterval; // s, a burst's last spike to the next's first

@@ -20,18 +20,18 @@ namespace quorvex::bursts {
 enum class BurstMethod { MaxInterval, LogIsi, PoissonSurprise };
 
 struct MaxIntervalParameters {
-    double startIsi = 0.17;   // s: an interval strictly below opens a burst
-    double endIsi = 0.3;      // s: an interval strictly above closes it
-    double minInterval = 0.2; // s: bursts closer than this (last to first spike) are joined
+    double startIsi = 0.17;    // s: an interval strictly below opens a burst
+    double endIsi = 0.3;       // s: an interval strictly above closes it
+    double minInterval = 0.2;  // s: bursts closer than this (last to first spike) are joined
     double minDuration = 0.01; // s: shorter bursts are dropped
     int minSpikes = 3;
 };
 
 struct LogIsiParameters {
-    double cutoff = 0.1;       // s: the intra-burst peak lies below it
+    double cutoff = 0.1;        // s: the intra-burst peak lies below it
     double voidThreshold = 0.7; // least void parameter of the minimum that sets the threshold
     int minSpikes = 3;
-    int binsPerDecade = 10;    // of the log-ISI histogram
+    int binsPerDecade = 10; // of the log-ISI histogram
 };
 
 struct PoissonSurpriseParameters {
@@ -98,8 +98,8 @@ inline constexpr int kLogIsiFirstDecade = -5; // 10 us
 inline constexpr int kLogIsiLastDecade = 4;   // 10^4 s
 struct LogIsiHistogram {
     int binsPerDecade = 10;
-    std::vector<double> counts;   // ISIs per bin
-    std::vector<double> smoothed; // the counts smoothed as the peak search sees them
+    std::vector<double> counts;            // ISIs per bin
+    std::vector<double> smoothed;          // the counts smoothed as the peak search sees them
     double BinCentre(std::size_t k) const; // geometric centre, s
 };
 LogIsiHistogram MakeLogIsiHistogram(const UnitTrain& train, int binsPerDecade);
