@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@ struct Burst {
     std::size_t last = 0;
     double start = 0.0; // time of the first spike
     double end = 0.0;   // time of the last spike
+    double surprise = 0.0; // Poisson surprise method: the burst's -log10 P; 0 for the others
     std::size_t spikes() const { return last - first + 1; }
     double duration() const { return end - start; }
 };
@@ -30,6 +32,7 @@ struct UnitBursts {
     int code = 0;
     std::vector<Burst> bursts;
     std::string note;
+    std::optional<double> isiThreshold; // logISI: the ISI threshold it used, s
 };
 
 // A network burst: a span of the recording in which many units fire together.
