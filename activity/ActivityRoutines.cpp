@@ -59,6 +59,11 @@ Inputs ReadInputs() {
 
 enum class Across { ArrayColumns, ArrayRows };
 
+// Ends the walk over the frames once the user has closed their window.
+struct FramesWindowClosed {
+    std::size_t bin;
+};
+
 // colactivity and rowactivity differ only in what a bin's grid is reduced to, the way round
 // the map is drawn, its labels and rowactivity's echo of fin.
 void RunArrayActivity(Across across) {
@@ -139,19 +144,25 @@ void RunFrameActivity() {
                           static_cast<double>(in.window.lastBin() - in.window.firstBin() + 1),
                           static_cast<double>(in.layout.elecx * in.layout.elecy),
                           "The frames of the window");
-    ForEachBinGrid(pop_cuenta, in.layout, in.window.firstBin(), in.window.lastBin(),
-                   [](std::size_t k, const qvrt::Matrix& c) {
-                       hintonmap(c);
-                       qvrt::Axes& ax = qvrt::gca();
-                       ax.setXLabel("Electrodes X ");
-                       ax.setYLabel("Electrodes Y");
-                       Console::echo("k", static_cast<double>(k));
-                       // Closing the frames window is how a user stops a long sequence;
-                       // the run did not show every frame, so it ends unmarked.
-                       if (!qvrt::waitForKey())
-                           throw qvrt::RuntimeError("The frames window was closed at bin " +
-                                                    std::to_string(k) + ": the run stops here.");
-                   });
+    try {
+        ForEachBinGrid(pop_cuenta, in.layout, in.window.firstBin(), in.window.lastBin(),
+                       [](std::size_t k, const qvrt::Matrix& c) {
+                           hintonmap(c);
+                           qvrt::Axes& ax = qvrt::gca();
+                           ax.setXLabel("Electrodes X ");
+                           ax.setYLabel("Electrodes Y");
+                           Console::echo("k", static_cast<double>(k));
+                           if (!qvrt::waitForKey()) throw FramesWindowClosed{k};
+                       });
+    } catch (const FramesWindowClosed& closed) {
+        // Closing the frames window is the documented way to stop a long sequence: the user
+        // has seen what they wanted. The program writes no file of its own and the closed
+        // window took its figure along, so nothing is left half done and the run ends as
+        // finished, saying where it stopped.
+        Console::disp("The frames window was closed at bin " + std::to_string(closed.bin) +
+                      " (bins " + std::to_string(in.window.firstBin()) + " to " +
+                      std::to_string(in.window.lastBin()) + "): the frames stop here.");
+    }
     qvrt::finishWithCompletionMark(qvrt::exchangeDir() / "param.tvn");
 }
 

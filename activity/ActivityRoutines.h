@@ -12,6 +12,7 @@ void RunColumnActivity();
 // Array rows down, bins across; each array row scaled to its busiest bin.
 void RunRowActivity();
 // One frame per bin: the raw counts of the electrode grid, a key press between frames.
+// Closing the frames window stops the sequence there and ends the run as finished.
 void RunFrameActivity();
 
 } // namespace quorvex::activity

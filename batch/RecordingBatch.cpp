@@ -234,6 +234,11 @@ bool RecordingBatch::resolvePrograms() {
                                       " to toff=" + Number(params_.toff) +
                                       " is empty; Stop time must differ from Start time "
                                       "(--set toff=...)");
+        if (WindowIsReversed(routine->routine, params_.ton, params_.toff))
+            return fail(kRefused, "--run " + name + ": the window ton=" + Number(params_.ton) +
+                                      " to toff=" + Number(params_.toff) +
+                                      " runs backwards; Stop time must be later than Start "
+                                      "time (--set toff=...)");
         if (routine->kind == RoutineKind::InWindow) {
             steps_.push_back({routine->routine, program, {}});
             continue;

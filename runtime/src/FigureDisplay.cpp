@@ -7,12 +7,30 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QKeyEvent>
+#include <QTimer>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace qvrt {
+
+namespace {
+
+// $QUORVEX_CLOSE_FIGURES_AT_WAIT: the wait (counted from 1) at which every figure window is
+// closed by itself, the waits before it ending with a key press; 0 when unset or not a
+// positive whole number.
+int CloseAtWait() {
+    const char* text = std::getenv("QUORVEX_CLOSE_FIGURES_AT_WAIT");
+    if (!text || !*text) return 0;
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    return *end == '\0' && value > 0 && value <= 1000000000L ? static_cast<int>(value) : 0;
+}
+
+} // namespace
 
 FigureDisplay& FigureDisplay::shared() {
     static FigureDisplay* display = [] {
@@ -55,6 +73,27 @@ bool FigureDisplay::pause() {
     showFigures();
     QEventLoop loop;
     bool keyPressed = false;
+    ++waits_;
+    if (const int closeAt = CloseAtWait(); closeAt > 0 && waits_ <= closeAt) {
+        // What a user does, for runs no one sits at: a key press at every wait before the
+        // chosen one, then the windows' Close. The same events reach the same windows, so
+        // each wait ends the way it ends for the user.
+        const bool close = waits_ == closeAt;
+        QTimer::singleShot(0, &loop, [this, close] {
+            std::vector<QPointer<FigureWindow>> open;
+            for (const auto& [number, window] : windows_)
+                if (window) open.push_back(window);
+            if (open.empty()) return;
+            if (!close) {
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier,
+                                QStringLiteral(" "));
+                QCoreApplication::sendEvent(open.front()->centralWidget(), &press);
+                return;
+            }
+            for (const QPointer<FigureWindow>& window : open)
+                if (window) window->close();
+        });
+    }
     for (const auto& [number, window] : windows_) {
         if (!window) continue;
         window->setWaiting(true);

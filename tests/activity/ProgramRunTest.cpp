@@ -118,6 +118,38 @@ TEST(ActivityRun, FramesShowOneFramePerBinAndMarkAfterTheLast) {
     ExpectMarked(before, x.read("param.tvn"));
 }
 
+// Closing the frames window is how a user stops the sequence: the frames stop where it was
+// closed and the run ends as finished, marked, with no error. The windows are real here (on
+// the offscreen platform), closed at the chosen wait as the user's Close would close them.
+TEST(ActivityRun, ClosingTheFramesWindowEndsTheRunFinishedAtThatFrame) {
+    const struct {
+        const char* closeAtWait;
+        int lastBin; // the frame on screen when the window was closed
+    } cases[] = {{"1", 5}, {"3", 7}, {"16", 20}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.closeAtWait);
+        ActivityRun x;
+        x.writeInputs(SmallUnits(), Param(10, 8, 0.01, 0.05, 0.2));
+        const std::string before = x.read("param.tvn");
+        const ActivityOutcome run =
+            x.runProgram(kFrames, {{"QUORVEX_FIGURE_DIR", nullptr},
+                                   {"QUORVEX_CLOSE_FIGURES_AT_WAIT", c.closeAtWait}});
+        ASSERT_TRUE(run.finished) << run.out;
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err.find(": error: "), std::string::npos) << run.err;
+        std::vector<std::string> bins;
+        for (int k = 5; k <= c.lastBin; ++k)
+            bins.push_back(std::to_string(k));
+        EXPECT_EQ(EchoedValues(run.out, "k"), bins);
+        EXPECT_NE(run.out.find("The frames window was closed at bin " + std::to_string(c.lastBin) +
+                               " (bins 5 to 20): the frames stop here.\n"),
+                  std::string::npos)
+            << run.out;
+        ExpectMarked(before, x.read("param.tvn"));
+        EXPECT_TRUE(x.savedFiles("figure-*").isEmpty()); // windows, not files
+    }
+}
+
 TEST(ActivityRun, FramesWithoutABinInTheWindowEndNormallyWithoutAFigure) {
     ActivityRun x;
     x.writeInputs(SmallUnits(), Param(10, 8, 0.01, 0, 0.005));

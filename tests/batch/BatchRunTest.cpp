@@ -13,6 +13,7 @@
 
 #include <csignal>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -179,6 +180,15 @@ TEST(BatchRun, RefusedSettingsAndCommandLinesNameTheirFaultAndWriteNothing) {
         {base + QStringList{"--run", "/bin/true"}, "--run /bin/true: not an analysis program"},
         {base + QStringList{"--run", "unitclust"},
          "--run unitclust: the window ton=0 to toff=0 is empty"},
+        {base + QStringList{"--set", "ton=1", "--set", "toff=0,5", "--run", "unitclust"},
+         "--run unitclust: the window ton=1 to toff=0.5 runs backwards; Stop time must be "
+         "later than Start time (--set toff=...)\n"},
+        {base + QStringList{"--set", "ton=0.5", "--run", "unitclust"},
+         "--run unitclust: the window ton=0.5 to toff=0 runs backwards"},
+        // Stop 0 after a Start is the end of the recording to ratecurve: it passes the
+        // window check and is refused only for want of the program.
+        {base + QStringList{"--set", "ton=1", "--run", "ratecurve", "--programs", emptyPrograms},
+         "--run ratecurve: ratecurve is not in"},
         {base + QStringList{"--set", "toff=0.5", "--run", "unitclust", "--programs", emptyPrograms},
          "unitclust is not in"},
         {QStringList{"--pairs", pairs}, "no output directory"},
@@ -393,6 +403,30 @@ TEST(BatchRun, AnUnfinishedProgramIsReportedAndTheNextOneRuns) {
     EXPECT_TRUE(EndsWith(readFile(out + "/param.tvn"), "\r\n3.000000"));
     EXPECT_EQ(FilesUnder(out + "/figures/colactivity"),
               (QStringList{"figure-1.png", "figure-1.svg"}));
+}
+
+// The programs get a runtime directory of their own, private to the user, so Qt has nothing
+// to say about it: the last line of a program's console output is the program's.
+TEST(BatchRun, TheProgramsGetAPrivateRuntimeDirectory) {
+    QTemporaryDir scratch;
+    const QString out = scratch.filePath("out");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("XDG_RUNTIME_DIR");
+    const auto run =
+        quorvex::testing::RunProcess(QUORVEX_BATCH_PATH,
+                                     {"--pairs", SampleFile("culture_pairs.txt"), "--set",
+                                      "toff=0.5", "--run", "colactivity", "--out", out},
+                                     env, {}, 300000);
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    const QByteArray log = readFile(out + "/colactivity.log");
+    EXPECT_TRUE(log.contains("c =")) << log.constData();
+    EXPECT_FALSE(log.contains("QStandardPaths")) << log.constData();
+    EXPECT_FALSE(log.contains("XDG_RUNTIME_DIR")) << log.constData();
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(out + "/.runtime").constData(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    EXPECT_EQ(st.st_uid, ::geteuid());
 }
 
 // A job runner that gives up on a recording (a timeout, an interrupted run) stops

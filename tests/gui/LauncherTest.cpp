@@ -9,12 +9,14 @@
 #include "MainChart.h"
 #include "RecordingCommands.h"
 #include "TestFiles.h"
+#include "exchange/ExchangeLock.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -79,6 +81,9 @@ private slots:
         // The workbench keeps preferences between runs; these tests keep theirs apart.
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, preferences_.path());
         useWorkbenchEnvironment();
+        // As on a machine without a login session: the workbench must give its programs a
+        // runtime directory itself.
+        qunsetenv("XDG_RUNTIME_DIR");
     }
 
     void init() {
@@ -128,6 +133,15 @@ private slots:
 #endif
             QVERIFY2(run.contains("cwd " + QDir(exchange_.path()).canonicalPath().toLocal8Bit()),
                      run.constData());
+#ifdef Q_OS_LINUX
+            // A runtime directory of its own, private to the user, so Qt in the program has
+            // nothing to say about a missing one.
+            const QString runtime = exchangeFile(".runtime");
+            QVERIFY2(run.contains("runtime-dir " + runtime.toLocal8Bit() + "\n"), run.constData());
+            QCOMPARE(QFile::permissions(runtime) &
+                         ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
+                     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+#endif
             const QString console = form_->analysis()->console()->text();
             QVERIFY(console.contains("fake analysis diagnostics"));
             QVERIFY(console.contains("fake analysis: " + behaviour));
@@ -136,7 +150,8 @@ private slots:
         }
         QVERIFY(form_->state().CurrentRoutine == Routine::Psth);
         // Every run's outcome goes to the event logger too; a run that did not finish says
-        // why, in the box and in the log, from the program's last error line.
+        // why, in the box and in the log, from the program's last error line: its own, not
+        // the font note Qt printed after it.
         const QString last = form_->loggerLines().last();
         if (!installed)
             QVERIFY2(last.startsWith("unitclust could not be started"), qPrintable(last));
@@ -232,23 +247,122 @@ private slots:
         QCOMPARE(dialogs_->messages.size(), 1);
         QVERIFY(dialogs_->messages[0].startsWith("Stop time must differ from Start time"));
         QVERIFY(form_->editPlotModeEnabled());
-        QCOMPARE(form_->loggerLines().size(), logBefore);
+        QCOMPARE(form_->loggerLines().mid(logBefore),
+                 QStringList{"unitclust was not started: " + dialogs_->messages[0]});
         QVERIFY(!QFile::exists(exchangeFile("param.tvn")));
         QVERIFY(!QFile::exists(exchangeFile("fake-run.txt")));
 
         dialogs_->messages.clear();
+        const int logAfterRefusal = form_->loggerLines().size();
         form_->settingsPanel()->edit(GeneralSettingsPanel::Field(9 - 1))->setText("1,5");
         form_->action("psthAction")->trigger();
         QCOMPARE(form_->processListLines(),
                  QStringList({"", "Process run: PSTH", "Bin size: 0,01 [s]",
                               "Start time: 0,00 [s]", "Stop time: 1,5 [s]"}));
-        QCOMPARE(form_->loggerLines().mid(logBefore),
-                 QStringList({"Calculating Peristimulus time histograms...", "Please, wait...",
-                              "Parameters saved at " +
-                                  QDir::toNativeSeparators(exchangeFile("param.tvn")),
-                              "unitclust: " + kSucceeded}));
+        // The wait line only once the program is about to start.
+        QCOMPARE(form_->loggerLines().mid(logAfterRefusal),
+                 QStringList(
+                     {"Calculating Peristimulus time histograms...",
+                      "Parameters saved at " + QDir::toNativeSeparators(exchangeFile("param.tvn")),
+                      "Please, wait...", "unitclust: " + kSucceeded}));
         QCOMPARE(dialogs_->messages, QStringList{kSucceeded});
         QVERIFY(readFile(exchangeFile("param.tvn")).endsWith("\r\n3.000000"));
+    }
+
+    // A run that does not start ends its log lines with why, never with the wait line of a
+    // run in progress; the box says the same. Stop before Start is refused only where the
+    // program histograms the window: to ratecurve it means "to the end".
+    void aRefusedRunEndsItsLogWithWhy() {
+        struct Case {
+            const char* name;
+            const char* action;
+            const char* program; // installed; nullptr: not there
+            const char* start;
+            const char* stop;
+            const char* bin;
+            bool withStimulus;
+            bool busy; // another run holds the exchange directory
+            const char* lastLine;
+        };
+        const Case cases[] = {
+            {"no stimulus", "psthAction", "unitclust", "0,00", "1", "0,01", false, false,
+             "unitclust was not started: This routine requires of stimulus information"},
+            {"empty window", "psthAction", "unitclust", "0,5", "0,5", "0,01", true, false,
+             "unitclust was not started: Stop time must differ from Start time"},
+            {"window backwards", "psthAction", "unitclust", "1", "0,5", "0,01", true, false,
+             "unitclust was not started: Stop time must be later than Start time"},
+            {"stop left at 0", "psthAction", "unitclust", "0,5", "0,00", "0,01", true, false,
+             "unitclust was not started: Stop time must be later than Start time"},
+            {"bin 0", "columnsAction", "colactivity", "0,00", "0,00", "0,00", true, false,
+             "colactivity was not started: Bin \"0.0\" is not allowed"},
+            {"bin not a number", "rowsAction", "rowactivity", "0,00", "0,00", "abc", true, false,
+             "rowactivity was not started: Bin size: 'abc' is not a valid"},
+            {"busy exchange directory", "framesAction", "frameactivity", "0,00", "0,00", "0,01",
+             true, true, "frameactivity was not started: "},
+            {"program missing", "autocorrelationAction", nullptr, "0,00", "0,00", "0,01", true,
+             false, "autoclust could not be started: "},
+        };
+        for (const Case& c : cases) {
+            cleanup();
+            init();
+            if (c.withStimulus)
+                openWithStimulus();
+            else
+                openPairs("0.5 12.3\n0.75 12.3\n");
+            if (c.program) installProgram(c.program);
+            setBehaviour("mark");
+            GeneralSettingsPanel* panel = form_->settingsPanel();
+            panel->edit(GeneralSettingsPanel::StartTime)->setText(c.start);
+            panel->edit(GeneralSettingsPanel::StopTime)->setText(c.stop);
+            panel->edit(GeneralSettingsPanel::BinSize)->setText(c.bin);
+            ExchangeLock other;
+            if (c.busy) {
+                // Given up by this window, taken by another run before the next one starts.
+                delete form_;
+                other = ExchangeLock::Acquire(exchange_.path().toStdString(), "quorvex-batch");
+                QVERIFY(other.held());
+                form_ = new MainWindow(dialogs_);
+            }
+            dialogs_->messages.clear();
+            dialogs_->informations.clear();
+            dialogs_->errors.clear();
+            form_->action(c.action)->trigger();
+            const QString last = form_->loggerLines().last();
+            QVERIFY2(last.startsWith(c.lastLine), qPrintable(QString(c.name) + ": " + last));
+            QVERIFY2(!form_->loggerLines().contains("Please, wait...") || !c.program,
+                     qPrintable(form_->loggerLines().join('\n')));
+            // The box told the same reason the log ends with.
+            const QStringList boxes =
+                dialogs_->messages + dialogs_->informations + dialogs_->errors;
+            QCOMPARE(boxes.size(), 1);
+            if (c.program) QVERIFY2(last.endsWith(boxes[0]), qPrintable(last + " / " + boxes[0]));
+            QVERIFY(!QFile::exists(exchangeFile("fake-run.txt")));
+        }
+    }
+
+    // Stop at or before Start has a meaning of its own to these programs (the end of the
+    // recording, the default end of the curve): the workbench starts them.
+    void stopBeforeStartIsNotRefusedWhereItMeansTheEnd() {
+        openWithStimulus();
+        setBehaviour("mark");
+        const struct {
+            const char* action;
+            const char* program;
+            const char* start;
+            const char* stop;
+        } cases[] = {{"rateVsTimeAction", "ratecurve", "1", "0,00"},
+                     {"rateHistogramsAction", "freqclust2", "1", "0,5"}};
+        for (const auto& c : cases) {
+            installProgram(c.program);
+            QFile::remove(exchangeFile("fake-run.txt"));
+            dialogs_->messages.clear();
+            form_->settingsPanel()->edit(GeneralSettingsPanel::StartTime)->setText(c.start);
+            form_->settingsPanel()->edit(GeneralSettingsPanel::StopTime)->setText(c.stop);
+            form_->action(c.action)->trigger();
+            QCOMPARE(dialogs_->messages, QStringList{kSucceeded});
+            QCOMPARE(form_->loggerLines().last(), c.program + (": " + kSucceeded));
+            QVERIFY(QFile::exists(exchangeFile("fake-run.txt")));
+        }
     }
 
     void needsStimulusForPsthAndCrosscorrelation() {
@@ -263,19 +377,6 @@ private slots:
             QVERIFY(!form_->editPlotModeEnabled());
         }
         QVERIFY(!QFile::exists(exchangeFile("param.tvn")));
-    }
-
-    void refusedBinSizeStopsTheCommand() {
-        openWithStimulus();
-        installProgram("colactivity");
-        setBehaviour("mark");
-        form_->settingsPanel()->edit(GeneralSettingsPanel::Field(7 - 1))->setText("0,00");
-        form_->action("columnsAction")->trigger();
-        QCOMPARE(dialogs_->informations, QStringList{"Bin \"0.0\" is not allowed"});
-        QCOMPARE(dialogs_->messages, QStringList());
-        QVERIFY(!QFile::exists(exchangeFile("fake-run.txt")));
-        QCOMPARE(form_->loggerLines().mid(form_->loggerLines().size() - 2),
-                 QStringList({"Calculating Columnar Activity...", "Please, wait..."}));
     }
 
     void activityCommandsReportSuccessWhenTheyMark() {
@@ -296,6 +397,29 @@ private slots:
             QVERIFY(!form_->editPlotModeEnabled());
         }
     }
+
+#ifdef FRAMEACTIVITY_PATH
+    // Closing the Frames window, the documented way to stop frameactivity, is a normal end:
+    // the real program, its window closed at the second frame the way a user closes it.
+    void closingTheFramesWindowIsANormalEnd() {
+        openWithStimulus();
+        QFile::remove(exchangeFile("frameactivity"));
+        QVERIFY(QFile::copy(FRAMEACTIVITY_PATH, exchangeFile("frameactivity")));
+        QFile(exchangeFile("frameactivity"))
+            .setPermissions(QFileDevice::ExeOwner | QFileDevice::ReadOwner);
+        qputenv("QUORVEX_CLOSE_FIGURES_AT_WAIT", "2");
+        const auto unset = qScopeGuard([] { qunsetenv("QUORVEX_CLOSE_FIGURES_AT_WAIT"); });
+        form_->action("framesAction")->trigger();
+        const QString console = form_->analysis()->console()->text();
+        QCOMPARE(dialogs_->messages, QStringList{kSucceeded});
+        QCOMPARE(form_->loggerLines().last(), "frameactivity: " + kSucceeded);
+        QVERIFY2(console.contains("The frames window was closed at bin 2 (bins 1 to 75)"),
+                 qPrintable(console));
+        QVERIFY2(!console.contains("QStandardPaths"), qPrintable(console));
+        QVERIFY(console.contains("--- ended, exit status 0 ---"));
+        QVERIFY(readFile(exchangeFile("param.tvn")).endsWith("\r\n3.000000"));
+    }
+#endif
 
     void windowStaysAliveAndCommandsAreBlockedDuringTheWait() {
         openWithStimulus();
@@ -378,6 +502,9 @@ private slots:
         QVERIFY(dialogs_->messages[0].startsWith(kUnfinishedStart));
         QVERIFY2(form_->loggerLines().last().startsWith("unitclust did not finish (ended, stopped)"),
                  qPrintable(form_->loggerLines().last()));
+        // The program's own last line, not the lines Qt printed after it.
+        QVERIFY2(dialogs_->messages[0].endsWith("\n\nunitclust said: fake analysis diagnostics"),
+                 qPrintable(dialogs_->messages[0]));
         QVERIFY(form_->analysis()->console()->text().contains("--- ended, stopped ---"));
         QCOMPARE(form_->state().data.SpikeTimes[63], spikesBefore);
         for (const char* name : {"psthAction", "columnsAction", "openPairsTimeElectrodeAction",
@@ -444,14 +571,16 @@ private slots:
         HistogramSettingsDialog* dialog = form_->analysis()->histogramSettingsDialog();
         QVERIFY(dialog->isVisible());
         QCOMPARE(dialog->windowTitle(), QString("Frequency Histogram Settings"));
-        QCOMPARE(form_->loggerLines().mid(form_->loggerLines().size() - 2),
-                 QStringList({"Calculating frequency components...", "Please, wait..."}));
+        // Nothing runs yet: the dialog waits for its settings.
+        QCOMPARE(form_->loggerLines().last(), QString("Calculating frequency components..."));
 
         dialog->stepEdit()->setText("5");
         dialog->minimumEdit()->setText("0");
         dialog->maximumEdit()->setText("100");
         dialog->sendButton()->click();
         QCOMPARE(dialogs_->messages, QStringList{"0 ms Inter Spike Interval is not allowed."});
+        QCOMPARE(form_->loggerLines().last(),
+                 QString("freqclust was not started: 0 ms Inter Spike Interval is not allowed."));
         QVERIFY(dialog->isVisible());
 
         dialogs_->messages.clear();
@@ -510,7 +639,7 @@ private slots:
         QVERIFY(form_->state().CurrentRoutine == Routine::IsiHistogram);
         QCOMPARE(form_->analysis()->histogramSettingsDialog()->heading(),
                  QString("Please define this settings for the ISI histograms"));
-        QCOMPARE(form_->loggerLines().last(), QString("Please, wait..."));
+        QCOMPARE(form_->loggerLines().last(), QString("Calculating ISI histograms..."));
         form_->analysis()->histogramSettingsDialog()->close();
     }
 };

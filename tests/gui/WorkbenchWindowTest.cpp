@@ -7,6 +7,7 @@
 #include "HistogramSettingsDialog.h"
 #include "MainChart.h"
 #include "EventLogger.h"
+#include "MenuCommands.h"
 #include "RecordingCommands.h"
 #include "TestFiles.h"
 #include "WorkbenchFixture.h"
@@ -15,10 +16,13 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
+
+#include <functional>
 
 using namespace quorvex;
 using quorvex::testing::readFile;
@@ -38,6 +42,33 @@ private slots:
         for (const char* name : {"spikes.tvn", "stim.tvn", "param.tvn", "popspikes.tvn",
                                  "cspikes.tvn"})
             QFile::remove(exchangeFile(QString::fromLatin1(name)));
+    }
+
+    // The menus are the menu table, item for item and in order, so that the help topics,
+    // which are checked against the table, cover every command the window has.
+    void menusAreTheMenuTable() {
+        ScriptedDialogs dialogs;
+        MainWindow form(&dialogs);
+        QStringList shown;
+        std::function<void(const QList<QAction*>&, const QString&)> walk =
+            [&](const QList<QAction*>& actions, const QString& parent) {
+                for (QAction* a : actions) {
+                    if (a->isSeparator()) continue;
+                    QMenu* sub = a->menu();
+                    const QString name = sub ? sub->objectName() : a->objectName();
+                    shown << name + " | " + a->text() + " | " + parent +
+                                 (sub ? " | menu" : " | command");
+                    if (sub) walk(sub->actions(), name);
+                }
+            };
+        walk(form.menuBar()->actions(), QString());
+        QStringList table;
+        for (const MenuItem& item : MenuItems())
+            table << QString::fromLatin1(item.objectName) + " | " +
+                         QString::fromLatin1(item.caption) + " | " +
+                         QString::fromLatin1(item.parent ? item.parent : "") +
+                         (item.submenu ? " | menu" : " | command");
+        QCOMPARE(shown, table);
     }
 
     void startsEmptyWithDefaults() {

@@ -7,10 +7,38 @@
 
 #include <QStringList>
 
+#include <array>
+
 namespace quorvex {
+
+namespace {
+
+const QString kRuntimeDirVariable = QStringLiteral("XDG_RUNTIME_DIR");
+
+// Lines Qt prints on a program's error stream by itself: where it found no runtime directory,
+// messages of its logging categories, what the platform plugin cannot do. None says why a
+// program stopped, and the last of them would otherwise stand for the program's own word.
+bool IsQtNoise(const QString& line) {
+    static const std::array<QLatin1StringView, 6> prefixes{
+        QLatin1StringView("QStandardPaths: "),
+        QLatin1StringView("qt."),
+        QLatin1StringView("This plugin does not support "),
+        QLatin1StringView("QFont::"),
+        QLatin1StringView("Fontconfig warning:"),
+        QLatin1StringView("Fontconfig error:")};
+    for (const QLatin1StringView& prefix : prefixes)
+        if (line.startsWith(prefix)) return true;
+    return false;
+}
+
+} // namespace
 
 bool WindowIsEmpty(Routine routine, double ton, double toff) {
     return RoutineAt(routine).needsWindow && toff - ton == 0.0;
+}
+
+bool WindowIsReversed(Routine routine, double ton, double toff) {
+    return RoutineAt(routine).needsWindow && toff < ton;
 }
 
 bool MissesStimulus(Routine routine, const DataSet& data) {
@@ -27,6 +55,11 @@ QProcessEnvironment RunEnvironment(const QString& exchangeDir, std::optional<int
     if (normalisation)
         env.insert(QString::fromLatin1(kNormalisationVariable),
                    QString::fromStdString(std::string(NormalisationName(*normalisation))));
+    if (!IsPrivateRuntimeDirectory(env.value(kRuntimeDirVariable))) {
+        const QString own = ProgramRuntimeDirectory(exchangeDir + QLatin1Char('/') +
+                                                    QLatin1StringView(kRuntimeDirectoryName));
+        if (!own.isEmpty()) env.insert(kRuntimeDirVariable, own);
+    }
     return env;
 }
 
@@ -38,7 +71,7 @@ QString ProgramErrorLine(const QString& output, const QString& program) {
         const QString line = it->trimmed();
         if (line.isEmpty()) continue;
         if (line.startsWith(prefix)) return line;
-        if (lastLine.isEmpty()) lastLine = line;
+        if (lastLine.isEmpty() && !IsQtNoise(line)) lastLine = line;
     }
     return lastLine;
 }

@@ -25,17 +25,25 @@ namespace quorvex {
 bool MissesStimulus(Routine routine, const DataSet& data);
 // The program histograms ton..toff and that window is empty:
 bool WindowIsEmpty(Routine routine, double ton, double toff);
+// The program histograms ton..toff and that window runs backwards (Stop before Start). Only
+// such routines: the programs that read toff at or before ton as "to the end" or "the
+// default" (ratecurve, freqclust2, the activity maps) take it as they always did.
+bool WindowIsReversed(Routine routine, double ton, double toff);
 
 // What an analysis program gets to run with: base, with the exchange directory it is to use,
 // K-Means Starts and Curve Normalisation where the caller chose them (else whatever base
-// holds) and glibc's malloc asked to back the heap with transparent huge pages (see
-// AnalysisProgramEnvironment).
+// holds), glibc's malloc asked to back the heap with transparent huge pages (see
+// AnalysisProgramEnvironment) and a runtime directory for Qt (see ProgramRuntimeDirectory):
+// one base names, when it is a private directory of this user, else <exchangeDir>/.runtime,
+// made private here.
 QProcessEnvironment RunEnvironment(const QString& exchangeDir, std::optional<int> kmeansStarts,
                                    std::optional<CurveNormalisation> normalisation,
                                    QProcessEnvironment base = QProcessEnvironment::systemEnvironment());
 
 // The line of a program's output that says why it stopped: its own last "<program>: error:"
-// line, else the last line that is not blank; empty when there is none.
+// line, else the last line that is neither blank nor one of the lines Qt prints by itself
+// (QStandardPaths, qt.* logging categories, platform plugin notes), which never say why a
+// program stopped; empty when there is none.
 QString ProgramErrorLine(const QString& output, const QString& program);
 
 // How a run ended. It finished only when its program exited normally with status 0 and the

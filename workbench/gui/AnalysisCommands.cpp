@@ -30,6 +30,9 @@ const QString kNeedsStimulus = QStringLiteral(
 const QString kEmptyWindow = QStringLiteral(
     "Stop time must differ from Start time, since these will define the window for the PSTH. "
     "Please verify the times on the General Settings panel.");
+const QString kReversedWindow = QStringLiteral(
+    "Stop time must be later than Start time, since these will define the window for the PSTH. "
+    "Please verify the times on the General Settings panel.");
 const QString kRunSucceeded = QStringLiteral("Process run succesfully");
 const QString kRunUnfinished = QStringLiteral(
     "Warning: The routine did not finish completely. The clustering might not be completed. "
@@ -86,29 +89,58 @@ void AnalysisCommands::log(const QString& line) {
     ctx_.eventLog->appendLine(line);
 }
 
-void AnalysisCommands::logStart(const QString& line) {
-    log(line);
-    log(kWaitLine);
+void AnalysisCommands::logRefusal(Routine routine, const QString& why) {
+    // The log's last word on a run that never started is why, not the wait line of a run.
+    log(QString::fromLatin1(RoutineAt(routine).program) + QStringLiteral(" was not started: ") +
+        why);
 }
 
 bool AnalysisCommands::stimulusReadyFor(Routine routine) {
     // The same check decides for the batch command, so both refuse the same runs.
     if (!MissesStimulus(routine, ctx_.state.data)) return true;
     ctx_.dialogs.message(ctx_.window, kNeedsStimulus);
+    logRefusal(routine, kNeedsStimulus);
     return false;
 }
 
-bool AnalysisCommands::WriteParamFile() {
-    if (!ctx_.exchange->claim()) return false;
+bool AnalysisCommands::windowReadyFor(Routine routine) {
+    const SettingsTexts t = ctx_.settings->texts();
+    double start = 0.0, stop = 0.0;
+    QString message;
+    const QLocale locale = ctx_.window->locale();
+    if (!ToReal(t.toff, locale, &stop, &message) || !ToReal(t.ton, locale, &start, &message)) {
+        ctx_.dialogs.error(ctx_.window, message);
+        logRefusal(routine, message);
+        return false;
+    }
+    // The same checks decide for the batch command, so both refuse the same runs.
+    const QString* why = WindowIsEmpty(routine, start, stop)      ? &kEmptyWindow
+                         : WindowIsReversed(routine, start, stop) ? &kReversedWindow
+                                                                  : nullptr;
+    if (!why) return true;
+    ctx_.dialogs.message(ctx_.window, *why);
+    logRefusal(routine, *why);
+    return false;
+}
+
+bool AnalysisCommands::WriteParamFile(QString* why) {
+    QString refusal;
+    const auto refused = [&](const QString& text) {
+        if (why) *why = text;
+        return false;
+    };
+    if (!ctx_.exchange->claim(&refusal)) return refused(refusal);
     const SettingsConversion converted = ConvertSettings(
         ctx_.settings->texts(), ctx_.state.data.MulticolumnMode, ctx_.window->locale());
     switch (converted.status) {
-    case SettingsConversion::Status::ZeroBin:
-        ctx_.dialogs.information(ctx_.window, QStringLiteral("Bin \"0.0\" is not allowed"));
-        return false;
+    case SettingsConversion::Status::ZeroBin: {
+        const QString text = QStringLiteral("Bin \"0.0\" is not allowed");
+        ctx_.dialogs.information(ctx_.window, text);
+        return refused(text);
+    }
     case SettingsConversion::Status::InvalidNumber:
         ctx_.dialogs.error(ctx_.window, converted.message);
-        return false;
+        return refused(converted.message);
     case SettingsConversion::Status::Ok:
         break;
     }
@@ -116,7 +148,7 @@ bool AnalysisCommands::WriteParamFile() {
     std::string error;
     if (!quorvex::WriteParamFile(path.toStdString(), converted.params, &error)) {
         ctx_.dialogs.error(ctx_.window, QString::fromStdString(error));
-        return false;
+        return refused(QString::fromStdString(error));
     }
     ctx_.state.Params = converted.params;
     log(QStringLiteral("Parameters saved at ") + DisplayPath(path));
@@ -124,7 +156,11 @@ bool AnalysisCommands::WriteParamFile() {
 }
 
 void AnalysisCommands::writeParamsAndRun() {
-    if (WriteParamFile()) RunRoutine();
+    QString why;
+    if (WriteParamFile(&why))
+        RunRoutine();
+    else
+        logRefusal(ctx_.state.CurrentRoutine, why);
 }
 
 void AnalysisCommands::RunRoutine() {
@@ -149,6 +185,7 @@ void AnalysisCommands::RunRoutine() {
         if (!closingDuringRun_) console_->show();
     };
 
+    log(kWaitLine);
     emit runningChanged(true);
     const AnalysisLauncher::Result result = launcher_->run(
         program, ExchangeDirectory(),
@@ -209,20 +246,24 @@ void AnalysisCommands::endWaitForClose() {
 
 void AnalysisCommands::runFrames() {
     ctx_.state.CurrentRoutine = Routine::Frames;
-    if (!WriteParamFile()) return;
-    logStart(QStringLiteral("Calculating Frame by Frame Activity..."));
+    QString why;
+    if (!WriteParamFile(&why)) {
+        logRefusal(Routine::Frames, why);
+        return;
+    }
+    log(QStringLiteral("Calculating Frame by Frame Activity..."));
     RunRoutine();
 }
 
 void AnalysisCommands::runColumns() {
     ctx_.state.CurrentRoutine = Routine::Columns;
-    logStart(QStringLiteral("Calculating Columnar Activity..."));
+    log(QStringLiteral("Calculating Columnar Activity..."));
     writeParamsAndRun();
 }
 
 void AnalysisCommands::runRows() {
     ctx_.state.CurrentRoutine = Routine::Rows;
-    logStart(QStringLiteral("Calculating Row Activity..."));
+    log(QStringLiteral("Calculating Row Activity..."));
     writeParamsAndRun();
 }
 
@@ -230,20 +271,9 @@ void AnalysisCommands::runPsth() {
     if (!stimulusReadyFor(Routine::Psth)) return;
     emit classificationStarted();
     ctx_.state.CurrentRoutine = Routine::Psth;
-    const SettingsTexts t = ctx_.settings->texts();
-    double start = 0.0, stop = 0.0;
-    QString message;
-    const QLocale locale = ctx_.window->locale();
-    if (!ToReal(t.toff, locale, &stop, &message) || !ToReal(t.ton, locale, &start, &message)) {
-        ctx_.dialogs.error(ctx_.window, message);
-        return;
-    }
-    if (WindowIsEmpty(Routine::Psth, start, stop)) {
-        ctx_.dialogs.message(ctx_.window, kEmptyWindow);
-        return;
-    }
-    ctx_.processList->appendLines(windowRunLines(QStringLiteral("PSTH"), t));
-    logStart(QStringLiteral("Calculating Peristimulus time histograms..."));
+    if (!windowReadyFor(Routine::Psth)) return;
+    ctx_.processList->appendLines(windowRunLines(QStringLiteral("PSTH"), ctx_.settings->texts()));
+    log(QStringLiteral("Calculating Peristimulus time histograms..."));
     writeParamsAndRun();
 }
 
@@ -252,7 +282,7 @@ void AnalysisCommands::runAutocorrelation() {
     ctx_.state.CurrentRoutine = Routine::Autocorrelation;
     const SettingsTexts t = ctx_.settings->texts();
     ctx_.processList->appendLines(lagRunLines(QStringLiteral("Autocorrelation"), t));
-    logStart(QStringLiteral("Calculating autocorrelograms..."));
+    log(QStringLiteral("Calculating autocorrelograms..."));
     writeParamsAndRun();
 }
 
@@ -262,7 +292,7 @@ void AnalysisCommands::runCrosscorrelation() {
     ctx_.state.CurrentRoutine = Routine::StimulusCorrelation;
     const SettingsTexts t = ctx_.settings->texts();
     ctx_.processList->appendLines(lagRunLines(QStringLiteral("Crosscorrelation"), t));
-    logStart(QStringLiteral("Calculating crosscorrelograms..."));
+    log(QStringLiteral("Calculating crosscorrelograms..."));
     writeParamsAndRun();
 }
 
@@ -283,39 +313,43 @@ void AnalysisCommands::runRateVsTime() {
     ctx_.state.CurrentRoutine = Routine::RateCurve;
     const SettingsTexts t = ctx_.settings->texts();
     ctx_.processList->appendLines(windowRunLines(QStringLiteral("Rate vs Time"), t));
-    logStart(QStringLiteral("Calculating rate vs time curves..."));
+    log(QStringLiteral("Calculating rate vs time curves..."));
     writeParamsAndRun();
 }
 
 void AnalysisCommands::runRateHistograms() {
     emit classificationStarted();
     ctx_.state.CurrentRoutine = Routine::RateHistogram;
-    logStart(QStringLiteral("Calculating rate histograms..."));
+    log(QStringLiteral("Calculating rate histograms..."));
     writeParamsAndRun();
 }
 
 void AnalysisCommands::onHistogramDialogOpened(Routine routine) {
-    logStart(routine == Routine::FrequencyHistogram ? QStringLiteral("Calculating frequency components...")
-                               : QStringLiteral("Calculating ISI histograms..."));
+    log(routine == Routine::FrequencyHistogram
+            ? QStringLiteral("Calculating frequency components...")
+            : QStringLiteral("Calculating ISI histograms..."));
 }
 
 void AnalysisCommands::onHistogramSettingsSent(Routine routine) {
     const QLocale locale = ctx_.window->locale();
     QString message;
     double minimum = 0.0, step = 0.0, maximum = 0.0;
-    // Every number is checked before anything is copied, logged or written.
+    // Every number is checked before anything is copied or written.
     if (!ToReal(histogramDialog_->minimumEdit()->text(), locale, &minimum, &message)) {
         ctx_.dialogs.error(ctx_.window, message);
+        logRefusal(routine, message);
         return;
     }
     if (minimum == 0.0) {
-        ctx_.dialogs.message(ctx_.window,
-                             QStringLiteral("0 ms Inter Spike Interval is not allowed."));
+        const QString text = QStringLiteral("0 ms Inter Spike Interval is not allowed.");
+        ctx_.dialogs.message(ctx_.window, text);
+        logRefusal(routine, text);
         return;
     }
     if (!ToReal(histogramDialog_->stepEdit()->text(), locale, &step, &message) ||
         !ToReal(histogramDialog_->maximumEdit()->text(), locale, &maximum, &message)) {
         ctx_.dialogs.error(ctx_.window, message);
+        logRefusal(routine, message);
         return;
     }
     // The dialog runs the analysis it was opened for, whatever was chosen since.

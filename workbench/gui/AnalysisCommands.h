@@ -20,8 +20,9 @@ public:
     AnalysisCommands(WorkbenchContext& context, QObject* parent = nullptr);
     ~AnalysisCommands() override;
 
-    // Reads the panel and writes param.tvn; false when nothing was written.
-    bool WriteParamFile();
+    // Reads the panel and writes param.tvn; false when nothing was written, having told the
+    // user, and why is then the reason given.
+    bool WriteParamFile(QString* why = nullptr);
     // Starts the program of the current routine, waits for it and reports the outcome from the
     // completion mark.
     void RunRoutine();
@@ -58,10 +59,14 @@ signals:
 
 private:
     void log(const QString& line);
-    void logStart(const QString& line);
+    // The run of routine does not start: the event log says why.
+    void logRefusal(Routine routine, const QString& why);
     void writeParamsAndRun();
     // False, having told the user, when the routine needs stimulus records and there are none.
     bool stimulusReadyFor(Routine routine);
+    // False, having told the user, when the routine histograms Start..Stop Time and that
+    // window is not a number, empty or runs backwards.
+    bool windowReadyFor(Routine routine);
     void onHistogramDialogOpened(Routine routine);
     void onHistogramSettingsSent(Routine routine);
 

@@ -17,9 +17,11 @@ bool ExchangeClaim::tryLock() {
     return lock_.state() != ExchangeLock::State::Busy;
 }
 
-bool ExchangeClaim::claim() {
+bool ExchangeClaim::claim(QString* why) {
     if (tryLock()) return true;
-    dialogs_.message(window_, QString::fromStdString(lock_.describe()));
+    const QString text = QString::fromStdString(lock_.describe());
+    dialogs_.message(window_, text);
+    if (why) *why = text;
     return false;
 }
 

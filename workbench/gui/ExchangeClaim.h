@@ -21,8 +21,8 @@ public:
 
     // True when this workbench holds the directory (or it cannot be locked at all, where the
     // workbench goes on as it always did); false, having told the user, while another run
-    // holds it.
-    bool claim();
+    // holds it, and why then names the holder.
+    bool claim(QString* why = nullptr);
     // The first claim, at start: a busy directory is said in the event logger at once and in
     // a box as soon as the window is shown.
     void claimAtStart(EventLogger* log);

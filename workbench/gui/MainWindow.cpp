@@ -13,6 +13,7 @@
 #include "GeneralSettingsPanel.h"
 #include "HelpPanel.h"
 #include "MainChart.h"
+#include "MenuCommands.h"
 #include "OutputCommands.h"
 #include "ProcessList.h"
 #include "RecordingCommands.h"
@@ -91,7 +92,7 @@ MainWindow::MainWindow(UserDialogs* dialogs, QWidget* parent)
     });
 
     connect(settingsPanel_, &GeneralSettingsPanel::saveChangesClicked, analysis_,
-            &AnalysisCommands::WriteParamFile);
+            [this] { analysis_->WriteParamFile(); });
     connect(settingsPanel_, &GeneralSettingsPanel::plotRasterClicked, recordings_,
             &RecordingCommands::DrawRecording);
     connect(settingsPanel_, &GeneralSettingsPanel::clearChartClicked, mainChart_,
@@ -164,9 +165,16 @@ QWidget* MainWindow::buildEditPlotTab() {
     return tab;
 }
 
-QAction* MainWindow::addAction(QMenu* menu, const QString& caption, const QString& objectName) {
-    QAction* action = menu->addAction(caption);
-    action->setObjectName(objectName);
+QMenu* MainWindow::addMenu(QMenu* parent, const char* objectName) {
+    const QString caption = QString::fromLatin1(MenuItemNamed(objectName).caption);
+    QMenu* menu = parent ? parent->addMenu(caption) : menuBar()->addMenu(caption);
+    menu->setObjectName(QString::fromLatin1(objectName));
+    return menu;
+}
+
+QAction* MainWindow::addAction(QMenu* menu, const char* objectName) {
+    QAction* action = menu->addAction(QString::fromLatin1(MenuItemNamed(objectName).caption));
+    action->setObjectName(QString::fromLatin1(objectName));
     return action;
 }
 
@@ -174,68 +182,52 @@ void MainWindow::buildMenus() {
     RecordingCommands* rec = recordings_;
     AnalysisCommands* run = analysis_;
 
-    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-    file->setObjectName(QStringLiteral("fileMenu"));
-    QMenu* open = file->addMenu(QStringLiteral("&Open"));
-    open->setObjectName(QStringLiteral("openMenu"));
-    QAction* openMulticolumn =
-        addAction(open, QStringLiteral("&Multicolumn"), QStringLiteral("openMulticolumnAction"));
+    QMenu* file = addMenu(nullptr, "fileMenu");
+    QMenu* open = addMenu(file, "openMenu");
+    QAction* openMulticolumn = addAction(open, "openMulticolumnAction");
     // A multicolumn file has no pairs order; the flag keeps what the last pairs open set.
     connect(openMulticolumn, &QAction::triggered, this,
             [this] { recordings_->OpenSpikeFile(true, state_.data.TimeFirst); });
-    QMenu* pairs = open->addMenu(QStringLiteral("Pairs"));
-    pairs->setObjectName(QStringLiteral("openPairsMenu"));
-    QAction* openTimeFirst = addAction(pairs, QStringLiteral("Time,Electrode"),
-                                       QStringLiteral("openPairsTimeElectrodeAction"));
+    QMenu* pairs = addMenu(open, "openPairsMenu");
+    QAction* openTimeFirst = addAction(pairs, "openPairsTimeElectrodeAction");
     connect(openTimeFirst, &QAction::triggered, rec, [rec] { rec->OpenSpikeFile(false, true); });
-    QAction* openElectrodeFirst = addAction(pairs, QStringLiteral("Electrode,Time"),
-                                            QStringLiteral("openPairsElectrodeTimeAction"));
+    QAction* openElectrodeFirst = addAction(pairs, "openPairsElectrodeTimeAction");
     connect(openElectrodeFirst, &QAction::triggered, rec,
             [rec] { rec->OpenSpikeFile(false, false); });
-    QAction* save = addAction(file, QStringLiteral("Save  "), QStringLiteral("saveAllAction"));
+    QAction* save = addAction(file, "saveAllAction");
     connect(save, &QAction::triggered, rec, &RecordingCommands::SaveAll);
     exchangeWritingActions_ = {openMulticolumn, openTimeFirst, openElectrodeFirst, save};
-    connect(addAction(file, QStringLiteral("Export to CSV"), QStringLiteral("exportCsvAction")),
-            &QAction::triggered, output_, &OutputCommands::ExportCsv);
-    connect(addAction(file, QStringLiteral("Print Event Logger"),
-                      QStringLiteral("printEventLoggerAction")),
-            &QAction::triggered, output_, &OutputCommands::PrintEventLogger);
+    connect(addAction(file, "exportCsvAction"), &QAction::triggered, output_,
+            &OutputCommands::ExportCsv);
+    connect(addAction(file, "printEventLoggerAction"), &QAction::triggered, output_,
+            &OutputCommands::PrintEventLogger);
     file->addSeparator();
-    connect(addAction(file, QStringLiteral("Exit"), QStringLiteral("exitAction")),
-            &QAction::triggered, this, &QWidget::close);
+    connect(addAction(file, "exitAction"), &QAction::triggered, this, &QWidget::close);
 
-    visualizationMenu_ = menuBar()->addMenu(QStringLiteral("Visualization"));
-    visualizationMenu_->setObjectName(QStringLiteral("visualizationMenu"));
-    connect(addAction(visualizationMenu_, QStringLiteral("Print Graph"),
-                      QStringLiteral("printGraphAction")),
-            &QAction::triggered, output_, &OutputCommands::PrintGraph);
-    connect(addAction(visualizationMenu_, QStringLiteral("Clear Graph"),
-                      QStringLiteral("clearGraphAction")),
-            &QAction::triggered, mainChart_, &MainChart::clearAll);
+    visualizationMenu_ = addMenu(nullptr, "visualizationMenu");
+    connect(addAction(visualizationMenu_, "printGraphAction"), &QAction::triggered, output_,
+            &OutputCommands::PrintGraph);
+    connect(addAction(visualizationMenu_, "clearGraphAction"), &QAction::triggered, mainChart_,
+            &MainChart::clearAll);
     using Command = void (AnalysisCommands::*)();
     struct MenuCommand {
-        const char* caption;
         const char* objectName;
         Command command;
     };
-    const MenuCommand activity[] = {{"Frames", "framesAction", &AnalysisCommands::runFrames},
-                                    {"Columns", "columnsAction", &AnalysisCommands::runColumns},
-                                    {"Rows", "rowsAction", &AnalysisCommands::runRows}};
+    const MenuCommand activity[] = {{"framesAction", &AnalysisCommands::runFrames},
+                                    {"columnsAction", &AnalysisCommands::runColumns},
+                                    {"rowsAction", &AnalysisCommands::runRows}};
     for (const MenuCommand& c : activity) {
-        QAction* a = addAction(visualizationMenu_, QString::fromLatin1(c.caption),
-                               QString::fromLatin1(c.objectName));
+        QAction* a = addAction(visualizationMenu_, c.objectName);
         connect(a, &QAction::triggered, run, c.command);
         analysisActions_ << a;
     }
-    connect(
-        addAction(visualizationMenu_, QStringLiteral("Rasters"), QStringLiteral("rastersAction")),
-        &QAction::triggered, rec, &RecordingCommands::DrawRecording);
+    connect(addAction(visualizationMenu_, "rastersAction"), &QAction::triggered, rec,
+            &RecordingCommands::DrawRecording);
     ConditionedSpikesCommands* cs = conditionedSpikes_;
-    connect(addAction(visualizationMenu_, QStringLiteral("Population Response"),
-                      QStringLiteral("populationResponseAction")),
-            &QAction::triggered, cs, &ConditionedSpikesCommands::PopulationResponse);
-    QAction* csPopulation = addAction(visualizationMenu_, QStringLiteral("CS Population Response"),
-                                      QStringLiteral("csPopulationResponseAction"));
+    connect(addAction(visualizationMenu_, "populationResponseAction"), &QAction::triggered, cs,
+            &ConditionedSpikesCommands::PopulationResponse);
+    QAction* csPopulation = addAction(visualizationMenu_, "csPopulationResponseAction");
     connect(csPopulation, &QAction::triggered, cs,
             &ConditionedSpikesCommands::CSPopulationResponse);
     // Available once "One Window" has been asked for; nothing takes it away again.
@@ -244,49 +236,39 @@ void MainWindow::buildMenus() {
             [csPopulation] { csPopulation->setEnabled(true); });
     visualizationMenu_->setEnabled(false);
 
-    classificationMenu_ = menuBar()->addMenu(QStringLiteral("Classification"));
-    classificationMenu_->setObjectName(QStringLiteral("classificationMenu"));
+    classificationMenu_ = addMenu(nullptr, "classificationMenu");
     const MenuCommand classification[] = {
-        {"PSTH", "psthAction", &AnalysisCommands::runPsth},
-        {"Autocorrelation", "autocorrelationAction", &AnalysisCommands::runAutocorrelation},
-        {"Crosscorrelation ", "crosscorrelationAction", &AnalysisCommands::runCrosscorrelation},
-        {"ISI Histograms", "isiHistogramsAction", &AnalysisCommands::openIsiHistogramSettings},
-        {"Rate Histograms", "rateHistogramsAction", &AnalysisCommands::runRateHistograms},
-        {"Frequency Histograms", "frequencyHistogramsAction",
-         &AnalysisCommands::openFrequencyHistogramSettings},
-        {"Rate vs Time Curves", "rateVsTimeAction", &AnalysisCommands::runRateVsTime}};
+        {"psthAction", &AnalysisCommands::runPsth},
+        {"autocorrelationAction", &AnalysisCommands::runAutocorrelation},
+        {"crosscorrelationAction", &AnalysisCommands::runCrosscorrelation},
+        {"isiHistogramsAction", &AnalysisCommands::openIsiHistogramSettings},
+        {"rateHistogramsAction", &AnalysisCommands::runRateHistograms},
+        {"frequencyHistogramsAction", &AnalysisCommands::openFrequencyHistogramSettings},
+        {"rateVsTimeAction", &AnalysisCommands::runRateVsTime}};
     for (const MenuCommand& c : classification) {
-        QAction* a = addAction(classificationMenu_, QString::fromLatin1(c.caption),
-                               QString::fromLatin1(c.objectName));
+        QAction* a = addAction(classificationMenu_, c.objectName);
         connect(a, &QAction::triggered, run, c.command);
         analysisActions_ << a;
     }
     classificationMenu_->setEnabled(false);
 
-    conditionedSpikesMenu_ = menuBar()->addMenu(QStringLiteral("Conditioned Spikes"));
-    conditionedSpikesMenu_->setObjectName(QStringLiteral("conditionedSpikesMenu"));
-    connect(addAction(conditionedSpikesMenu_, QStringLiteral("Sweep Windows"),
-                      QStringLiteral("sweepWindowsAction")),
-            &QAction::triggered, cs, &ConditionedSpikesCommands::SweepWindows);
-    connect(addAction(conditionedSpikesMenu_, QStringLiteral("One Window"),
-                      QStringLiteral("oneWindowAction")),
-            &QAction::triggered, cs, &ConditionedSpikesCommands::OneWindow);
+    conditionedSpikesMenu_ = addMenu(nullptr, "conditionedSpikesMenu");
+    connect(addAction(conditionedSpikesMenu_, "sweepWindowsAction"), &QAction::triggered, cs,
+            &ConditionedSpikesCommands::SweepWindows);
+    connect(addAction(conditionedSpikesMenu_, "oneWindowAction"), &QAction::triggered, cs,
+            &ConditionedSpikesCommands::OneWindow);
     conditionedSpikesMenu_->setEnabled(false);
 
-    QMenu* help = menuBar()->addMenu(QStringLiteral("Help"));
-    help->setObjectName(QStringLiteral("helpMenu"));
-    connect(addAction(help, QStringLiteral("Help Topics"), QStringLiteral("helpTopicsAction")),
-            &QAction::triggered, helpPanel_, &HelpPanel::showHelp);
-    connect(addAction(help, QStringLiteral("About"), QStringLiteral("aboutAction")),
-            &QAction::triggered, aboutBox_, &AboutBox::showAbout);
+    QMenu* help = addMenu(nullptr, "helpMenu");
+    connect(addAction(help, "helpTopicsAction"), &QAction::triggered, helpPanel_,
+            &HelpPanel::showHelp);
+    connect(addAction(help, "aboutAction"), &QAction::triggered, aboutBox_, &AboutBox::showAbout);
     // What the analysis programs printed, for a user who closed the console window.
     help->addSeparator();
-    connect(addAction(help, QStringLiteral("Analysis Console"),
-                      QStringLiteral("analysisConsoleAction")),
-            &QAction::triggered, this, [this] {
-                analysis_->console()->show();
-                analysis_->console()->raise();
-            });
+    connect(addAction(help, "analysisConsoleAction"), &QAction::triggered, this, [this] {
+        analysis_->console()->show();
+        analysis_->console()->raise();
+    });
 }
 
 void MainWindow::onRecordingOpened() {

@@ -66,7 +66,9 @@ private:
     void buildMenus();
     QWidget* buildGeneralTab();
     QWidget* buildEditPlotTab();
-    QAction* addAction(QMenu* menu, const QString& caption, const QString& objectName);
+    // A menu or command of the menu table (MenuCommands.h), with its caption from there.
+    QMenu* addMenu(QMenu* parent, const char* objectName);
+    QAction* addAction(QMenu* menu, const char* objectName);
     void onRecordingOpened();
     void onRunningChanged(bool running);
 

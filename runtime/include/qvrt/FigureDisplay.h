@@ -19,7 +19,9 @@ public:
     void showFigures();
     // Waits for a key press in any figure window (figures are shown first). Returns at once
     // in headless mode or when there is no figure. Returns false when the user closed the
-    // last figure window instead of pressing a key.
+    // last figure window instead of pressing a key. With $QUORVEX_CLOSE_FIGURES_AT_WAIT = n,
+    // the waits before the n-th end with a key press and the n-th closes every figure window,
+    // as a user would: scripted runs and tests stop a sequence of frames that way.
     bool pause();
     // The end of a program's routine: in headless mode saves every figure and returns; else,
     // when figures exist, shows them and runs the event loop until the last window is closed.
@@ -32,6 +34,7 @@ public:
 private:
     FigureDisplay() = default;
     bool savedHeadless_ = false;
+    int waits_ = 0; // the pauses with windows so far
     void forget(int figureNumber);
 
     std::map<int, QPointer<FigureWindow>> windows_;

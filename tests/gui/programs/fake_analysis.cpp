@@ -1,9 +1,11 @@
 // Stands in for an analysis program in the launcher tests. What it does is chosen by the
 // environment it inherits from the workbench:
 //   QUORVEX_FAKE_BEHAVIOUR = mark | nomark | crash | wait:<ms>
-// It records its arguments, working directory and the k-means starts and curve normalisation
-// it was given in fake-run.txt in the exchange directory,
-// prints a line on each output stream, and "mark" and "wait" write the completion mark.
+// It records its arguments, working directory, the k-means starts and curve normalisation
+// and the runtime directory it was given in fake-run.txt in the exchange directory,
+// prints a line on each output stream, then on the error stream what Qt prints by itself in
+// a program that draws (a font note, and the missing runtime directory when it has none),
+// and "mark" and "wait" write the completion mark.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -28,10 +30,18 @@ int main(int argc, char**) {
             << "normalisation " << (normalisation ? normalisation : "unset") << "\n";
         const char* tunables = std::getenv("GLIBC_TUNABLES");
         run << "tunables " << (tunables ? tunables : "unset") << "\n";
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        run << "runtime-dir " << (runtime && *runtime ? runtime : "unset") << "\n";
     }
     std::printf("fake analysis: %s\n", behaviour);
     std::fflush(stdout);
     std::fprintf(stderr, "fake analysis diagnostics\n");
+    std::fprintf(stderr, "qt.qpa.fonts: Populating font family aliases took 120 ms.\n");
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (!runtime || !*runtime)
+        std::fprintf(stderr, "QStandardPaths: XDG_RUNTIME_DIR not set, defaulting to "
+                             "'/tmp/runtime-fake'\n");
+    std::fflush(stderr);
     const std::string what(behaviour);
     if (what == "crash")
         std::abort();
