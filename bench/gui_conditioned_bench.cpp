@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -32,7 +33,7 @@ namespace {
 class SilentDialogs : public UserDialogs {
 public:
     QString file;
-    QString openFileName(QWidget*, const QString&) override { return file; }
+    QString openFileName(QWidget*, const QString&, const QString&) override { return file; }
     QString saveFileName(QWidget*, const QString&) override { return {}; }
     void message(QWidget*, const QString&) override {}
     void information(QWidget*, const QString&) override {}
@@ -74,6 +75,9 @@ int main(int argc, char** argv) {
     // Opening writes the exchange files; they go to a scratch directory.
     QTemporaryDir exchange;
     qputenv("QUORVEX_EXCHANGE_DIR", exchange.path().toLocal8Bit());
+    // Opening a file puts it on the recent recordings: the user's stay as they are.
+    QTemporaryDir preferences;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, preferences.path());
     SilentDialogs dialogs;
     dialogs.file = pairs;
     MainWindow window(&dialogs);

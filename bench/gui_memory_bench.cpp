@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <sys/resource.h>
@@ -21,7 +22,7 @@ namespace {
 class FixedAnswer : public quorvex::UserDialogs {
 public:
     explicit FixedAnswer(QString path) : path_(std::move(path)) {}
-    QString openFileName(QWidget*, const QString&) override { return path_; }
+    QString openFileName(QWidget*, const QString&, const QString&) override { return path_; }
     QString saveFileName(QWidget*, const QString&) override { return {}; }
     void message(QWidget*, const QString& t) override { std::printf("message: %s\n", qPrintable(t)); }
     void information(QWidget*, const QString& t) override { std::printf("info: %s\n", qPrintable(t)); }
@@ -47,6 +48,9 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir exchange;
     qputenv("QUORVEX_EXCHANGE_DIR", exchange.path().toLocal8Bit());
+    // Opening a file puts it on the recent recordings: the user's stay as they are.
+    QTemporaryDir preferences;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, preferences.path());
     QApplication app(argc, argv);
     std::printf("before opening: peak %ld MB\n", peakKb() / 1024);
     FixedAnswer dialogs(QString::fromLocal8Bit(argv[2]));

@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -35,7 +36,7 @@ using Window = quorvex::MainWindow;
 class FixedAnswers : public quorvex::UserDialogs {
 public:
     explicit FixedAnswers(QString file) : file_(std::move(file)) {}
-    QString openFileName(QWidget*, const QString&) override { return file_; }
+    QString openFileName(QWidget*, const QString&, const QString&) override { return file_; }
     QString saveFileName(QWidget*, const QString&) override { return {}; }
     void message(QWidget*, const QString& text) override { report(text); }
     void information(QWidget*, const QString& text) override { report(text); }
@@ -75,6 +76,9 @@ int main(int argc, char** argv) {
     }
     QTemporaryDir exchange;
     qputenv("QUORVEX_EXCHANGE_DIR", exchange.path().toLocal8Bit());
+    // Opening a file puts it on the recent recordings: the user's stay as they are.
+    QTemporaryDir preferences;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, preferences.path());
     QApplication app(argc, argv);
 
     FixedAnswers dialogs(QString::fromStdString(pairs));

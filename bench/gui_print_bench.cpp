@@ -23,7 +23,7 @@ namespace {
 // Answers nothing and shows nothing: the printer is given directly.
 class SilentDialogs : public UserDialogs {
 public:
-    QString openFileName(QWidget*, const QString&) override { return {}; }
+    QString openFileName(QWidget*, const QString&, const QString&) override { return {}; }
     QString saveFileName(QWidget*, const QString&) override { return {}; }
     void message(QWidget*, const QString&) override {}
     void information(QWidget*, const QString&) override {}

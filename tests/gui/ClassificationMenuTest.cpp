@@ -26,11 +26,9 @@ class ClassificationMenuTest : public quorvex::testing::WorkbenchFixture {
     Q_OBJECT
 
     QTemporaryDir figures_;
-    QTemporaryDir preferences_;
 
 private slots:
     void initTestCase() {
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, preferences_.path());
         useWorkbenchEnvironment();
         qputenv("QUORVEX_FIGURE_DIR", figures_.path().toLocal8Bit());
         qputenv("QUORVEX_SEED", "1");

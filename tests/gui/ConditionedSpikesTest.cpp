@@ -3,6 +3,7 @@
 #include "ConditionedSpikesPanel.h"
 #include "MainChart.h"
 #include "MainWindow.h"
+#include "ScratchPreferences.h"
 #include "ScriptedDialogs.h"
 #include "TestFiles.h"
 #include "WorkbenchFixture.h"
@@ -85,6 +86,7 @@ class ConditionedSpikesTest : public QObject {
 
     QTemporaryDir scratch_;
     QTemporaryDir exchange_;
+    quorvex::testing::ScratchPreferences preferences_;
 
     QString recording(const QByteArray& text = kRecording) {
         const QString path = scratch_.filePath("recording.txt");

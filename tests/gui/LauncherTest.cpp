@@ -54,7 +54,6 @@ public:
 class LauncherTest : public quorvex::testing::WorkbenchFixture {
     Q_OBJECT
 
-    QTemporaryDir preferences_;
     ScriptedDialogs* dialogs_ = nullptr;
     MainWindow* form_ = nullptr;
 
@@ -78,8 +77,6 @@ class LauncherTest : public quorvex::testing::WorkbenchFixture {
 
 private slots:
     void initTestCase() {
-        // The workbench keeps preferences between runs; these tests keep theirs apart.
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, preferences_.path());
         useWorkbenchEnvironment();
         // As on a machine without a login session: the workbench must give its programs a
         // runtime directory itself.
@@ -438,6 +435,10 @@ private slots:
                                !form_->action("saveAllAction")->isEnabled() &&
                                !form_->action("openPairsTimeElectrodeAction")->isEnabled() &&
                                !form_->action("openMulticolumnAction")->isEnabled();
+                // Opening a recent recording rewrites the exchange files just the same.
+                saveDisabled = saveDisabled && !form_->recentRecordingActions().isEmpty();
+                for (QAction* recent : form_->recentRecordingActions())
+                    saveDisabled = saveDisabled && !recent->isEnabled();
                 // Other commands still work inside the wait.
                 form_->action("clearGraphAction")->trigger();
             }
@@ -456,6 +457,7 @@ private slots:
         QVERIFY(form_->action("psthAction")->isEnabled());
         QVERIFY(form_->action("openPairsTimeElectrodeAction")->isEnabled());
         QVERIFY(form_->action("saveAllAction")->isEnabled());
+        QVERIFY(form_->recentRecordingActions().first()->isEnabled());
         QCOMPARE(dialogs_->messages, QStringList{kSucceeded});
         QCOMPARE(form_->processListLines(),
                  QStringList({"", "Process run: Autocorrelation", "Bin size: 0,01 [s]",
@@ -631,6 +633,127 @@ private slots:
         QCOMPARE(form_->loggerLines().last(), "intervclust: " + kSucceeded);
         QCOMPARE(form_->settingsPanel()->texts().toff, QString("2,5"));
         QCOMPARE(form_->settingsPanel()->texts().bin, QString("0,01"));
+    }
+
+    // The dialog offers what was last sent for its kind, the first time 1-unit steps from 1
+    // to 100, and still does at the next start.
+    void histogramDialogOffersTheValuesLastSentForItsKind() {
+        forgetPreferences();
+        openWithStimulus();
+        installProgram("intervclust");
+        setBehaviour("mark");
+        HistogramSettingsDialog* dialog = form_->analysis()->histogramSettingsDialog();
+        auto shown = [dialog] {
+            return QStringList{dialog->stepEdit()->text(), dialog->minimumEdit()->text(),
+                               dialog->maximumEdit()->text()};
+        };
+        for (const char* action : {"isiHistogramsAction", "frequencyHistogramsAction"}) {
+            form_->action(action)->trigger();
+            QCOMPARE(shown(), QStringList({"1", "1", "100"}));
+        }
+        form_->action("isiHistogramsAction")->trigger();
+        dialog->stepEdit()->setText("0,5");
+        dialog->minimumEdit()->setText("2");
+        dialog->maximumEdit()->setText("250");
+        dialog->sendButton()->click();
+        QCOMPARE(dialogs_->messages, QStringList{kSucceeded});
+        const QList<QByteArray> lines = readFile(exchangeFile("param.tvn")).split('\n');
+        QCOMPARE(lines[6], QByteArray(" 5.00000000000000E-0001\r"));
+
+        form_->action("frequencyHistogramsAction")->trigger();
+        QCOMPARE(shown(), QStringList({"1", "1", "100"}));
+        // Typed but never sent: the next opening shows what was sent.
+        dialog->maximumEdit()->setText("999");
+        form_->action("isiHistogramsAction")->trigger();
+        QCOMPARE(shown(), QStringList({"0,5", "2", "250"}));
+        dialog->close();
+
+        cleanup();
+        init();
+        form_->action("isiHistogramsAction")->trigger();
+        QCOMPARE(form_->analysis()->histogramSettingsDialog()->stepEdit()->text(), QString("0,5"));
+        form_->analysis()->histogramSettingsDialog()->close();
+    }
+
+    // Cancel, Escape and the close button put the dialog away and start nothing: no program,
+    // no param.tvn, no values kept, and Edit Plot Mode back on the analysis asked for before.
+    void cancellingTheHistogramDialogStartsNothing_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Cancel") << "cancel";
+        QTest::newRow("Escape") << "escape";
+        QTest::newRow("close") << "close";
+    }
+
+    void cancellingTheHistogramDialogStartsNothing() {
+        QFETCH(QString, how);
+        forgetPreferences();
+        openWithStimulus();
+        installProgram("freqclust");
+        installProgram("autoclust");
+        setBehaviour("mark");
+        form_->action("autocorrelationAction")->trigger();
+        QCOMPARE(dialogs_->messages, QStringList{kSucceeded});
+        QFile::remove(exchangeFile("fake-run.txt"));
+        QFile::remove(exchangeFile("param.tvn"));
+        dialogs_->messages.clear();
+
+        form_->action("frequencyHistogramsAction")->trigger();
+        HistogramSettingsDialog* dialog = form_->analysis()->histogramSettingsDialog();
+        QVERIFY(dialog->isVisible());
+        dialog->stepEdit()->setText("5");
+        dialog->minimumEdit()->setText("10");
+        if (how == "cancel") {
+            QCOMPARE(dialog->cancelButton()->text().remove('&'), QString("Cancel"));
+            dialog->cancelButton()->click();
+        } else if (how == "escape") {
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        } else {
+            dialog->close();
+        }
+        QVERIFY(!dialog->isVisible());
+        QVERIFY(!QFile::exists(exchangeFile("fake-run.txt")));
+        QVERIFY(!QFile::exists(exchangeFile("param.tvn")));
+        QCOMPARE(dialogs_->total(), 0);
+        QCOMPARE(form_->loggerLines().last(), QString("Frequency histograms cancelled"));
+        QVERIFY(form_->state().CurrentRoutine == Routine::Autocorrelation);
+        form_->action("frequencyHistogramsAction")->trigger();
+        QCOMPARE(dialog->stepEdit()->text(), QString("1"));
+        QCOMPARE(dialog->minimumEdit()->text(), QString("1"));
+        dialog->close();
+    }
+
+    // A field that is empty or no number is named in the error by its caption; the dialog
+    // stays open and nothing runs.
+    void aFaultyHistogramFieldIsNamed_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("empty") << "frequencyHistogramsAction" << QStringList{"1", "", "100"}
+                               << "Min Rate [Hz] is empty";
+        QTest::newRow("no number") << "isiHistogramsAction" << QStringList{"1", "1", "1OO"}
+                                   << "Max ISI [ms]: '1OO' is not a valid floating point value";
+        QTest::newRow("max below min") << "isiHistogramsAction" << QStringList{"1", "50", "10"}
+                                       << "Max ISI [ms] must be above Min ISI [ms]";
+    }
+
+    void aFaultyHistogramFieldIsNamed() {
+        QFETCH(QString, action);
+        QFETCH(QStringList, texts);
+        QFETCH(QString, error);
+        openWithStimulus();
+        installProgram("freqclust");
+        installProgram("intervclust");
+        setBehaviour("mark");
+        form_->action(action)->trigger();
+        HistogramSettingsDialog* dialog = form_->analysis()->histogramSettingsDialog();
+        for (int field = 0; field < 3; ++field)
+            dialog->edit(field)->setText(texts[field]);
+        dialog->sendButton()->click();
+        QCOMPARE(dialogs_->errors, QStringList{error});
+        QVERIFY(dialog->isVisible());
+        QVERIFY(!QFile::exists(exchangeFile("fake-run.txt")));
+        QCOMPARE(form_->processListLines(), QStringList());
+        dialog->close();
     }
 
     void isiModeCaptions() {

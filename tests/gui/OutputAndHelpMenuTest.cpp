@@ -4,6 +4,7 @@
 #include "HelpPanel.h"
 #include "MainChart.h"
 #include "MainWindow.h"
+#include "ScratchPreferences.h"
 #include "PdfPages.h"
 #include "PrinterChoice.h"
 #include "ScriptedDialogs.h"
@@ -59,6 +60,7 @@ class OutputAndHelpMenuTest : public QObject {
 
     QTemporaryDir exchange_;
     QTemporaryDir out_;
+    quorvex::testing::ScratchPreferences preferences_;
 
     // A window with a small pairs recording open: unit 63 (electrode 12.3) with two spikes.
     void openRecording(MainWindow& window, ScriptedDialogs& dialogs) {

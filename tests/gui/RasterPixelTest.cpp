@@ -44,14 +44,19 @@ class RasterPixelTest : public QObject {
             std::abs(chart.yAxis->coordToPixel(1.0) - chart.yAxis->coordToPixel(0.0));
         const int half = RasterTickHalfHeight(spacing);
         std::set<std::pair<int, int>> expected;
-        for (int u = 1; u <= d.UnitCount; ++u)
+        for (int u = 1; u <= d.UnitCount; ++u) {
+            // The rows the chart drew in, exact or compact: either has one for every unit
+            // with spikes, or spikes would go missing.
+            const int row = chart.rowMap().rowOf(u);
+            if (!d.SpikeTimes[u].empty() && row == 0) return {};
             for (double t : d.SpikeTimes[u]) {
                 const int x = int(std::floor(chart.xAxis->coordToPixel(t)));
-                const int y = int(std::floor(chart.yAxis->coordToPixel(u)));
+                const int y = int(std::floor(chart.yAxis->coordToPixel(row)));
                 for (int dy = -half; dy <= half; ++dy)
                     if (innerArea(chart).contains(x, y + dy))
                         expected.insert({x, y + dy});
             }
+        }
         return expected;
     }
 
@@ -78,6 +83,27 @@ private slots:
         chart.drawStimulusTrace(d.UnitCount, {}, false);
         chart.drawRaster(d);
         checkRendering(chart, d);
+    }
+
+    // The compact raster, for a recording with one unit on every fifth code and some units
+    // silent, draws every spike in its unit's row as well.
+    void compactRasterLightsEverySpikePixel() {
+        DataSet sparse;
+        const DataSet d = randomDataSet(80, 300, 5);
+        for (int u = 5; u <= 400; u += 5)
+            sparse.SpikeTimes[u] = d.SpikeTimes[u / 5];
+        sparse.UnitCount = 400;
+        MainChart chart;
+        chart.resize(500, 360);
+        chart.setCompactRaster(true);
+        chart.drawStimulusTrace(chart.rowMapFor(sparse).rowCount(), {}, false);
+        chart.drawRaster(sparse);
+        QVERIFY(chart.rowMap().compact());
+        QCOMPARE(chart.rowMap().rowCount(), 80 - 80 / 7);
+        checkRendering(chart, sparse);
+        chart.xAxis->setRange(3.0, 7.5);
+        chart.yAxis->setRange(10.5, 30.5);
+        checkRendering(chart, sparse);
     }
 
     void zoomedViewStillExact() {

@@ -12,6 +12,7 @@ namespace quorvex::testing {
 class ScriptedDialogs : public UserDialogs {
 public:
     QQueue<QString> openAnswers;
+    QStringList openDirectories;  // where each open dialog was asked to start
     QQueue<QString> saveAnswers;
     QStringList messages;         // plain message boxes
     QStringList informations;     // information boxes
@@ -19,7 +20,8 @@ public:
     QStringList questions;        // questions asked
     QQueue<bool> questionAnswers; // an empty queue answers No
 
-    QString openFileName(QWidget*, const QString&) override {
+    QString openFileName(QWidget*, const QString&, const QString& directory) override {
+        openDirectories << directory;
         return openAnswers.isEmpty() ? QString() : openAnswers.dequeue();
     }
     QString saveFileName(QWidget*, const QString&) override {

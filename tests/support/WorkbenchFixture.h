@@ -1,12 +1,14 @@
 #pragma once
 
 // What every workbench window test starts from: the decimal-comma locale its texts are checked
-// in, an exchange directory of its own so that no run touches a real one, and input files
-// opened the way a user opens them, through the file dialog.
+// in, an exchange directory and preferences of its own so that no run touches the user's,
+// and input files opened the way a user opens them, through the file dialog.
 
 #include "MainWindow.h"
+#include "ScratchPreferences.h"
 #include "ScriptedDialogs.h"
 #include "TestFiles.h"
+#include "WorkbenchPreferences.h"
 
 #include <QAction>
 #include <QByteArray>
@@ -35,6 +37,13 @@ protected:
     }
     void useScratchExchange() {
         qputenv("QUORVEX_EXCHANGE_DIR", exchange_.path().toLocal8Bit());
+        preferences_.use();
+    }
+    // Settings, recent recordings and the like as on a first start, for a test that must
+    // not see what an earlier one kept.
+    void forgetPreferences() {
+        QSettings prefs = WorkbenchPreferences();
+        prefs.clear();
     }
 
     QString exchangeFile(const QString& name) const { return exchange_.filePath(name); }
@@ -47,6 +56,7 @@ protected:
 
     QTemporaryDir exchange_;
     QTemporaryDir inputs_;
+    ScratchPreferences preferences_;
 };
 
 } // namespace quorvex::testing

@@ -24,4 +24,9 @@ void SaveCurveNormalisation(CurveNormalisation normalisation) {
     prefs.setValue(kKey, QString::fromStdString(std::string(NormalisationName(normalisation))));
 }
 
+void ForgetCurveNormalisation() {
+    QSettings prefs = WorkbenchPreferences();
+    prefs.remove(kKey);
+}
+
 } // namespace quorvex

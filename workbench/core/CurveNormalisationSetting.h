@@ -12,5 +12,7 @@ namespace quorvex {
 // The stored normalisation; the default when nothing is stored or the text names none.
 CurveNormalisation LoadCurveNormalisation();
 void SaveCurveNormalisation(CurveNormalisation normalisation);
+// Back to the default, as if never stored.
+void ForgetCurveNormalisation();
 
 } // namespace quorvex

@@ -23,4 +23,9 @@ void SaveKmeansStarts(int starts) {
     prefs.setValue(kKey, std::clamp(starts, 1, kMaxKmeansStarts));
 }
 
+void ForgetKmeansStarts() {
+    QSettings prefs = WorkbenchPreferences();
+    prefs.remove(kKey);
+}
+
 } // namespace quorvex

@@ -15,5 +15,7 @@ inline constexpr char kKmeansStartsVariable[] = "QUORVEX_KMEANS_STARTS";
 // The stored value, clamped to 1 .. kMaxKmeansStarts; the default when nothing is stored.
 int LoadKmeansStarts();
 void SaveKmeansStarts(int starts);
+// Back to the default, as if never stored.
+void ForgetKmeansStarts();
 
 } // namespace quorvex

@@ -23,7 +23,7 @@ constexpr std::array<MenuItem, 34> kItems{{
     {"printEventLoggerAction", "Print Event Logger", "fileMenu", kCommand},
     {"exitAction", "Exit", "fileMenu", kCommand},
 
-    {"visualizationMenu", "Visualization", nullptr, kMenu},
+    {"visualizationMenu", "&Visualization", nullptr, kMenu},
     {"printGraphAction", "Print Graph", "visualizationMenu", kCommand},
     {"clearGraphAction", "Clear Graph", "visualizationMenu", kCommand},
     {"framesAction", "Frames", "visualizationMenu", kCommand},
@@ -33,7 +33,7 @@ constexpr std::array<MenuItem, 34> kItems{{
     {"populationResponseAction", "Population Response", "visualizationMenu", kCommand},
     {"csPopulationResponseAction", "CS Population Response", "visualizationMenu", kCommand},
 
-    {"classificationMenu", "Classification", nullptr, kMenu},
+    {"classificationMenu", "&Classification", nullptr, kMenu},
     {"psthAction", "PSTH", "classificationMenu", kCommand},
     {"autocorrelationAction", "Autocorrelation", "classificationMenu", kCommand},
     {"crosscorrelationAction", "Crosscorrelation ", "classificationMenu", kCommand},
@@ -42,11 +42,12 @@ constexpr std::array<MenuItem, 34> kItems{{
     {"frequencyHistogramsAction", "Frequency Histograms", "classificationMenu", kCommand},
     {"rateVsTimeAction", "Rate vs Time Curves", "classificationMenu", kCommand},
 
-    {"conditionedSpikesMenu", "Conditioned Spikes", nullptr, kMenu},
+    // "C" is Classification's.
+    {"conditionedSpikesMenu", "Conditioned &Spikes", nullptr, kMenu},
     {"sweepWindowsAction", "Sweep Windows", "conditionedSpikesMenu", kCommand},
     {"oneWindowAction", "One Window", "conditionedSpikesMenu", kCommand},
 
-    {"helpMenu", "Help", nullptr, kMenu},
+    {"helpMenu", "&Help", nullptr, kMenu},
     {"helpTopicsAction", "Help Topics", "helpMenu", kCommand},
     {"aboutAction", "About", "helpMenu", kCommand},
     {"analysisConsoleAction", "Analysis Console", "helpMenu", kCommand},

@@ -6,6 +6,7 @@
 #include "ExchangeClaim.h"
 #include "ExchangePaths.h"
 #include "GeneralSettingsPanel.h"
+#include "HistogramSettings.h"
 #include "HistogramSettingsDialog.h"
 #include "KmeansStartsSetting.h"
 #include "ProcessList.h"
@@ -72,6 +73,8 @@ AnalysisCommands::AnalysisCommands(WorkbenchContext& context, QObject* parent)
             &AnalysisCommands::onHistogramDialogOpened);
     connect(histogramDialog_, &HistogramSettingsDialog::sendClicked, this,
             &AnalysisCommands::onHistogramSettingsSent);
+    connect(histogramDialog_, &HistogramSettingsDialog::cancelled, this,
+            &AnalysisCommands::onHistogramDialogCancelled);
     connect(this, &AnalysisCommands::runningChanged, this, [this](bool running) {
         histogramDialog_->sendButton()->setEnabled(!running);
         console_->setRunning(running);
@@ -297,15 +300,21 @@ void AnalysisCommands::runCrosscorrelation() {
 }
 
 void AnalysisCommands::openFrequencyHistogramSettings() {
-    emit classificationStarted();
-    ctx_.state.CurrentRoutine = Routine::FrequencyHistogram;
-    histogramDialog_->openFor(Routine::FrequencyHistogram);
+    openHistogramSettings(Routine::FrequencyHistogram);
 }
 
 void AnalysisCommands::openIsiHistogramSettings() {
+    openHistogramSettings(Routine::IsiHistogram);
+}
+
+void AnalysisCommands::openHistogramSettings(Routine routine) {
     emit classificationStarted();
-    ctx_.state.CurrentRoutine = Routine::IsiHistogram;
-    histogramDialog_->openFor(Routine::IsiHistogram);
+    if (!histogramDialog_->isVisible()) routineBeforeDialog_ = ctx_.state.CurrentRoutine;
+    ctx_.state.CurrentRoutine = routine;
+    const HistogramKind kind =
+        routine == Routine::FrequencyHistogram ? HistogramKind::Frequency : HistogramKind::Isi;
+    histogramDialog_->openFor(routine,
+                              HistogramTexts(LoadHistogramSettings(kind), ctx_.window->locale()));
 }
 
 void AnalysisCommands::runRateVsTime() {
@@ -331,27 +340,25 @@ void AnalysisCommands::onHistogramDialogOpened(Routine routine) {
 }
 
 void AnalysisCommands::onHistogramSettingsSent(Routine routine) {
-    const QLocale locale = ctx_.window->locale();
-    QString message;
-    double minimum = 0.0, step = 0.0, maximum = 0.0;
-    // Every number is checked before anything is copied or written.
-    if (!ToReal(histogramDialog_->minimumEdit()->text(), locale, &minimum, &message)) {
-        ctx_.dialogs.error(ctx_.window, message);
-        logRefusal(routine, message);
+    // Every number is checked before anything is copied, logged, stored or written.
+    const HistogramKind kind = histogramDialog_->kind();
+    const HistogramSettingsCheck check =
+        CheckHistogramSettings(kind, histogramDialog_->texts(), ctx_.window->locale());
+    switch (check.status) {
+    case HistogramSettingsCheck::Status::ZeroMinimum:
+        ctx_.dialogs.message(ctx_.window, check.message);
+        logRefusal(routine, check.message);
         return;
-    }
-    if (minimum == 0.0) {
-        const QString text = QStringLiteral("0 ms Inter Spike Interval is not allowed.");
-        ctx_.dialogs.message(ctx_.window, text);
-        logRefusal(routine, text);
+    case HistogramSettingsCheck::Status::Invalid:
+        ctx_.dialogs.error(ctx_.window, check.message);
+        histogramDialog_->edit(check.field)->setFocus();
+        logRefusal(routine, check.message);
         return;
+    case HistogramSettingsCheck::Status::Ok:
+        break;
     }
-    if (!ToReal(histogramDialog_->stepEdit()->text(), locale, &step, &message) ||
-        !ToReal(histogramDialog_->maximumEdit()->text(), locale, &maximum, &message)) {
-        ctx_.dialogs.error(ctx_.window, message);
-        logRefusal(routine, message);
-        return;
-    }
+    SaveHistogramSettings(kind, check.values);
+    const double step = check.values.step;
     // The dialog runs the analysis it was opened for, whatever was chosen since.
     ctx_.state.CurrentRoutine = routine;
     ctx_.state.Params.bin = step;
@@ -373,10 +380,18 @@ void AnalysisCommands::onHistogramSettingsSent(Routine routine) {
              QStringLiteral("ISI Step: ") + stepText + QStringLiteral(" [ms]"),
              QStringLiteral("Start ISI: ") + minimumText + QStringLiteral(" [ms]"),
              QStringLiteral("Stop ISI: ") + maximumText + QStringLiteral(" [ms]")});
-    histogramDialog_->close();
+    // Put away as sent, not as cancelled.
+    histogramDialog_->accept();
     writeParamsAndRun();
     // The user's own window comes back; param.tvn keeps the dialog's values for the browser.
     panel->setWindowTexts(before.bin, before.ton, before.toff);
+}
+
+void AnalysisCommands::onHistogramDialogCancelled(Routine routine) {
+    log(routine == Routine::FrequencyHistogram ? QStringLiteral("Frequency histograms cancelled")
+                                               : QStringLiteral("ISI histograms cancelled"));
+    // Edit Plot Mode shows the results of the analysis asked for; a cancelled one has none.
+    if (ctx_.state.CurrentRoutine == routine) ctx_.state.CurrentRoutine = routineBeforeDialog_;
 }
 
 } // namespace quorvex

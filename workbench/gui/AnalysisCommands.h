@@ -67,13 +67,17 @@ private:
     // False, having told the user, when the routine histograms Start..Stop Time and that
     // window is not a number, empty or runs backwards.
     bool windowReadyFor(Routine routine);
+    void openHistogramSettings(Routine routine);
     void onHistogramDialogOpened(Routine routine);
     void onHistogramSettingsSent(Routine routine);
+    void onHistogramDialogCancelled(Routine routine);
 
     WorkbenchContext& ctx_;
     AnalysisLauncher* launcher_;
     AnalysisConsole* console_;
     HistogramSettingsDialog* histogramDialog_;
+    // The analysis asked for before the dialog opened, back when it is cancelled.
+    Routine routineBeforeDialog_ = Routine::Frames;
     QString errorOutput_; // what the running program wrote to its error stream
     bool consoleShown_ = false;
     bool closingDuringRun_ = false;

@@ -2,6 +2,7 @@
 
 #include "CurveNormalisationSetting.h"
 #include "KmeansStartsSetting.h"
+#include "StoredSettingsTexts.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -10,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStyle>
 #include <QToolButton>
@@ -103,10 +105,14 @@ GeneralSettingsPanel::GeneralSettingsPanel(QWidget* parent)
     buttons->addWidget(clearChartButton_);
     grid->addLayout(buttons, 0, 0, 1, 2);
 
-    const SettingsTexts defaults = SettingsTexts::Defaults(locale());
+    // The fields come back as the user left them; what the user types is kept at once,
+    // what the workbench puts there for a run (the histogram dialog's window) is not.
+    const SettingsTexts stored = LoadSettingsTexts(locale());
     for (int i = 0; i < FieldCount; ++i) {
         QLabel* caption = sunkenCaption(SettingsTexts::Captions().at(i));
-        auto* edit = new QLineEdit(*defaults.field(i));
+        auto* edit = new QLineEdit(*stored.field(i));
+        connect(edit, &QLineEdit::textEdited, this,
+                [i](const QString& text) { SaveSettingsText(i, text); });
         edit->setObjectName(QString::fromLatin1(kFields[i].objectName));
         edit->setToolTip(QString::fromLatin1(kFields[i].hint));
         edit->setMaximumWidth(80);
@@ -150,7 +156,15 @@ GeneralSettingsPanel::GeneralSettingsPanel(QWidget* parent)
             [this] { SaveCurveNormalisation(curveNormalisation()); });
     grid->addWidget(normalisationCaption, FieldCount + 2, 0);
     grid->addWidget(curveNormalisationBox_, FieldCount + 2, 1);
-    grid->setRowStretch(FieldCount + 3, 1);
+
+    resetButton_ = new QPushButton(QStringLiteral("Reset to defaults"));
+    resetButton_->setObjectName(QStringLiteral("resetDefaultsButton"));
+    resetButton_->setToolTip(
+        QStringLiteral("The twelve settings, K-Means Starts and Curve Normalisation back to "
+                       "their defaults"));
+    connect(resetButton_, &QPushButton::clicked, this, &GeneralSettingsPanel::resetToDefaults);
+    grid->addWidget(resetButton_, FieldCount + 3, 0, 1, 2);
+    grid->setRowStretch(FieldCount + 4, 1);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
 }
 
@@ -174,6 +188,19 @@ void GeneralSettingsPanel::setWindowTexts(const QString& bin, const QString& sta
     edits_[BinSize]->setText(bin);
     edits_[StartTime]->setText(start);
     edits_[StopTime]->setText(stop);
+}
+
+void GeneralSettingsPanel::resetToDefaults() {
+    ForgetGeneralSettings();
+    const SettingsTexts defaults = LoadSettingsTexts(locale());
+    for (int i = 0; i < FieldCount; ++i)
+        edits_[i]->setText(*defaults.field(i));
+    // Forgotten means default: the boxes need not store it again.
+    const QSignalBlocker startsBlocker(kMeansStartsBox_);
+    const QSignalBlocker normalisationBlocker(curveNormalisationBox_);
+    kMeansStartsBox_->setValue(LoadKmeansStarts());
+    curveNormalisationBox_->setCurrentIndex(
+        curveNormalisationBox_->findData(static_cast<int>(LoadCurveNormalisation())));
 }
 
 void GeneralSettingsPanel::showChartButtons() {

@@ -15,7 +15,8 @@ namespace quorvex {
 
 // The General Settings panel: the twelve analysis settings as the user typed them, the
 // "Save Changes" button and the two chart buttons. It holds texts only; converting them is
-// the business of whoever writes param.tvn.
+// the business of whoever writes param.tvn. Everything on it is kept in the preferences and
+// comes back at the next start, until "Reset to defaults".
 class GeneralSettingsPanel : public QGroupBox {
     Q_OBJECT
 public:
@@ -53,7 +54,12 @@ public:
     CurveNormalisation curveNormalisation() const;
     QComboBox* curveNormalisationBox() const { return curveNormalisationBox_; }
 
+    // The twelve fields, K-Means Starts and Curve Normalisation back to their defaults, and
+    // the stored ones forgotten.
+    void resetToDefaults();
+
     QPushButton* saveChangesButton() const { return saveChangesButton_; }
+    QPushButton* resetButton() const { return resetButton_; }
     QToolButton* plotRasterButton() const { return plotRasterButton_; }
     QToolButton* clearChartButton() const { return clearChartButton_; }
 
@@ -67,6 +73,7 @@ private:
     QSpinBox* kMeansStartsBox_ = nullptr;
     QComboBox* curveNormalisationBox_ = nullptr;
     QPushButton* saveChangesButton_ = nullptr;
+    QPushButton* resetButton_ = nullptr;
     QToolButton* plotRasterButton_ = nullptr;
     QToolButton* clearChartButton_ = nullptr;
 };

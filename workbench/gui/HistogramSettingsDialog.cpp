@@ -1,6 +1,7 @@
 #include "HistogramSettingsDialog.h"
 
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -27,9 +28,8 @@ HistogramSettingsDialog::HistogramSettingsDialog(QWidget* parent) : QDialog(pare
     QFont bold = heading_->font();
     bold.setBold(true);
     heading_->setFont(bold);
-    stepLabel_ = new QLabel;
-    minimumLabel_ = new QLabel;
-    maximumLabel_ = new QLabel;
+    for (QLabel*& label : labels_)
+        label = new QLabel;
     stepEdit_ = namedEdit("stepEdit");
     minimumEdit_ = namedEdit("minimumEdit");
     maximumEdit_ = namedEdit("maximumEdit");
@@ -38,26 +38,61 @@ HistogramSettingsDialog::HistogramSettingsDialog(QWidget* parent) : QDialog(pare
     sendButton_->setObjectName(QStringLiteral("sendButton"));
     sendButton_->setDefault(true);
     connect(sendButton_, &QPushButton::clicked, this, [this] { emit sendClicked(routine_); });
+    cancelButton_ = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton),
+                                    QStringLiteral("&Cancel"));
+    cancelButton_->setObjectName(QStringLiteral("cancelButton"));
+    connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
+    // Escape and the window's close button reject too, so every way out but Send is a cancel.
+    connect(this, &QDialog::rejected, this, [this] { emit cancelled(routine_); });
 
     auto* form = new QFormLayout;
-    form->addRow(stepLabel_, stepEdit_);
-    form->addRow(minimumLabel_, minimumEdit_);
-    form->addRow(maximumLabel_, maximumEdit_);
+    form->addRow(labels_[HistogramStep], stepEdit_);
+    form->addRow(labels_[HistogramMinimum], minimumEdit_);
+    form->addRow(labels_[HistogramMaximum], maximumEdit_);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(sendButton_);
+    buttons->addWidget(cancelButton_);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(heading_);
     layout->addLayout(form);
-    layout->addWidget(sendButton_, 0, Qt::AlignRight);
+    layout->addLayout(buttons);
     setFrequencyMode(true);
     resize(320, 200);
 }
 
-void HistogramSettingsDialog::openFor(quorvex::Routine routine) {
+void HistogramSettingsDialog::openFor(quorvex::Routine routine,
+                                      const HistogramSettingsTexts& texts) {
     routine_ = routine;
     setFrequencyMode(routine == quorvex::Routine::FrequencyHistogram);
+    stepEdit_->setText(texts.step);
+    minimumEdit_->setText(texts.minimum);
+    maximumEdit_->setText(texts.maximum);
     show();
     raise();
     activateWindow();
     emit opened(routine);
+}
+
+HistogramKind HistogramSettingsDialog::kind() const {
+    return frequencyMode() ? HistogramKind::Frequency : HistogramKind::Isi;
+}
+
+HistogramSettingsTexts HistogramSettingsDialog::texts() const {
+    return {stepEdit_->text(), minimumEdit_->text(), maximumEdit_->text()};
+}
+
+QLineEdit* HistogramSettingsDialog::edit(int field) const {
+    switch (field) {
+    case HistogramStep:
+        return stepEdit_;
+    case HistogramMinimum:
+        return minimumEdit_;
+    case HistogramMaximum:
+        return maximumEdit_;
+    default:
+        return nullptr;
+    }
 }
 
 QString HistogramSettingsDialog::heading() const {
@@ -69,16 +104,13 @@ void HistogramSettingsDialog::setFrequencyMode(bool frequency) {
         setWindowTitle(QStringLiteral("Frequency Histogram Settings"));
         heading_->setText(
             QStringLiteral("Please define this settings for the frequency histograms"));
-        stepLabel_->setText(QStringLiteral("Rate Step [Hz]:"));
-        minimumLabel_->setText(QStringLiteral("Min Rate [Hz]:"));
-        maximumLabel_->setText(QStringLiteral("Max Rate [Hz]:"));
     } else {
         setWindowTitle(QStringLiteral("ISI Histogram Settings"));
         heading_->setText(QStringLiteral("Please define this settings for the ISI histograms"));
-        stepLabel_->setText(QStringLiteral("ISI Step [ms]:"));
-        minimumLabel_->setText(QStringLiteral("Min ISI [ms]:"));
-        maximumLabel_->setText(QStringLiteral("Max ISI [ms]:"));
     }
+    const HistogramKind k = frequency ? HistogramKind::Frequency : HistogramKind::Isi;
+    for (int field = 0; field < HistogramFieldCount; ++field)
+        labels_[field]->setText(HistogramFieldCaption(k, field) + QLatin1Char(':'));
 }
 
 } // namespace quorvex

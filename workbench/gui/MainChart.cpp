@@ -1,6 +1,11 @@
 #include "MainChart.h"
 
+#include "UnitRowTicker.h"
+
+#include <QAction>
 #include <QApplication>
+
+#include <algorithm>
 
 namespace quorvex {
 
@@ -58,6 +63,28 @@ MainChart::MainChart(QWidget* parent) : QCustomPlot(parent) {
     hint_->setClipToAxisRect(false);
     hint_->setVisible(false);
 
+    unitTicker_.reset(new UnitRowTicker);
+    numberTicker_ = yAxis->ticker();
+    yAxis->setTicker(unitTicker_);
+    // A unit label every 24 pixels or so: every row once they are that far apart.
+    connect(this, &QCustomPlot::beforeReplot, this,
+            [this] { unitTicker_->setTickCount(std::max(2, axisRect()->height() / 24)); });
+
+    // The context menu holds the chart's own commands; their shortcuts work while the chart
+    // is on screen, and a settings field keeps its Home key.
+    wholeRecordingAction_ = new QAction(QStringLiteral("Whole Recording"), this);
+    wholeRecordingAction_->setObjectName(QStringLiteral("wholeRecordingAction"));
+    wholeRecordingAction_->setShortcut(QKeySequence(Qt::Key_Home));
+    wholeRecordingAction_->setShortcutContext(Qt::WindowShortcut);
+    connect(wholeRecordingAction_, &QAction::triggered, this, &MainChart::showFullView);
+    compactRasterAction_ = new QAction(QStringLiteral("Compact raster"), this);
+    compactRasterAction_->setObjectName(QStringLiteral("compactRasterAction"));
+    compactRasterAction_->setCheckable(true);
+    connect(compactRasterAction_, &QAction::toggled, this, &MainChart::setCompactRaster);
+    addAction(wholeRecordingAction_);
+    addAction(compactRasterAction_);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+
     xAxis->setLabel(QStringLiteral("Time (s)"));
     yAxis->setLabel(QStringLiteral("Unit"));
     setMouseTracking(true);
@@ -93,19 +120,41 @@ void MainChart::drawStimulusTrace(int baseline, const std::vector<StimRecord>& t
     drawStimulusTrace(baseline, table, keep);
 }
 
+RasterRowMap MainChart::rowMapFor(const DataSet& data) const {
+    return compact_ ? RasterRowMap::Compact(data) : RasterRowMap::Exact(data.UnitCount);
+}
+
+void MainChart::setCompactRaster(bool compact) {
+    if (compact == compact_) return;
+    compact_ = compact;
+    compactRasterAction_->setChecked(compact);
+    emit compactRasterChanged(compact);
+}
+
+void MainChart::useRowMap(const RasterRowMap& map, bool multicolumn) {
+    rowMap_ = map;
+    unitTicker_->setRows(map, multicolumn, locale());
+}
+
 void MainChart::drawRaster(const DataSet& data) {
     WaitCursor wait;
     raster_->setMarkerStyle(MarkerStyle::Dot);
     setRows(Rows::Units);
+    useRowMap(rowMapFor(data), data.MulticolumnMode);
+    // Every unit that has spikes has a row in either raster, so every spike is drawn.
     for (int u = 1; u <= data.UnitCount && u <= kMaxUnits; ++u)
-        raster_->addRow(u, data.SpikeTimes[u]);
+        if (const int row = rowMap_.rowOf(u)) raster_->addRow(row, data.SpikeTimes[u]);
     refresh();
 }
 
 void MainChart::drawUnitRaster(const DataSet& data, int u) {
     raster_->setMarkerStyle(MarkerStyle::Circle);
     setRows(Rows::Units);
-    if (u >= 1 && u <= kMaxUnits) raster_->addRow(u, data.SpikeTimes[u]);
+    // Over the raster on screen the unit goes to its row there; with no raster drawn yet,
+    // to the row the recording would be drawn with.
+    if (rowMap_.rowCount() == 0) useRowMap(rowMapFor(data), data.MulticolumnMode);
+    if (const int row = rowMap_.rowOf(u); row && u <= kMaxUnits)
+        raster_->addRow(row, data.SpikeTimes[u]);
     refresh();
 }
 
@@ -135,6 +184,11 @@ void MainChart::drawPopulationResponse(const std::vector<int>& counts, const QSt
 
 void MainChart::setRows(Rows rows) {
     rows_ = rows;
+    // Only raster rows are units; the other drawings count on the axis.
+    if (rows == Rows::Units)
+        yAxis->setTicker(unitTicker_);
+    else
+        yAxis->setTicker(numberTicker_);
     switch (rows) {
     case Rows::Units:
         yAxis->setLabel(QStringLiteral("Unit"));

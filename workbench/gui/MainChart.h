@@ -2,6 +2,7 @@
 
 #include "DataSet.h"
 #include "RasterPlottable.h"
+#include "RasterRows.h"
 #include "StimulusTrace.h"
 
 #include <qcustomplot.h>
@@ -9,6 +10,8 @@
 #include <vector>
 
 namespace quorvex {
+
+class UnitRowTicker;
 
 // The main chart: the stimulus trace, the raster and the population response. Its operations only
 // clear series and add points; the axes follow the data, and the user can zoom and pan with the
@@ -31,9 +34,11 @@ public:
     void drawStimulusTrace(int baseline, const std::vector<StimRecord>& table);
     void setKeepRaster(bool keep) { keepRaster_ = keep; }
     bool keepsRaster() const { return keepRaster_; }
-    // Adds one row of dots per unit 1..unitCount.
+    // Adds one row of dots per unit: every unit 1..unitCount at its code, or in the compact
+    // raster the units with spikes one row each.
     void drawRaster(const DataSet& data);
-    // Restyles the raster as circles and adds unit u's spikes.
+    // Restyles the raster as circles and adds unit u's spikes in the row the raster drawn
+    // gives it.
     void drawUnitRaster(const DataSet& data, int u);
     // Circles at the conditioned spikes; the row is the column number (index 0 unused). The
     // title says which spikes they are.
@@ -47,8 +52,18 @@ public:
     // Above the plot while the drawing it names is shown; empty when there is none.
     QString title() const;
 
-    // Back to the whole data: what a double click does.
+    // Back to the whole data: what a double click and the Home key do.
     void showFullView();
+
+    // The compact raster (the chart's context menu): rows for the units with spikes only.
+    // Off at start; compactRasterChanged asks for the recording to be drawn again.
+    bool compactRaster() const { return compact_; }
+    void setCompactRaster(bool compact);
+    QAction* compactRasterAction() const { return compactRasterAction_; }
+    QAction* wholeRecordingAction() const { return wholeRecordingAction_; }
+    // The rows data would be drawn in now, and the rows of the raster last drawn.
+    RasterRowMap rowMapFor(const DataSet& data) const;
+    const RasterRowMap& rowMap() const { return rowMap_; }
 
     // What the y values of the chart stand for, as the last drawing left it; the y axis is
     // titled after it.
@@ -63,6 +78,7 @@ signals:
     // The plot coordinates under the mouse, or left() when it leaves the plot area.
     void hovered(double time, double row);
     void left();
+    void compactRasterChanged(bool compact);
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -74,6 +90,7 @@ private:
     void setRows(Rows rows);
     // An empty text takes the title's row away, so a raster gets the full height.
     void setTitle(const QString& text);
+    void useRowMap(const RasterRowMap& map, bool multicolumn);
 
     QCPGraph* stimulus_;
     RasterPlottable* raster_;
@@ -82,6 +99,12 @@ private:
     QCPTextElement* title_ = nullptr;
     Rows rows_ = Rows::Units;
     bool keepRaster_ = false;
+    bool compact_ = false;
+    RasterRowMap rowMap_;
+    QSharedPointer<UnitRowTicker> unitTicker_;
+    QSharedPointer<QCPAxisTicker> numberTicker_;
+    QAction* wholeRecordingAction_;
+    QAction* compactRasterAction_;
 };
 
 } // namespace quorvex

@@ -107,6 +107,16 @@ MainWindow::MainWindow(UserDialogs* dialogs, QWidget* parent)
     connect(mainChart_, &MainChart::left, statusBar(), &QStatusBar::clearMessage);
 
     buildMenus();
+    showRecentRecordings();
+    connect(recordings_, &RecordingCommands::recentRecordingsChanged, this,
+            &MainWindow::showRecentRecordings);
+    // The raster on screen is drawn again in the rows chosen; other drawings keep theirs
+    // until the next raster.
+    connect(mainChart_, &MainChart::compactRasterChanged, this, [this] {
+        if (state_.RecordingOpen && mainChart_->rows() == MainChart::Rows::Units &&
+            mainChart_->rasterSeries()->pointCount() > 0)
+            recordings_->DrawRecording();
+    });
     resize(1100, 760);
     new TabWindowWidth(this, tabs_);
 }
@@ -185,28 +195,43 @@ void MainWindow::buildMenus() {
     QMenu* file = addMenu(nullptr, "fileMenu");
     QMenu* open = addMenu(file, "openMenu");
     QAction* openMulticolumn = addAction(open, "openMulticolumnAction");
+    openLayoutActions_[static_cast<int>(RecordingLayout::Multicolumn)] = openMulticolumn;
     // A multicolumn file has no pairs order; the flag keeps what the last pairs open set.
     connect(openMulticolumn, &QAction::triggered, this,
             [this] { recordings_->OpenSpikeFile(true, state_.data.TimeFirst); });
     QMenu* pairs = addMenu(open, "openPairsMenu");
     QAction* openTimeFirst = addAction(pairs, "openPairsTimeElectrodeAction");
     connect(openTimeFirst, &QAction::triggered, rec, [rec] { rec->OpenSpikeFile(false, true); });
+    openLayoutActions_[static_cast<int>(RecordingLayout::PairsTimeFirst)] = openTimeFirst;
     QAction* openElectrodeFirst = addAction(pairs, "openPairsElectrodeTimeAction");
     connect(openElectrodeFirst, &QAction::triggered, rec,
             [rec] { rec->OpenSpikeFile(false, false); });
+    openLayoutActions_[static_cast<int>(RecordingLayout::PairsElectrodeFirst)] = openElectrodeFirst;
     QAction* save = addAction(file, "saveAllAction");
+    save->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
     connect(save, &QAction::triggered, rec, &RecordingCommands::SaveAll);
     exchangeWritingActions_ = {openMulticolumn, openTimeFirst, openElectrodeFirst, save};
     connect(addAction(file, "exportCsvAction"), &QAction::triggered, output_,
             &OutputCommands::ExportCsv);
     connect(addAction(file, "printEventLoggerAction"), &QAction::triggered, output_,
             &OutputCommands::PrintEventLogger);
+    // The recent recordings go between these two separators, newest first.
     file->addSeparator();
-    connect(addAction(file, "exitAction"), &QAction::triggered, this, &QWidget::close);
+    recentBottom_ = file->addSeparator();
+    QAction* exit = addAction(file, "exitAction");
+    exit->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
+    connect(exit, &QAction::triggered, this, &QWidget::close);
+    fileMenu_ = file;
+    connect(file, &QMenu::aboutToShow, this, &MainWindow::showRecentRecordings);
 
     visualizationMenu_ = addMenu(nullptr, "visualizationMenu");
-    connect(addAction(visualizationMenu_, "printGraphAction"), &QAction::triggered, output_,
-            &OutputCommands::PrintGraph);
+    QAction* printGraph = addAction(visualizationMenu_, "printGraphAction");
+    printGraph->setShortcut(QKeySequence(QStringLiteral("Ctrl+P")));
+    connect(printGraph, &QAction::triggered, output_, &OutputCommands::PrintGraph);
+    // A disabled menu leaves its entries' shortcuts working: this one waits for a recording
+    // as its menu does.
+    printGraph->setEnabled(false);
+    printGraphAction_ = printGraph;
     connect(addAction(visualizationMenu_, "clearGraphAction"), &QAction::triggered, mainChart_,
             &MainChart::clearAll);
     using Command = void (AnalysisCommands::*)();
@@ -273,6 +298,7 @@ void MainWindow::buildMenus() {
 
 void MainWindow::onRecordingOpened() {
     visualizationMenu_->setEnabled(true);
+    printGraphAction_->setEnabled(true);
     classificationMenu_->setEnabled(true);
     conditionedSpikesMenu_->setEnabled(true);
 }
@@ -284,7 +310,44 @@ void MainWindow::onRunningChanged(bool running) {
         a->setEnabled(!running);
     for (QAction* a : exchangeWritingActions_)
         a->setEnabled(!running);
+    running_ = running;
+    for (QAction* a : recentActions_)
+        a->setEnabled(!running);
     resultsBrowser_->setRunning(running);
+}
+
+void MainWindow::showRecentRecordings() {
+    for (QAction* a : recentActions_) {
+        fileMenu_->removeAction(a);
+        a->deleteLater();
+    }
+    recentActions_.clear();
+    const std::vector<RecentRecording> recent = LoadRecentRecordings();
+    for (std::size_t i = 0; i < recent.size(); ++i) {
+        const RecentRecording entry = recent[i];
+        const QString path = QDir::toNativeSeparators(entry.path);
+        auto* action =
+            new QAction(RecentRecordingCaption(static_cast<int>(i) + 1, entry), fileMenu_);
+        action->setObjectName(QStringLiteral("recentRecordingAction%1").arg(i + 1));
+        action->setStatusTip(path);
+        action->setToolTip(path);
+        // Opening it rewrites the exchange files a running program reads.
+        action->setEnabled(!running_);
+        connect(action, &QAction::triggered, recordings_,
+                [this, entry] { recordings_->OpenRecentRecording(entry); });
+        fileMenu_->insertAction(recentBottom_, action);
+        recentActions_ << action;
+    }
+    recentBottom_->setVisible(!recentActions_.isEmpty());
+    fileMenu_->setToolTipsVisible(true);
+
+    // Ctrl+O opens the way the user opened last: the layout of the newest recording.
+    const RecordingLayout last =
+        recent.empty() ? RecordingLayout::PairsTimeFirst : recent.front().layout;
+    for (int layout = 0; layout < 3; ++layout)
+        openLayoutActions_[layout]->setShortcut(
+            layout == static_cast<int>(last) ? QKeySequence(QStringLiteral("Ctrl+O"))
+                                             : QKeySequence());
 }
 
 QStringList MainWindow::loggerLines() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RecentRecordings.h"
 #include "UserDialogs.h"
 #include "WorkbenchContext.h"
 #include "WorkbenchState.h"
@@ -55,6 +56,8 @@ public:
     QStringList processListLines() const;
     QMenu* menu(const QString& objectName) const;
     QAction* action(const QString& objectName) const;
+    // The recent recordings' entries of the File menu, newest first.
+    QList<QAction*> recentRecordingActions() const { return recentActions_; }
     bool editPlotModeEnabled() const;
 
     void Log(const QString& line);
@@ -71,6 +74,9 @@ private:
     QAction* addAction(QMenu* menu, const char* objectName);
     void onRecordingOpened();
     void onRunningChanged(bool running);
+    // Rebuilds the File menu's recent recordings from the preferences, and gives Ctrl+O to
+    // the open command of the newest one's layout.
+    void showRecentRecordings();
 
     std::unique_ptr<UserDialogs> ownDialogs_;
     WorkbenchState state_;
@@ -93,6 +99,12 @@ private:
     HelpPanel* helpPanel_ = nullptr;
     AboutBox* aboutBox_ = nullptr;
 
+    QMenu* fileMenu_ = nullptr;
+    QAction* recentBottom_ = nullptr;
+    QList<QAction*> recentActions_;
+    QAction* openLayoutActions_[3] = {}; // by RecordingLayout
+    QAction* printGraphAction_ = nullptr;
+    bool running_ = false;
     QMenu* visualizationMenu_ = nullptr;
     QMenu* classificationMenu_ = nullptr;
     QMenu* conditionedSpikesMenu_ = nullptr;

@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <cmath>
 #include <exception>
@@ -43,8 +44,35 @@ void RecordingCommands::OpenSpikeFile(bool multicolumn, bool timeFirst) {
     if (!ctx_.exchange->claim()) return;
     // The file is chosen and read before anything of the open data set is touched, so a
     // cancelled dialog or a bad file leaves the user's work as it was.
-    const QString path = ctx_.dialogs.openFileName(ctx_.window, QStringLiteral("Open spike file"));
+    const QString path = ctx_.dialogs.openFileName(
+        ctx_.window, QStringLiteral("Open spike file"), LoadOpenFolder());
     if (path.isEmpty()) return;
+    // A file that will not read is most often mended or swapped in the same folder.
+    SaveOpenFolder(QFileInfo(path).absolutePath());
+    OpenRecording(path, multicolumn, timeFirst);
+}
+
+void RecordingCommands::OpenRecentRecording(const RecentRecording& recording) {
+    if (!ctx_.exchange->claim()) return;
+    if (!QFileInfo(recording.path).isFile()) {
+        SaveRecentRecordings(WithoutRecording(LoadRecentRecordings(), recording.path));
+        emit recentRecordingsChanged();
+        const QString text = QStringLiteral("%1 is no longer there; it was taken off the recent "
+                                            "recordings.")
+                                 .arg(QDir::toNativeSeparators(recording.path));
+        log(text);
+        ctx_.dialogs.error(ctx_.window, text);
+        return;
+    }
+    // As File > Open > Multicolumn does, a multicolumn open keeps the pairs order it finds.
+    const bool multicolumn = recording.layout == RecordingLayout::Multicolumn;
+    const bool timeFirst = multicolumn ? ctx_.state.data.TimeFirst
+                                       : recording.layout == RecordingLayout::PairsTimeFirst;
+    if (OpenRecording(recording.path, multicolumn, timeFirst))
+        SaveOpenFolder(QFileInfo(recording.path).absolutePath());
+}
+
+bool RecordingCommands::OpenRecording(const QString& path, bool multicolumn, bool timeFirst) {
     const SettingsTexts texts = ctx_.settings->texts();
     ImportOptions options;
     options.identifier1 = texts.identifier1.toStdString();
@@ -97,7 +125,7 @@ void RecordingCommands::OpenSpikeFile(bool multicolumn, bool timeFirst) {
     }
     if (!outcome.ok()) {
         ctx_.dialogs.error(ctx_.window, fromStd(outcome.error->describe()));
-        return;
+        return false;
     }
 
     // The exchange files follow the data set on screen: when they cannot be written, the
@@ -111,7 +139,7 @@ void RecordingCommands::OpenSpikeFile(bool multicolumn, bool timeFirst) {
             WriteRecordingFiles(dir, state.data, &ignored);
         }
         reportWriteFailure(error);
-        return;
+        return false;
     }
 
     state.data = std::move(outcome.data);
@@ -150,7 +178,14 @@ void RecordingCommands::OpenSpikeFile(bool multicolumn, bool timeFirst) {
 
     ctx_.chart->setHintText(QString());
     DrawRecording();
+    // The layout it was read in at the end, so opening it again asks nothing.
+    const RecordingLayout layout = multicolumn         ? RecordingLayout::Multicolumn
+                                   : options.timeFirst ? RecordingLayout::PairsTimeFirst
+                                                       : RecordingLayout::PairsElectrodeFirst;
+    SaveRecentRecordings(WithRecordingOpened(LoadRecentRecordings(), {path, layout}));
+    emit recentRecordingsChanged();
     emit recordingOpened();
+    return true;
 }
 
 QString RecordingCommands::PairsOrderName(bool timeFirst) {
@@ -191,7 +226,8 @@ void RecordingCommands::DrawRaster() {
 }
 
 void RecordingCommands::DrawRecording() {
-    DrawStimulusTrace(ctx_.state.data.UnitCount);
+    // The trace stands above the top row, which the compact raster brings down.
+    DrawStimulusTrace(ctx_.chart->rowMapFor(ctx_.state.data).rowCount());
     DrawRaster();
 }
 
@@ -223,9 +259,10 @@ void RecordingCommands::SaveAll() {
 
 QString RecordingCommands::RasterPositionText(double time, double row) const {
     QString text = QStringLiteral("%1 s").arg(ctx_.window->locale().toString(time, 'f', 4));
-    const int u = static_cast<int>(std::lround(row));
+    // The raster's own rows say which unit a height is, whichever raster is drawn.
+    const int u = ctx_.chart->rowMap().unitAt(row);
     const DataSet& d = ctx_.state.data;
-    if (u >= 1 && u <= std::min(d.UnitCount, kMaxUnits) && std::abs(row - u) < 0.5) {
+    if (u >= 1 && u <= std::min(d.UnitCount, kMaxUnits)) {
         text += QStringLiteral(", unit %1").arg(u);
         if (!d.MulticolumnMode)
             text += QStringLiteral(" (electrode %1.%2)").arg(ElectrodeOf(u)).arg(SubunitOf(u));

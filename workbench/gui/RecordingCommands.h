@@ -2,6 +2,7 @@
 
 #include "WorkbenchContext.h"
 
+#include "RecentRecordings.h"
 #include "SpikeFileImport.h"
 
 #include <QObject>
@@ -16,9 +17,13 @@ class RecordingCommands : public QObject {
 public:
     RecordingCommands(WorkbenchContext& context, QObject* parent = nullptr);
 
-    // Asks for the file, reads it into a fresh data set and, only when that worked and the
-    // exchange files are written, replaces the open one.
+    // Asks for the file (the dialog starts in the folder a recording was last opened from),
+    // reads it into a fresh data set and, only when that worked and the exchange files are
+    // written, replaces the open one and puts it first in the recent recordings.
     void OpenSpikeFile(bool multicolumn, bool timeFirst);
+    // Opens a recent recording again in the layout it was read in; a file that is no longer
+    // there is said so and taken off the list.
+    void OpenRecentRecording(const RecentRecording& recording);
     void SaveAll();
     void DrawStimulusTrace(int baseline);
     void DrawRaster();
@@ -30,9 +35,13 @@ public:
 signals:
     // A new recording replaced the open one.
     void recordingOpened();
+    // The recent recordings in the preferences changed.
+    void recentRecordingsChanged();
 
 private:
     void log(const QString& line);
+    // False when the open data set stayed.
+    bool OpenRecording(const QString& path, bool multicolumn, bool timeFirst);
     // A pairs file whose times go back: asks whether it was written in the other order.
     bool AskOtherPairsOrder(const QString& path, bool timeFirst, const TimeOrderBreak& orderBreak);
     // A file chosen as multicolumn that reads as pairs: asks whether to open it as pairs.

@@ -340,13 +340,18 @@ void ResultsBrowserPanel::onDisplayRasterPlot(int slot) {
         return;
     }
     // The unit's spikes go over the raster already drawn: only the stimulus trace is redrawn.
+    // The raster may be the compact one: the trace and the view follow its rows.
+    const RasterRowMap& drawn = mainChart_->rowMap();
+    const int top =
+        drawn.rowCount() ? drawn.rowCount() : mainChart_->rowMapFor(state_.data).rowCount();
     mainChart_->setKeepRaster(true);
-    mainChart_->drawStimulusTrace(state_.data.UnitCount, state_.data.StimTable);
+    mainChart_->drawStimulusTrace(top, state_.data.StimTable);
     mainChart_->drawUnitRaster(state_.data, *code);
     // Every dot of the raster turns into a circle, so on the full view nothing tells which
     // row was asked for: show the unit's row with a few neighbours (a double click on the
     // chart gives the full view back).
-    mainChart_->yAxis->setRange(*code - kRasterNeighbours - 0.5, *code + kRasterNeighbours + 0.5);
+    if (const int row = mainChart_->rowMap().rowOf(*code))
+        mainChart_->yAxis->setRange(row - kRasterNeighbours - 0.5, row + kRasterNeighbours + 0.5);
     mainChart_->replot();
     emit unitRasterShown(*code);
 }

@@ -7,8 +7,10 @@
 
 namespace quorvex {
 
-QString QtUserDialogs::openFileName(QWidget* parent, const QString& caption) {
-    const QString path = QFileDialog::getOpenFileName(parent, caption, lastDirectory_);
+QString QtUserDialogs::openFileName(QWidget* parent, const QString& caption,
+                                    const QString& directory) {
+    const QString path = QFileDialog::getOpenFileName(
+        parent, caption, directory.isEmpty() ? lastDirectory_ : directory);
     if (!path.isEmpty()) lastDirectory_ = QFileInfo(path).absolutePath();
     return path;
 }

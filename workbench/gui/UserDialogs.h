@@ -11,8 +11,10 @@ namespace quorvex {
 class UserDialogs {
 public:
     virtual ~UserDialogs() = default;
-    // The file to open, or an empty string when the user cancels.
-    virtual QString openFileName(QWidget* parent, const QString& caption) = 0;
+    // The file to open, or an empty string when the user cancels. The dialog starts in
+    // directory; when that is empty, wherever the dialogs were last used.
+    virtual QString openFileName(QWidget* parent, const QString& caption,
+                                 const QString& directory) = 0;
     // The file to save to, or an empty string when the user cancels.
     virtual QString saveFileName(QWidget* parent, const QString& caption) = 0;
     // A plain message box with one OK button.
@@ -33,7 +35,8 @@ public:
 // The real dialogs, on QFileDialog and QMessageBox.
 class QtUserDialogs : public UserDialogs {
 public:
-    QString openFileName(QWidget* parent, const QString& caption) override;
+    QString openFileName(QWidget* parent, const QString& caption,
+                         const QString& directory) override;
     QString saveFileName(QWidget* parent, const QString& caption) override;
     void message(QWidget* parent, const QString& text) override;
     void information(QWidget* parent, const QString& text) override;
