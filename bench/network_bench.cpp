@@ -1,6 +1,7 @@
 // Times network bursts and the spike time tiling coefficient on one data set: ISI_N with its
-// threshold from the span histogram, units bursting together, and the STTC of every pair of
-// units, the fast way beside the plain per-pair merge it must equal. Medians of several runs.
+// threshold from the span histogram, units bursting together, the STTC of every pair of units
+// the fast way beside the plain per-pair merge it must equal, and functional connections by
+// surrogates on the first 20 units. Medians of several runs.
 //
 //   bench_network_bench --pairs FILE [--runs 7] [--electrode-first]
 //
@@ -19,6 +20,7 @@
 #include "bursts/SttcSurrogates.h"
 #include "exchange/TimeTicks.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -85,6 +87,14 @@ std::vector<qb::UnitBursts> StandInUnitBursts(const std::vector<qb::UnitTrain>& 
         out.push_back(std::move(ub));
     }
     return out;
+}
+
+bool SameBursts(const std::vector<qb::NetworkBurst>& a, const std::vector<qb::NetworkBurst>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const qb::NetworkBurst& x, const qb::NetworkBurst& y) {
+                          return x.start == y.start && x.end == y.end && x.units == y.units &&
+                                 x.spikes == y.spikes && x.peakUnits == y.peakUnits;
+                      });
 }
 
 std::string Describe(const qb::NetworkBurstResult& r, double recordingTime, std::size_t spikes) {
@@ -174,8 +184,9 @@ int main(int argc, char** argv) {
                   isiN.note.empty() ? "" : "; ", isiN.note.c_str(),
                   Describe(isiN, recording, spikes).c_str());
     Report("ISI_N, N 10, valley rule", isiNTime, note);
+    const bool sameIsiN = SameBursts(isiN.bursts, isiNOne.bursts);
     Report("ISI_N, the same on one thread", isiNOneTime,
-           isiNOne.bursts.size() == isiN.bursts.size() ? "(same bursts)" : "(DIFFERENT bursts)");
+           sameIsiN ? "(the same bursts)" : "(DIFFERENT bursts)");
     Report("  stand-in single-unit bursts (untimed)", standIn,
            "(" + std::to_string(single) + " bursts)");
     Report("units together, K default", togetherTime,
@@ -198,5 +209,5 @@ int main(int argc, char** argv) {
                 histogram.firstBin);
     for (std::size_t k = 0; k < histogram.counts.size(); ++k)
         std::printf("  %+d: %zu\n", histogram.firstBin + static_cast<int>(k), histogram.counts[k]);
-    return same ? 0 : 1;
+    return same && sameIsiN ? 0 : 1;
 }
