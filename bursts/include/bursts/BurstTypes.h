@@ -1,5 +1,7 @@
 #pragma once
 
+#include <charconv>
+#include <cmath>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -43,5 +45,36 @@ struct NetworkBurst {
     std::size_t spikes = 0;  // spikes of all units inside [start, end]
     int peakUnits = 0;       // most units at once (bursting, or firing within the span)
 };
+
+// One editable setting of a method: what a dialog shows and what quorvex-batch takes as
+// --set name=value. The methods' tables list these in the order a dialog shows them.
+struct ParameterInfo {
+    const char* name;    // for --set: lower case, words joined by '_'
+    const char* caption; // the dialog's label
+    const char* unit;    // "s", "spikes", "%", or "" for a plain number
+    double defaultValue;
+    double minimum; // allowed values lie in [minimum, maximum]
+    double maximum;
+    bool whole; // whole numbers only
+};
+
+// A setting's value as the user would type it: the shortest text without an exponent that
+// reads back the same ("1000000", "0.05").
+inline std::string ParameterValueText(double value) {
+    char buf[400]; // the longest double written out in full
+    const auto result = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+    return std::string(buf, result.ptr);
+}
+
+// Why value cannot be given to the setting, in words that name it; empty when it can.
+inline std::string ParameterValueProblem(const ParameterInfo& info, double value) {
+    const std::string named = std::string(info.caption) + " (" + info.name + ")";
+    if (!std::isfinite(value)) return named + " must be a number";
+    if (info.whole && value != std::floor(value)) return named + " must be a whole number";
+    if (value < info.minimum || value > info.maximum)
+        return named + " must lie between " + ParameterValueText(info.minimum) + " and " +
+               ParameterValueText(info.maximum);
+    return {};
+}
 
 } // namespace quorvex::bursts
