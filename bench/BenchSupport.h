@@ -4,6 +4,9 @@
 // read a spike file.
 
 #include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <functional>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +40,26 @@ inline double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     const std::size_t n = v.size();
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
+}
+
+// Wall-clock and CPU-time medians: on a shared machine the process's own CPU time is the
+// steadier figure (and shows how much threads share), the wall clock what the user waits for.
+struct Timing {
+    double wall = 0.0;
+    double cpu = 0.0;
+};
+
+inline Timing MedianSeconds(int runs, const std::function<void()>& work) {
+    std::vector<double> wall, cpu;
+    for (int run = 0; run < runs; ++run) {
+        const std::clock_t c0 = std::clock();
+        const auto t0 = std::chrono::steady_clock::now();
+        work();
+        wall.push_back(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        cpu.push_back(static_cast<double>(std::clock() - c0) / CLOCKS_PER_SEC);
+    }
+    return {Median(wall), Median(cpu)};
 }
 
 // --pairs FILE, --multicolumn FILE (where the benchmark takes one), --runs N and

@@ -34,6 +34,8 @@
 namespace {
 
 using quorvex::bench::Median;
+using quorvex::bench::MedianSeconds;
+using quorvex::bench::Timing;
 using namespace quorvex::bursts;
 using Clock = std::chrono::steady_clock;
 
@@ -112,23 +114,6 @@ std::vector<UnitTrain> WithPlantedBursts(std::vector<UnitTrain> trains) {
         t.times.erase(std::unique(t.times.begin(), t.times.end()), t.times.end());
     }
     return trains;
-}
-
-struct Timing {
-    double wall = 0.0;
-    double cpu = 0.0;
-};
-
-Timing MedianSeconds(int runs, const std::function<void()>& work) {
-    std::vector<double> wall, cpu;
-    for (int run = 0; run < runs; ++run) {
-        const std::clock_t c0 = std::clock();
-        const auto t0 = Clock::now();
-        work();
-        wall.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
-        cpu.push_back(static_cast<double>(std::clock() - c0) / CLOCKS_PER_SEC);
-    }
-    return {Median(wall), Median(cpu)};
 }
 
 void Report(const std::string& what, Timing t, double target, const std::string& note) {

@@ -22,6 +22,8 @@
 namespace {
 
 using quorvex::bench::Median;
+using quorvex::bench::MedianSeconds;
+using quorvex::bench::Timing;
 using Clock = std::chrono::steady_clock;
 
 [[noreturn]] void Usage(const char* why) {
@@ -30,25 +32,6 @@ using Clock = std::chrono::steady_clock;
                  "[--electrode-first]\n",
                  why);
     std::exit(2);
-}
-
-// Wall-clock and CPU-time medians: on a shared machine the process's own CPU time is the
-// steadier figure, the wall clock what the user waits for.
-struct Timing {
-    double wall = 0.0;
-    double cpu = 0.0;
-};
-
-Timing MedianSeconds(int runs, const std::function<void()>& work) {
-    std::vector<double> wall, cpu;
-    for (int run = 0; run < runs; ++run) {
-        const std::clock_t c0 = std::clock();
-        const auto t0 = Clock::now();
-        work();
-        wall.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
-        cpu.push_back(static_cast<double>(std::clock() - c0) / CLOCKS_PER_SEC);
-    }
-    return {Median(wall), Median(cpu)};
 }
 
 void Report(const char* what, Timing t, const std::string& note = {}) {

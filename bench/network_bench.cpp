@@ -33,6 +33,8 @@
 namespace {
 
 using quorvex::bench::Median;
+using quorvex::bench::MedianSeconds;
+using quorvex::bench::Timing;
 using Clock = std::chrono::steady_clock;
 namespace qb = quorvex::bursts;
 
@@ -41,25 +43,6 @@ namespace qb = quorvex::bursts;
                  "%s\nusage: bench_network_bench --pairs FILE [--runs N] [--electrode-first]\n",
                  why);
     std::exit(2);
-}
-
-// Wall-clock and CPU-time medians: the wall clock is what the user waits for, the CPU time
-// shows how much of it the threads share.
-struct Timing {
-    double wall = 0.0;
-    double cpu = 0.0;
-};
-
-Timing MedianSeconds(int runs, const std::function<void()>& work) {
-    std::vector<double> wall, cpu;
-    for (int run = 0; run < runs; ++run) {
-        const std::clock_t c0 = std::clock();
-        const auto t0 = Clock::now();
-        work();
-        wall.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
-        cpu.push_back(static_cast<double>(std::clock() - c0) / CLOCKS_PER_SEC);
-    }
-    return {Median(wall), Median(cpu)};
 }
 
 void Report(const char* what, Timing t, const std::string& note = {}) {
