@@ -171,6 +171,8 @@ TEST_F(TextLayouts, CsvRowsOfOtherToolsAndFaults) {
         {"unit,electrode,time_s\n63,12.3,0,5\n", 2, "Expected 3 fields"},
         {"unit,electrode,time_s\n63,12.3,x\n", 2, "'x' is not a time in seconds"},
         {"unit,electrode,time_s\n7,3,0.5\n7,4,0.6\n", 3, "Unit 7 is on electrode 3 on the rows before"},
+        // A first line with numbers is a row, not a header to skip.
+        {"0.5 12.3\n", 1, "Expected 3 fields (unit,electrode,time_s), found 1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -40,6 +40,19 @@ bool ParseCode(std::string_view label, std::int64_t& electrode, int& subunit) {
     return ParseWhole(label.substr(0, dot), electrode);
 }
 
+// A first line of names: letters, and no field that is a number. Any other line is a row,
+// and a faulty one is reported as such.
+bool IsWords(const std::vector<std::string_view>& fields) {
+    bool letters = false;
+    for (std::string_view f : fields) {
+        double value = 0.0;
+        if (ParseDecimal(f, value)) return false;
+        for (char c : f)
+            letters = letters || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    }
+    return letters;
+}
+
 ImportOutcome SpikesCsvFile(const std::string& path, const ImportOptions& options) {
     FileBytes bytes;
     if (auto err = ReadWholeFile(path, bytes)) return Failed(std::move(*err));
@@ -62,7 +75,7 @@ ImportOutcome SpikesCsvFile(const std::string& path, const ImportOptions& option
         const bool numbers = f.size() == 3 && ParseWhole(f[0], unit);
         if (first) {
             first = false;
-            if (!numbers) {
+            if (!numbers && IsWords(f)) {
                 if (TrimBlanks(line) != kSpikesCsvHeader)
                     out.notes.push_back("Line " + std::to_string(at) + " of " + path +
                                         " is a header (\"" + QuotedPrefix(TrimBlanks(line)) +

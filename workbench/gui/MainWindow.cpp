@@ -189,11 +189,31 @@ void MainWindow::buildMenus() {
                                             QStringLiteral("openPairsElectrodeTimeAction"));
     connect(openElectrodeFirst, &QAction::triggered, rec,
             [rec] { rec->OpenSpikeFile(false, false); });
+    // Recordings of other tools: their readers decide how units are named; the pairs order
+    // the last pairs open set is kept.
+    const struct {
+        const char* caption;
+        const char* name;
+        SpikeFileLayout layout;
+    } others[] = {{"&NWB...", "openNwbAction", SpikeFileLayout::Nwb},
+                  {"&Sorter Folder...", "openSorterFolderAction", SpikeFileLayout::SorterFolder},
+                  {"&CSV...", "openCsvAction", SpikeFileLayout::Csv}};
+    QList<QAction*> openOthers;
+    for (const auto& o : others) {
+        QAction* a = addAction(open, QString::fromLatin1(o.caption), QString::fromLatin1(o.name));
+        const SpikeFileLayout layout = o.layout;
+        connect(a, &QAction::triggered, this,
+                [this, layout] { recordings_->OpenRecording(layout, state_.data.TimeFirst); });
+        openOthers << a;
+    }
     QAction* save = addAction(file, QStringLiteral("Save  "), QStringLiteral("saveAllAction"));
     connect(save, &QAction::triggered, rec, &RecordingCommands::SaveAll);
     exchangeWritingActions_ = {openMulticolumn, openTimeFirst, openElectrodeFirst, save};
+    exchangeWritingActions_ << openOthers;
     connect(addAction(file, QStringLiteral("Export to CSV"), QStringLiteral("exportCsvAction")),
             &QAction::triggered, output_, &OutputCommands::ExportCsv);
+    connect(addAction(file, QStringLiteral("Export to NWB"), QStringLiteral("exportNwbAction")),
+            &QAction::triggered, output_, &OutputCommands::ExportNwb);
     connect(addAction(file, QStringLiteral("Print Event Logger"),
                       QStringLiteral("printEventLoggerAction")),
             &QAction::triggered, output_, &OutputCommands::PrintEventLogger);

@@ -8,6 +8,7 @@
 #include "MainChart.h"
 #include "PairsLayoutCheck.h"
 #include "RecordingImport.h"
+#include "SettingsConversion.h"
 #include "SpikeFileImport.h"
 #include "UserDialogs.h"
 #include "exchange/UnitCode.h"
@@ -40,11 +41,32 @@ void RecordingCommands::reportWriteFailure(const std::string& error) {
 }
 
 void RecordingCommands::OpenSpikeFile(bool multicolumn, bool timeFirst) {
+    OpenRecording(multicolumn ? SpikeFileLayout::Multicolumn : SpikeFileLayout::Pairs, timeFirst);
+}
+
+void RecordingCommands::OpenRecording(SpikeFileLayout layout, bool timeFirst) {
     if (!ctx_.exchange->claim()) return;
     // The file is chosen and read before anything of the open data set is touched, so a
     // cancelled dialog or a bad file leaves the user's work as it was.
-    const QString path = ctx_.dialogs.openFileName(ctx_.window, QStringLiteral("Open spike file"));
+    const QString path =
+        layout == SpikeFileLayout::SorterFolder
+            ? ctx_.dialogs.openDirectoryName(ctx_.window, QStringLiteral("Open sorter folder"))
+            : ctx_.dialogs.openFileName(ctx_.window, QStringLiteral("Open spike file"));
     if (path.isEmpty()) return;
+    OpenChoicesRequest request;
+    request.layout = layout == SpikeFileLayout::Pairs         ? QStringLiteral("Pairs")
+                     : layout == SpikeFileLayout::Multicolumn ? QStringLiteral("Multicolumn")
+                     : layout == SpikeFileLayout::Nwb         ? QStringLiteral("NWB")
+                     : layout == SpikeFileLayout::Csv         ? QStringLiteral("CSV")
+                                                              : QStringLiteral("Sorter Folder");
+    request.path = path;
+    request.channelMap = layout == SpikeFileLayout::Multicolumn || layout == SpikeFileLayout::Nwb;
+    request.clusters = layout == SpikeFileLayout::SorterFolder;
+    request.current = choices_;
+    const std::optional<OpenChoices> chosen = ctx_.dialogs.openChoices(ctx_.window, request);
+    if (!chosen) return;
+    choices_ = *chosen;
+
     const SettingsTexts texts = ctx_.settings->texts();
     ImportOptions options;
     options.identifier1 = texts.identifier1.toStdString();
@@ -52,13 +74,23 @@ void RecordingCommands::OpenSpikeFile(bool multicolumn, bool timeFirst) {
     // The whole mark: some locales write it with a character beyond Latin-1.
     options.decimalPoint = ctx_.window->locale().decimalPoint().toStdString();
     options.timeFirst = timeFirst;
+    options.electrodesFromZero = chosen->electrodesFromZero;
+    if (request.channelMap) options.channelMap = chosen->channelMap.toStdString();
+    options.clusters = chosen->clusters;
+    // A map of rows and columns needs the grid's width; one the panel does not hold as a
+    // number is 0, which such a map reports.
+    int gridColumns = 0;
+    options.gridColumns =
+        ToInteger(texts.elecx, ctx_.window->locale(), &gridColumns, nullptr) ? gridColumns : 0;
 
     // Read as multicolumn, a pairs file opens as one unit of all its times without a word;
     // asked before reading, so the file is read once in the layout that stands.
     QString layoutNote;
-    if (multicolumn && LooksLikePairsFile(path.toStdString(), options)) {
+    if (layout == SpikeFileLayout::Multicolumn &&
+        LooksLikePairsFile(path.toStdString(), options)) {
         if (AskPairsInsteadOfMulticolumn(path)) {
-            multicolumn = false;
+            layout = SpikeFileLayout::Pairs;
+            options.channelMap.clear();
             options.timeFirst = true;
             layoutNote = QStringLiteral("%1 was read as pairs, %2: every line holds a time and "
                                         "an electrode code")
@@ -74,8 +106,7 @@ void RecordingCommands::OpenSpikeFile(bool multicolumn, bool timeFirst) {
     const auto read = [&] {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-        return ImportRecording(multicolumn ? SpikeFileLayout::Multicolumn : SpikeFileLayout::Pairs,
-                               path.toStdString(), options);
+        return ImportRecording(layout, path.toStdString(), options);
     };
     ImportOutcome outcome = read();
     // A file that cannot be read leaves the log as it was.
@@ -124,11 +155,17 @@ void RecordingCommands::OpenSpikeFile(bool multicolumn, bool timeFirst) {
 
     log(QDir::toNativeSeparators(path) + QStringLiteral("  opened"));
     log(QStringLiteral("Plotting Raster Plot..."));
+    if (options.electrodesFromZero)
+        log(QStringLiteral("Electrodes numbered from 0: 1 was added to every electrode number"));
+    if (!options.channelMap.empty())
+        log(QStringLiteral("Channel map: ") +
+            QDir::toNativeSeparators(QString::fromStdString(options.channelMap)));
     for (const std::string& note : outcome.notes)
         log(fromStd(note));
 
     ctx_.settings->showChartButtons();
 
+    const bool multicolumn = data.MulticolumnMode;
     if (!multicolumn) {
         log(QStringLiteral("Recording time: ") +
             fromStd(GeneralNumberText(data.RecordingTime, options.decimalPoint)) +

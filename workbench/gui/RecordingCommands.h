@@ -3,6 +3,7 @@
 #include "WorkbenchContext.h"
 
 #include "SpikeFileImport.h"
+#include "UserDialogs.h"
 
 #include <QObject>
 #include <string>
@@ -19,6 +20,9 @@ public:
     // Asks for the file, reads it into a fresh data set and, only when that worked and the
     // exchange files are written, replaces the open one.
     void OpenSpikeFile(bool multicolumn, bool timeFirst);
+    // The same for any layout: a folder for a sorter's output, a file for the others; then the
+    // open options the layout takes (electrodes from 0, channel map, sorter clusters).
+    void OpenRecording(SpikeFileLayout layout, bool timeFirst);
     void SaveAll();
     void DrawStimulusTrace(int baseline);
     void DrawRaster();
@@ -41,6 +45,8 @@ private:
     void reportWriteFailure(const std::string& error);
 
     WorkbenchContext& ctx_;
+    // The last open options given, offered again at the next open of this session.
+    OpenChoices choices_;
 };
 
 } // namespace quorvex
