@@ -152,6 +152,31 @@ TEST_F(NwbRead, UnitsWithoutElectrodesAreColumnsAndIdsFromZeroAreMovedUp) {
     EXPECT_EQ(zero.data.SpikeTimes[10], std::vector<double>{0.75});
 }
 
+// 0 is an empty cell in the data set, and a stimulus record at 0 ends the stimulus table:
+// a spike or a trial the recording starts with is read at 0.0001 s, as a pairs file's first
+// records at 0 are, and said.
+TEST_F(NwbRead, TimesOfZeroAreReadAsAPairsFileReadsThem) {
+    {
+        Hdf5Fixture f(dir.File("zero.nwb"));
+        f.Doubles("/units/spike_times", {0.0, 0.5});
+        f.Ints("/units/spike_times_index", {2});
+        f.Doubles("/intervals/trials/start_time", {0.0, 1.0});
+        f.Doubles("/intervals/trials/stop_time", {0.5, 1.5});
+    }
+    const ImportOutcome outcome = ReadNwbFile(dir.File("zero.nwb"), {});
+    ASSERT_TRUE(outcome.ok()) << outcome.error->describe();
+    EXPECT_EQ(outcome.data.SpikeTimes[1], (std::vector<double>{0.0001, 0.5}));
+    EXPECT_EQ(outcome.data.ActiveCells(), 1);
+    ExpectStim(outcome.data, {{0.0001, 100}, {0.5, 200}, {1.0, 100}, {1.5, 200}});
+    EXPECT_EQ(outcome.data.UsableStimCount(), 4u);
+    EXPECT_EQ(outcome.notes,
+              (std::vector<std::string>{
+                  "1 trial time of 0 read as 0.0001 s: a stimulus record at time 0 would end "
+                  "the stimulus table",
+                  "1 spike at time 0 read as 0.0001 s, as a pairs file's first records at 0 are "
+                  "(0 marks an empty cell)"}));
+}
+
 // A damaged or foreign file is refused with the file and the object at fault.
 TEST_F(NwbRead, DamagedAndForeignFilesAreRefusedNamingThePlace) {
     struct Case {

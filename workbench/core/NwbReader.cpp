@@ -303,13 +303,25 @@ ImportOutcome NwbReader::read() {
         const double onset =
             IdentifierStimulusCode(options_.identifier1, options_.decimalPoint, 100.0);
         const double end = IdentifierStimulusCode(options_.identifier2, options_.decimalPoint, 200.0);
+        // A stimulus record at time 0 ends the stimulus table of the exchange files; a trial
+        // that starts with the recording is an event all the same.
+        std::size_t zeros = 0;
+        const auto time = [&](double t) {
+            if (t != 0.0) return t;
+            ++zeros;
+            return kPlaceholderRecordingTime;
+        };
         for (std::size_t i = 0; i < starts.size(); ++i) {
             if (std::isinf(starts[i]) || std::isinf(stops[i]))
                 return Failed(error("/intervals/trials", "trial " + std::to_string(i) +
                                                              " has an infinite time"));
-            if (!std::isnan(starts[i])) out.data.StimTable.push_back({starts[i], onset});
-            if (!std::isnan(stops[i])) out.data.StimTable.push_back({stops[i], end});
+            if (!std::isnan(starts[i])) out.data.StimTable.push_back({time(starts[i]), onset});
+            if (!std::isnan(stops[i])) out.data.StimTable.push_back({time(stops[i]), end});
         }
+        if (zeros > 0)
+            out.notes.push_back(std::to_string(zeros) + (zeros == 1 ? " trial time" : " trial times") +
+                                " of 0 read as 0.0001 s: a stimulus record at time 0 would end "
+                                "the stimulus table");
     }
 
     std::vector<FoundUnit> units(unitCount);

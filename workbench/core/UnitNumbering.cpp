@@ -154,6 +154,21 @@ void PlaceUnits(std::vector<FoundUnit>& units, UnitPlacement placement,
     for (std::size_t k = 0; k < unplaced.size(); ++k)
         if (!unplaced[k].names.empty()) notes.push_back(Note(static_cast<NoCode>(k), unplaced[k]));
 
+    // In the data set a time of 0 is an empty cell: spikes.tvn leaves it out and a unit that
+    // starts with it is not active. A spike the recording puts at 0 gets the time a pairs
+    // file's first record at 0 gets.
+    std::size_t zeros = 0;
+    for (std::vector<double>& column : d.SpikeTimes)
+        for (double& t : column)
+            if (t == 0.0) {
+                t = kPlaceholderRecordingTime;
+                ++zeros;
+            }
+    if (zeros > 0)
+        notes.push_back(std::to_string(zeros) + (zeros == 1 ? " spike" : " spikes") +
+                        " at time 0 read as 0.0001 s, as a pairs file's first records at 0 are "
+                        "(0 marks an empty cell)");
+
     d.UnitCount = highest;
     if (placement == UnitPlacement::ByElectrode) {
         d.MulticolumnMode = false;
