@@ -2,14 +2,18 @@
 // recordings of other tools opened through the menus, and a failed open that keeps the
 // recording open before it.
 #include "MainWindow.h"
+#include "OpenOptionsDialog.h"
 #include "ScriptedDialogs.h"
 #include "SpikeFileImport.h"
 #include "TestFiles.h"
 #include "WorkbenchFixture.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QMenu>
+#include <QRadioButton>
 #include <QtTest>
 
 using namespace quorvex;
@@ -51,6 +55,42 @@ private slots:
             captions << a->text();
         QCOMPARE(captions, QStringList({"&Multicolumn", "Pairs", "&NWB...", "&Sorter Folder...",
                                         "&CSV..."}));
+    }
+
+    // The real dialog offers what the layout takes, starts from the choices given and hands
+    // back what was changed.
+    void theOptionsDialogShowsWhatTheLayoutTakes() {
+        OpenChoicesRequest request;
+        request.layout = "Sorter Folder";
+        request.clusters = true;
+        request.current.electrodesFromZero = true;
+        request.current.channelMap = "kept.csv";
+        request.current.clusters = ClusterChoice::OnlyGood;
+        OpenOptionsDialog sorter(request);
+        QCOMPARE(sorter.windowTitle(), QString("Open Sorter Folder"));
+        QVERIFY(!sorter.findChild<QLineEdit*>("channelMapEdit"));
+        const QList<QRadioButton*> radios = sorter.findChildren<QRadioButton*>();
+        QCOMPARE(radios.size(), 3);
+        QVERIFY(radios[2]->isChecked());
+        auto* fromZero = sorter.findChild<QCheckBox*>("electrodesFromZeroCheck");
+        QVERIFY(fromZero->isChecked());
+        fromZero->setChecked(false);
+        radios[1]->setChecked(true);
+        const OpenChoices sorterChoices = sorter.choices();
+        QVERIFY(!sorterChoices.electrodesFromZero);
+        QCOMPARE(sorterChoices.clusters, ClusterChoice::KeepNoise);
+        QCOMPARE(sorterChoices.channelMap, QString("kept.csv")); // not asked, so kept
+
+        request.layout = "NWB";
+        request.clusters = false;
+        request.channelMap = true;
+        OpenOptionsDialog nwb(request);
+        QVERIFY(nwb.findChildren<QRadioButton*>().isEmpty());
+        auto* map = nwb.findChild<QLineEdit*>("channelMapEdit");
+        QCOMPARE(map->text(), QString("kept.csv"));
+        map->setText("  other.csv ");
+        QCOMPARE(nwb.choices().channelMap, QString("other.csv"));
+        QCOMPARE(nwb.choices().clusters, ClusterChoice::OnlyGood);
     }
 
     void anNwbFileOpensWithItsUnitsAndTrials() {
