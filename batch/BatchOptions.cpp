@@ -31,7 +31,10 @@ std::string BatchUsage() {
         names += std::string(names.empty() ? "" : ", ") + s.name;
     const std::string programs(RoutineNames());
     return "usage: quorvex-batch (--pairs FILE | --pairs-electrode-first FILE | --multicolumn "
-           "FILE)\n"
+           "FILE |\n"
+           "                      --nwb FILE | --sorter-folder DIR | --csv FILE)\n"
+           "                     [--channel-map FILE] [--electrodes-from-0]\n"
+           "                     [--keep-noise | --only-good]\n"
            "                     [--set NAME=VALUE ...] [--run PROGRAM ...] [--programs DIR]\n"
            "                     --out DIR\n"
            "\n"
@@ -44,6 +47,18 @@ std::string BatchUsage() {
            "  --pairs FILE                 pairs file, time first (\"Time,Electrode\")\n"
            "  --pairs-electrode-first FILE pairs file, electrode code first (\"Electrode,Time\")\n"
            "  --multicolumn FILE           multicolumn file\n"
+           "  --nwb FILE                   NWB 2.x file (units, electrodes and trials tables)\n"
+           "  --sorter-folder DIR          spike sorter output folder (params.py, spike_times.npy,\n"
+           "                               spike_clusters.npy, cluster_group.tsv, cluster_info.tsv)\n"
+           "  --csv FILE                   unit,electrode,time_s rows, as File > Export to CSV\n"
+           "                               writes them\n"
+           "  --channel-map FILE           name,electrode or name,row,column: places multicolumn\n"
+           "                               columns and NWB electrodes by name (rows of elecx\n"
+           "                               electrodes)\n"
+           "  --electrodes-from-0          the recording numbers its electrodes from 0: add 1 to\n"
+           "                               each\n"
+           "  --keep-noise                 sorter folders: keep clusters labelled noise too\n"
+           "  --only-good                  sorter folders: only clusters labelled good\n"
            "  --set NAME=VALUE             change a General Settings default; NAME is one of\n"
            "                               " +
            names +
@@ -93,24 +108,39 @@ bool ParseBatchOptions(int argc, const char* const* argv, BatchOptions* options,
             o.printPrograms = true;
             continue;
         }
-        const bool known = arg == "--pairs" || arg == "--pairs-electrode-first" ||
-                           arg == "--multicolumn" || arg == "--set" || arg == "--run" ||
-                           arg == "--out" || arg == "--programs";
+        if (arg == "--electrodes-from-0") {
+            o.electrodesFromZero = true;
+            continue;
+        }
+        if (arg == "--keep-noise" || arg == "--only-good") {
+            (arg == "--keep-noise" ? o.keepNoise : o.onlyGood) = true;
+            continue;
+        }
+        const bool layout = arg == "--pairs" || arg == "--pairs-electrode-first" ||
+                            arg == "--multicolumn" || arg == "--nwb" ||
+                            arg == "--sorter-folder" || arg == "--csv";
+        const bool known = layout || arg == "--set" || arg == "--run" || arg == "--out" ||
+                           arg == "--programs" || arg == "--channel-map";
         if (!known) return Fail(error, "unknown option \"" + std::string(arg) + "\"");
         if (i + 1 >= argc) return Fail(error, std::string(arg) + " needs a value");
         const std::string value = argv[++i];
         if (value.empty())
             return Fail(error, std::string(arg) + " needs a value, not an empty text");
 
-        if (arg == "--pairs" || arg == "--pairs-electrode-first" || arg == "--multicolumn") {
+        if (layout) {
             if (o.layout != BatchOptions::Layout::None)
-                return Fail(error, "one spike file per run: --pairs, --pairs-electrode-first and "
-                                   "--multicolumn exclude each other");
-            o.layout = arg == "--pairs" ? BatchOptions::Layout::PairsTimeFirst
-                       : arg == "--pairs-electrode-first"
-                           ? BatchOptions::Layout::PairsElectrodeFirst
-                           : BatchOptions::Layout::Multicolumn;
+                return Fail(error, "one spike file per run: --pairs, --pairs-electrode-first, "
+                                   "--multicolumn, --nwb, --sorter-folder and --csv exclude "
+                                   "each other");
+            o.layout = arg == "--pairs"                   ? BatchOptions::Layout::PairsTimeFirst
+                       : arg == "--pairs-electrode-first" ? BatchOptions::Layout::PairsElectrodeFirst
+                       : arg == "--multicolumn"           ? BatchOptions::Layout::Multicolumn
+                       : arg == "--nwb"                   ? BatchOptions::Layout::Nwb
+                       : arg == "--sorter-folder"         ? BatchOptions::Layout::SorterFolder
+                                                          : BatchOptions::Layout::Csv;
             o.file = value;
+        } else if (arg == "--channel-map") {
+            o.channelMap = value;
         } else if (arg == "--set") {
             const std::size_t eq = value.find('=');
             if (eq == std::string::npos || eq == 0)
@@ -126,9 +156,20 @@ bool ParseBatchOptions(int argc, const char* const* argv, BatchOptions* options,
     }
     if (!o.help && !o.printExchangeDir && !o.printPrograms) {
         if (o.layout == BatchOptions::Layout::None)
-            return Fail(error,
-                        "no spike file: give --pairs, --pairs-electrode-first or --multicolumn");
+            return Fail(error, "no spike file: give --pairs, --pairs-electrode-first, "
+                               "--multicolumn, --nwb, --sorter-folder or --csv");
         if (o.outDir.empty()) return Fail(error, "no output directory: give --out DIR");
+        // Choices that would pass unnoticed are refused: the run would not be the one asked.
+        if (o.keepNoise && o.onlyGood)
+            return Fail(error, "--keep-noise and --only-good exclude each other");
+        if ((o.keepNoise || o.onlyGood) && o.layout != BatchOptions::Layout::SorterFolder)
+            return Fail(error, std::string(o.keepNoise ? "--keep-noise" : "--only-good") +
+                                   " chooses the clusters of a sorter folder: give it with "
+                                   "--sorter-folder");
+        if (!o.channelMap.empty() && o.layout != BatchOptions::Layout::Multicolumn &&
+            o.layout != BatchOptions::Layout::Nwb)
+            return Fail(error, "--channel-map places multicolumn columns and NWB electrodes by "
+                               "name: give it with --multicolumn or --nwb");
     }
     *options = std::move(o);
     return true;

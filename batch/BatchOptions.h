@@ -9,10 +9,22 @@ namespace quorvex::batch {
 // One recording's command line: the file and its layout, the settings changed from the
 // panel's defaults, the programs to run and the directory that becomes its exchange directory.
 struct BatchOptions {
-    enum class Layout { None, PairsTimeFirst, PairsElectrodeFirst, Multicolumn };
+    enum class Layout {
+        None,
+        PairsTimeFirst,
+        PairsElectrodeFirst,
+        Multicolumn,
+        Nwb,
+        SorterFolder,
+        Csv
+    };
 
     Layout layout = Layout::None;
-    std::string file;
+    std::string file; // a folder for SorterFolder
+    std::string channelMap;
+    bool electrodesFromZero = false;
+    bool keepNoise = false; // sorter folders: every cluster
+    bool onlyGood = false;  // sorter folders: clusters labelled good only
     std::vector<std::pair<std::string, std::string>> settings; // NAME, VALUE in given order
     std::vector<std::string> programs;
     std::string outDir;

@@ -78,6 +78,12 @@ const char* LayoutText(BatchOptions::Layout layout) {
         return "pairs, electrode first";
     case BatchOptions::Layout::Multicolumn:
         return "multicolumn";
+    case BatchOptions::Layout::Nwb:
+        return "NWB";
+    case BatchOptions::Layout::SorterFolder:
+        return "sorter folder";
+    case BatchOptions::Layout::Csv:
+        return "CSV";
     case BatchOptions::Layout::None:
         break;
     }
@@ -257,6 +263,12 @@ bool RecordingBatch::importFile() {
     io.identifier2 = Std(texts_.identifier2);
     io.decimalPoint = '.';
     io.timeFirst = options_.layout != BatchOptions::Layout::PairsElectrodeFirst;
+    io.electrodesFromZero = options_.electrodesFromZero;
+    io.channelMap = options_.channelMap;
+    io.gridColumns = params_.elecx;
+    io.clusters = options_.keepNoise  ? ClusterChoice::KeepNoise
+                  : options_.onlyGood ? ClusterChoice::OnlyGood
+                                      : ClusterChoice::LeaveOutNoise;
     const bool multicolumn = options_.layout == BatchOptions::Layout::Multicolumn;
     // No one is there to ask, as the window does, whether the layout given is the file's own:
     // a file that contradicts it is refused rather than turned into a recording of nonsense.
@@ -266,8 +278,24 @@ bool RecordingBatch::importFile() {
                         ": every line holds two numbers, the second an electrode code or a "
                         "stimulus identifier: a pairs file, which read as multicolumn would give "
                         "one unit of all its times; give it with --pairs");
-    ImportOutcome outcome = ImportRecording(
-        multicolumn ? SpikeFileLayout::Multicolumn : SpikeFileLayout::Pairs, options_.file, io);
+    SpikeFileLayout layout = SpikeFileLayout::Pairs;
+    switch (options_.layout) {
+    case BatchOptions::Layout::Multicolumn:
+        layout = SpikeFileLayout::Multicolumn;
+        break;
+    case BatchOptions::Layout::Nwb:
+        layout = SpikeFileLayout::Nwb;
+        break;
+    case BatchOptions::Layout::SorterFolder:
+        layout = SpikeFileLayout::SorterFolder;
+        break;
+    case BatchOptions::Layout::Csv:
+        layout = SpikeFileLayout::Csv;
+        break;
+    default:
+        break;
+    }
+    ImportOutcome outcome = ImportRecording(layout, options_.file, io);
     if (!outcome.ok()) return fail(kBadInput, outcome.error->describe());
     if (const std::optional<TimeOrderBreak>& back = outcome.timeOrderBreak) {
         const bool timeFirst = io.timeFirst;
@@ -280,6 +308,9 @@ bool RecordingBatch::importFile() {
     }
     data_ = std::move(outcome.data);
     importNotes_ = std::move(outcome.notes);
+    // The readers of NWB files, sorter folders and CSV files, and a channel map, decide
+    // whether units are named by column: param.tvn's cols follows the data set read.
+    params_.multicolumnFlag = data_.MulticolumnMode ? 1.0 : 0.0;
     return true;
 }
 

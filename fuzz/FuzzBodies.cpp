@@ -5,6 +5,7 @@
 #include "Psth.h"
 #include "exchange/ExchangeReaders.h"
 #include "exchange/ResultFiles.h"
+#include "NpyFile.h"
 #include "SpikeFileImport.h"
 #include "SpikeMatrixReader.h"
 
@@ -20,6 +21,7 @@
 #include <optional>
 #include <string_view>
 #include <unistd.h>
+#include <vector>
 
 namespace quorvex::fuzz {
 
@@ -109,6 +111,7 @@ int Pairs(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     ImportOptions options;
     options.timeFirst = (data[0] & 1) != 0;
+    options.electrodesFromZero = (data[0] & 0x80) != 0;
     const unsigned parts = 2 + (data[0] >> 1) % 4;
     const std::string& path = ScratchFile(Bytes(data + 1, size - 1));
     const ImportOutcome whole = ReadPairsFile(path, options, 1);
@@ -119,6 +122,27 @@ int Pairs(const std::uint8_t* data, std::size_t size) {
 
 int Multicolumn(const std::uint8_t* data, std::size_t size) {
     CheckImport(ReadMulticolumnFile(ScratchFile(Bytes(data, size)), {}));
+    return 0;
+}
+
+// An .npy header the reader accepts promises no more values than the file holds, and every
+// one of them can be read, as numbers and, for whole numbers, as whole numbers.
+int Npy(const std::uint8_t* data, std::size_t size) {
+    const std::string& path = ScratchFile(Bytes(data, size));
+    NpyReader reader;
+    if (auto err = reader.open(path)) {
+        Expect(!err->message.empty() && err->file == path, "an .npy error names the file");
+        return 0;
+    }
+    const NpyHeader& h = reader.header();
+    Expect(h.dataOffset + h.count * h.itemSize <= size, "the values lie within the file");
+    std::vector<double> values(static_cast<std::size_t>(h.count));
+    Expect(!reader.read(values.data(), values.size()), "every value promised can be read");
+    if (h.kind != NpyHeader::Kind::Float && !reader.rewind()) {
+        std::vector<std::int64_t> whole(values.size());
+        const auto err = reader.read(whole.data(), whole.size());
+        Expect(!err || h.kind == NpyHeader::Kind::Unsigned, "signed values read as whole numbers");
+    }
     return 0;
 }
 
@@ -269,6 +293,7 @@ const std::vector<Target>& Targets() {
     static const std::vector<Target> targets = {
         {"pairs", Pairs},
         {"multicolumn", Multicolumn},
+        {"npy", Npy},
         {"spikes-tvn", SpikesTvn},
         {"stim-tvn", StimTvn},
         {"param-tvn", ParamTvn},

@@ -17,7 +17,7 @@ struct Target {
     Body body;
 };
 
-// pairs, multicolumn, spikes-tvn, stim-tvn, param-tvn, dimension-file, matrix-file,
+// pairs, multicolumn, npy, spikes-tvn, stim-tvn, param-tvn, dimension-file, matrix-file,
 // class-file.
 const std::vector<Target>& Targets();
 Body FindTarget(const std::string& name);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs one reader's libFuzzer program: scripts/fuzz.sh TARGET SECONDS [RUNS]
-#   TARGET: pairs multicolumn spikes-tvn stim-tvn param-tvn dimension-file matrix-file class-file
+#   TARGET: pairs multicolumn npy spikes-tvn stim-tvn param-tvn dimension-file matrix-file class-file
 # It stops after SECONDS or RUNS inputs (10^6 unless given), whichever comes first. The
 # corpus grows in build-fuzz/corpus/TARGET, seeded from fuzz/seeds/TARGET and the sample
 # recordings. An input that crashes the reader is copied to tests/fuzz-regressions/TARGET/,

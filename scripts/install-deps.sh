@@ -7,6 +7,7 @@ packages=(
   qt6-base-dev qt6-svg-dev libgl-dev
   libqcustomplot-dev libqcustomplot2.1-qt6
   libgtest-dev
+  libhdf5-dev   # NWB files are HDF5
   xvfb xauth fonts-dejavu-core
   poppler-utils # reads printed PDFs back in the printing tests
   parallel      # runs many recordings at once in the batch tests

@@ -14,7 +14,7 @@ mkdir -p "$dir/Classes" "$dir/help files"
 cp "$root"/data/help/*.txt "$dir/help files/" 2>/dev/null || true
 # The sample recordings, where the workbench's first screen points to them.
 mkdir -p "$dir/samples"
-cp "$root"/data/samples/*.txt "$dir/samples/"
+cp -R "$root"/data/samples/. "$dir/samples/"
 "$batch" --print-programs | while IFS=$'\t' read -r name path; do
   install -m 755 "$path" "$dir/$name"
 done

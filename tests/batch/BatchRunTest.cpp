@@ -123,7 +123,12 @@ TEST(BatchRun, OneRecordingMatchesAWorkbenchRunByteForByte) {
         EXPECT_TRUE(Contains(batch.out, std::string("cols=") + (c.multicolumn ? "1" : "0")))
             << batch.out;
         EXPECT_TRUE(Contains(batch.out, "unitclust: finished in ")) << batch.out;
-        EXPECT_EQ(std::count(batch.out.begin(), batch.out.end(), '\n'), 3) << batch.out;
+        // The import's notes (a multicolumn file's header) each on a line of their own.
+        EXPECT_EQ(std::count(batch.out.begin(), batch.out.end(), '\n'),
+                  3 + static_cast<long>(imported.notes.size()))
+            << batch.out;
+        for (const std::string& note : imported.notes)
+            EXPECT_TRUE(Contains(batch.out, "\nimport: " + note + "\n")) << batch.out;
         EXPECT_EQ(batch.err, "");
     }
 }
@@ -194,6 +199,14 @@ TEST(BatchRun, RefusedSettingsAndCommandLinesNameTheirFaultAndWriteNothing) {
         {QStringList{"--pairs", pairs}, "no output directory"},
         {QStringList{"--out", out}, "no spike file"},
         {base + QStringList{"--multicolumn", pairs}, "exclude each other"},
+        {base + QStringList{"--nwb", pairs}, "exclude each other"},
+        {base + QStringList{"--keep-noise"},
+         "--keep-noise chooses the clusters of a sorter folder: give it with --sorter-folder"},
+        {QStringList{"--sorter-folder", scratch.path(), "--only-good", "--keep-noise", "--out", out},
+         "--keep-noise and --only-good exclude each other"},
+        {base + QStringList{"--channel-map", pairs},
+         "--channel-map places multicolumn columns and NWB electrodes by name: give it with "
+         "--multicolumn or --nwb"},
         {base + QStringList{"--seed", "1"}, "unknown option \"--seed\""},
     };
     for (const Case& c : cases) {
@@ -285,6 +298,12 @@ TEST(BatchRun, BadFilesStopWithTheImportErrorAndLoseNothing) {
         {{"--multicolumn", badCells},
          badCells.toStdString() + ", line 3: 'abc' is not a valid floating point value"},
         {{"--pairs", missing}, missing.toStdString() + ": File not found"},
+        {{"--nwb", badPairs}, badPairs.toStdString() + ": Not an HDF5 file, as every NWB 2 file is"},
+        {{"--sorter-folder", missing}, missing.toStdString() + ": Folder not found"},
+        // Its first line of names is skipped as a header; the cells after it are no CSV row.
+        {{"--csv", badCells},
+         badCells.toStdString() +
+             ", line 2: Expected 3 fields (unit,electrode,time_s), found 2: \"1.0\t0,5\t\""},
         {{"--pairs", noStimulus, "--set", "toff=0.5", "--run", "unitclust"},
          noStimulus.toStdString() + ": no stimulus information found, which unitclust needs; "
                                     "verify the User Identifiers (identifier1=1000, "

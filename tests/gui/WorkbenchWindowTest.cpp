@@ -216,6 +216,8 @@ private slots:
                               "Identifiers in the General Settings panel"}));
         QCOMPARE(form.loggerLines(),
                  QStringList({native(path) + "  opened", "Plotting Raster Plot...",
+                              "Line 1 of " + path + " is the header of the columns (\"u1, "
+                                                    "u2\"): skipped",
                               "No stimulus information found...",
                               "Please, verify the User Identifiers on the General Settings Panel",
                               "and reload the file if processes to run will require stimulus "

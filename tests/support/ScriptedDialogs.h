@@ -2,8 +2,11 @@
 
 #include "UserDialogs.h"
 
+#include <QList>
 #include <QQueue>
 #include <QStringList>
+
+#include <optional>
 
 namespace quorvex::testing {
 
@@ -14,6 +17,11 @@ public:
     QQueue<QString> openAnswers;
     QStringList openDirectories;  // where each open dialog was asked to start
     QQueue<QString> saveAnswers;
+    QQueue<QString> directoryAnswers; // folders to open; an empty queue answers "cancel"
+    // Open options: an answer per request, nothing for "cancel"; an empty queue accepts the
+    // choices the window offers.
+    QQueue<std::optional<OpenChoices>> choiceAnswers;
+    QList<OpenChoicesRequest> choiceRequests; // what the window offered
     QStringList messages;         // plain message boxes
     QStringList informations;     // information boxes
     QStringList errors;           // error boxes
@@ -26,6 +34,13 @@ public:
     }
     QString saveFileName(QWidget*, const QString&) override {
         return saveAnswers.isEmpty() ? QString() : saveAnswers.dequeue();
+    }
+    QString openDirectoryName(QWidget*, const QString&) override {
+        return directoryAnswers.isEmpty() ? QString() : directoryAnswers.dequeue();
+    }
+    std::optional<OpenChoices> openChoices(QWidget*, const OpenChoicesRequest& request) override {
+        choiceRequests << request;
+        return choiceAnswers.isEmpty() ? request.current : choiceAnswers.dequeue();
     }
     void message(QWidget*, const QString& text) override { messages << text; }
     void information(QWidget*, const QString& text) override { informations << text; }

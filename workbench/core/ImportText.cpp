@@ -50,6 +50,28 @@ bool ParseCell(std::string_view cell, double& value) {
     return ScansWhole(TrimBlanks(cell), value, {.commaMark = true});
 }
 
+bool ParseWhole(std::string_view text, std::int64_t& value) {
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    if (text.empty() || text.front() == '+') return false;
+    const char* last = text.data() + text.size();
+    const auto [end, error] = std::from_chars(text.data(), last, value);
+    return error == std::errc() && end == last;
+}
+
+std::vector<std::string_view> SplitFields(std::string_view line, char separator) {
+    std::vector<std::string_view> fields;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t at = line.find(separator, start);
+        fields.push_back(TrimBlanks(line.substr(start, at == std::string_view::npos
+                                                           ? std::string_view::npos
+                                                           : at - start)));
+        if (at == std::string_view::npos) break;
+        start = at + 1;
+    }
+    return fields;
+}
+
 } // namespace importtext
 
 std::string ImportError::describe() const {

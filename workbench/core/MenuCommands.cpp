@@ -10,16 +10,20 @@ namespace {
 constexpr bool kMenu = true;
 constexpr bool kCommand = false;
 
-constexpr std::array<MenuItem, 34> kItems{{
+constexpr std::array<MenuItem, 38> kItems{{
     {"fileMenu", "&File", nullptr, kMenu},
     {"openMenu", "&Open", "fileMenu", kMenu},
     {"openMulticolumnAction", "&Multicolumn", "openMenu", kCommand},
     {"openPairsMenu", "Pairs", "openMenu", kMenu},
     {"openPairsTimeElectrodeAction", "Time,Electrode", "openPairsMenu", kCommand},
     {"openPairsElectrodeTimeAction", "Electrode,Time", "openPairsMenu", kCommand},
+    {"openNwbAction", "&NWB", "openMenu", kCommand},
+    {"openSorterFolderAction", "&Sorter Folder", "openMenu", kCommand},
+    {"openCsvAction", "&CSV", "openMenu", kCommand},
     // Two blanks: the caption has always been written so.
     {"saveAllAction", "Save  ", "fileMenu", kCommand},
     {"exportCsvAction", "Export to CSV", "fileMenu", kCommand},
+    {"exportNwbAction", "Export to NWB", "fileMenu", kCommand},
     {"printEventLoggerAction", "Print Event Logger", "fileMenu", kCommand},
     {"exitAction", "Exit", "fileMenu", kCommand},
 

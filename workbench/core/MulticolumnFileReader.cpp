@@ -1,5 +1,7 @@
 #include "MulticolumnFileReader.h"
 
+#include "ChannelMap.h"
+#include "UnitNumbering.h"
 #include "exchange/FileBytes.h"
 #include "ReaderText.h"
 #include "RecordingExtent.h"
@@ -38,6 +40,33 @@ std::int64_t LastCountingLine(std::string_view text, std::string_view& line) {
     return 0;
 }
 
+// The header is the layout's first line, skipped whatever it holds; the note says so, and
+// says when it holds only numbers, which may be a first row of spikes in a file without one.
+std::string HeaderNote(const std::string& path, std::string_view header) {
+    std::string names;
+    bool numbersOnly = true;
+    bool any = false;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= header.size(); ++i) {
+        if (i < header.size() && header[i] != '\t') continue;
+        const std::string_view cell = TrimBlanks(header.substr(start, i - start));
+        start = i + 1;
+        if (cell.empty()) continue;
+        double value = 0.0;
+        numbersOnly = numbersOnly && ParseCell(cell, value);
+        any = true;
+        if (!names.empty()) names += ", ";
+        names += cell;
+    }
+    std::string quoted = "\"";
+    quoted += QuotedPrefix(names);
+    quoted += '"';
+    if (any && numbersOnly)
+        return "Line 1 of " + path + " holds only numbers (" + quoted +
+               "); it was skipped as the header of the columns a multicolumn file begins with";
+    return "Line 1 of " + path + " is the header of the columns (" + quoted + "): skipped";
+}
+
 ImportOutcome MulticolumnFile(const std::string& path, const ImportOptions& options) {
     FileBytes bytes;
     if (auto err = ReadWholeFile(path, bytes)) return Failed(std::move(*err));
@@ -70,13 +99,22 @@ ImportOutcome MulticolumnFile(const std::string& path, const ImportOptions& opti
     DataSet& d = out.data;
     d.MulticolumnMode = true;
 
+    ChannelMap map;
+    const bool mapped = !options.channelMap.empty();
+    if (mapped) {
+        if (auto err = ReadChannelMap(options.channelMap, options.gridColumns, map))
+            return Failed(std::move(*err));
+    }
+
     std::vector<char> isStimulus(static_cast<std::size_t>(columns) + 1, 0);
+    std::vector<std::string_view> names(static_cast<std::size_t>(columns) + 1);
     {
         int f = 1;
         std::size_t start = 0;
         std::string field;
         for (std::size_t i = 0; i < header.size() && f <= columns; ++i) {
             if (header[i] != '\t') continue;
+            names[f] = TrimBlanks(header.substr(start, i - start));
             // Header names are compared the way the cells are read: "." already turned
             // into ",".
             field.assign(header.substr(start, i - start));
@@ -87,6 +125,7 @@ ImportOutcome MulticolumnFile(const std::string& path, const ImportOptions& opti
             start = i + 1;
         }
     }
+    out.notes.push_back(HeaderNote(path, header));
 
     std::vector<std::vector<double>> stimValues(static_cast<std::size_t>(columns) + 1);
     for (std::string_view row; cursor.next(row);) {
@@ -118,6 +157,28 @@ ImportOutcome MulticolumnFile(const std::string& path, const ImportOptions& opti
                 d.StimTable.push_back({v, 200.0});
             }
         }
+    }
+
+    if (mapped) {
+        // Columns become units on the electrodes their names lie on, as in a pairs file.
+        std::vector<FoundUnit> units;
+        for (int f = 1; f <= columns; ++f) {
+            if (isStimulus[f]) continue;
+            FoundUnit unit;
+            unit.name = "column " + std::to_string(f) + " (\"" + QuotedPrefix(names[f]) + "\")";
+            if (const auto e = map.ElectrodeOf(names[f])) {
+                unit.electrode = *e;
+                unit.electrodeFromMap = true;
+            } else {
+                unit.notInMap = true;
+            }
+            unit.times = std::move(d.SpikeTimes[f]);
+            d.SpikeTimes[f] = {};
+            units.push_back(std::move(unit));
+        }
+        PlaceUnits(units, UnitPlacement::ByElectrode, options, d, out.notes);
+        if (d.TotalSpikes() == 0) out.error = MakeError(path, 0, {}, kNoSpikeRecords);
+        return out;
     }
 
     // The recording ends on the latest of the columns' last spikes (a column's last, not its

@@ -107,6 +107,8 @@ void ReadPairsPart(const std::string& path, const char* p, const char* const end
     // dozen copies into fresh memory. A wrong forecast only costs the usual growth.
     const std::size_t length = static_cast<std::size_t>(end - p);
     const char* forecastAt = length >= kForecastMinBytes ? p + length / 16 : end;
+    // Electrodes numbered from 0: every electrode one up, so a unit index five up.
+    const int shift = options.electrodesFromZero ? kSubunitsPerElectrode : 0;
     std::int64_t line = 1;
     for (;;) {
         while (p < end && IsBlank(*p)) {
@@ -159,8 +161,9 @@ void ReadPairsPart(const std::string& path, const char* p, const char* const end
             continue;
         }
         if (e >= 900.0) continue;
-        const int u = SpikeUnit(e);
+        int u = SpikeUnit(e);
         if (u == kIgnoredCode) continue;
+        if (e >= 0.0) u += shift;
         if (u < 1 || u > kMaxUnits) {
             part.drops.Add(options.timeFirst ? token : firstText);
             continue;
@@ -232,12 +235,47 @@ ImportOutcome PairsText(const std::string& path, std::string_view text,
     return out;
 }
 
+// A first line of words without a single number ("time electrode", "Time,Electrode"): the
+// names of the columns, not a record. A line with a number in it is a record, and a faulty
+// one is reported as such.
+bool IsHeaderLine(std::string_view line) {
+    bool letters = false;
+    for (char c : line)
+        letters = letters || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    if (!letters) return false;
+    std::size_t at = 0;
+    while (at < line.size()) {
+        while (at < line.size() && IsBlank(line[at]))
+            ++at;
+        std::size_t end = at;
+        while (end < line.size() && !IsBlank(line[end]))
+            ++end;
+        double value = 0.0;
+        if (end > at && ParseDecimal(line.substr(at, end - at), value)) return false;
+        at = end;
+    }
+    return true;
+}
+
 ImportOutcome PairsFile(const std::string& path, const ImportOptions& options, unsigned parts) {
     FileBytes bytes;
     if (auto err = ReadWholeFile(path, bytes)) return Failed(std::move(*err));
     const IdentifierMatcher id1(options.identifier1, options.decimalPoint);
     const IdentifierMatcher id2(options.identifier2, options.decimalPoint);
-    return PairsText(path, StripBom(bytes.view()), options, id1, id2, parts);
+    std::string_view text = StripBom(bytes.view());
+    const std::size_t feed = text.find('\n');
+    std::string_view first = text.substr(0, feed);
+    if (!first.empty() && first.back() == '\r') first.remove_suffix(1);
+    if (!IsHeaderLine(first)) return PairsText(path, text, options, id1, id2, parts);
+
+    // The records from line 2 on; their line numbers are the file's.
+    text.remove_prefix(feed == std::string_view::npos ? text.size() : feed + 1);
+    ImportOutcome out = PairsText(path, text, options, id1, id2, parts);
+    if (out.error && out.error->line > 0) ++out.error->line;
+    if (out.timeOrderBreak) ++out.timeOrderBreak->line;
+    out.notes.insert(out.notes.begin(), "Line 1 of " + path + " is a header (\"" +
+                                            QuotedPrefix(TrimBlanks(first)) + "\"): skipped");
+    return out;
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quorvex {
 
@@ -61,6 +62,13 @@ bool ParseDecimal(std::string_view text, double& value);
 
 // A multicolumn cell: "." or "," as the decimal mark, blanks around the number allowed.
 bool ParseCell(std::string_view cell, double& value);
+
+// A whole number that fills its text: an optional sign and digits, within 64 bits.
+bool ParseWhole(std::string_view text, std::int64_t& value);
+
+// The fields of a line of separated values (a comma, a TAB), blanks around each trimmed. No
+// quoting: none of the tables read this way puts a separator inside a field.
+std::vector<std::string_view> SplitFields(std::string_view line, char separator);
 
 // The lines of a text one at a time, CR LF or LF ended. No table of lines: a file of two
 // gigabytes of line feeds must not cost 16 bytes of index per line.

@@ -24,6 +24,9 @@ constexpr LayoutEntry kLayouts[] = {
     {RecordingLayout::PairsTimeFirst, "pairs"},
     {RecordingLayout::PairsElectrodeFirst, "pairs-electrode-first"},
     {RecordingLayout::Multicolumn, "multicolumn"},
+    {RecordingLayout::Nwb, "nwb"},
+    {RecordingLayout::SorterFolder, "sorter-folder"},
+    {RecordingLayout::Csv, "csv"},
 };
 
 QString cleanPath(const QString& path) {
@@ -54,7 +57,8 @@ std::optional<RecordingLayout> ParseLayout(const QString& name) {
 
 QString RecentRecordingCaption(int position, const RecentRecording& recording) {
     static const char* const layoutCaptions[] = {"Time,Electrode", "Electrode,Time",
-                                                 "Multicolumn"}; // by RecordingLayout
+                                                 "Multicolumn",    "NWB",
+                                                 "Sorter Folder",  "CSV"}; // by RecordingLayout
     constexpr qsizetype kLongest = 72, kHead = 24;
     QString path = QDir::toNativeSeparators(recording.path);
     if (path.size() > kLongest)

@@ -7,11 +7,13 @@
 
 namespace quorvex {
 
-// How a spike file was read: the three entries of File > Open.
-enum class RecordingLayout { PairsTimeFirst, PairsElectrodeFirst, Multicolumn };
+// How a recording was read: the entries of File > Open.
+enum class RecordingLayout { PairsTimeFirst, PairsElectrodeFirst, Multicolumn, Nwb, SorterFolder, Csv };
+inline constexpr int kRecordingLayouts = 6;
 
 // The name a layout is stored by: quorvex-batch's option for it without the dashes
-// ("pairs", "pairs-electrode-first", "multicolumn"), so the preferences read like a command.
+// ("pairs", "pairs-electrode-first", "multicolumn", "nwb", "sorter-folder", "csv"), so the
+// preferences read like a command.
 QString LayoutName(RecordingLayout layout);
 std::optional<RecordingLayout> ParseLayout(const QString& name);
 

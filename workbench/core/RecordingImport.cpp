@@ -16,10 +16,9 @@ ImportOutcome ImportRecording(SpikeFileLayout layout, const std::string& path,
         outcome.error = ImportError{path, 0, {}, e.what()};
         return outcome;
     }
-    if (outcome.ok()) {
-        outcome.data.MulticolumnMode = layout == SpikeFileLayout::Multicolumn;
-        outcome.data.TimeFirst = options.timeFirst;
-    }
+    // Each reader says whether its data set names units by column or by electrode: a
+    // multicolumn file placed by a channel map has electrodes, an NWB file may have none.
+    if (outcome.ok()) outcome.data.TimeFirst = options.timeFirst;
     return outcome;
 }
 

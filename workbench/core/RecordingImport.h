@@ -11,7 +11,8 @@ namespace quorvex {
 
 // Reads a spike file in a layout: the layout's reader, with anything the reader could not
 // foresee (out of memory aside, which it reports itself) turned into an import error naming
-// the file, so a bad file never ends the program. The data set read carries its layout.
+// the file, so a bad file never ends the program. The data set read says whether it names
+// units by column (MulticolumnMode) or by electrode.
 ImportOutcome ImportRecording(SpikeFileLayout layout, const std::string& path,
                               const ImportOptions& options);
 

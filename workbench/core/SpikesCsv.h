@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DataSet.h"
+#include "ImportOutcome.h"
 
 #include <cstddef>
 #include <string>
@@ -19,5 +20,15 @@ std::string SpikesCsvText(const DataSet& data, std::size_t* rows = nullptr);
 // Writes SpikesCsvText to path; false with a reason naming the file in *error.
 bool WriteSpikesCsv(const std::string& path, const DataSet& data, std::size_t* rows,
                     std::string* error);
+
+// Reads such a file back: the header line (any other first line of words is skipped with a
+// note), then unit,electrode,time_s rows, "." as decimal mark, LF or CR LF. The electrode
+// labels decide how units get their codes:
+//   electrode.sub-unit (as a pairs data set is exported): that code, which must be the unit's;
+//   the unit's own number on every row (a multicolumn data set): that column;
+//   any other whole numbers: the unit's electrode, sub-units by the units' order (PlaceUnits);
+//   empty on every row: one column per unit, in order.
+// The file holds no stimulus records; a data set without them is read back as exported.
+ImportOutcome ReadSpikesCsvFile(const std::string& path, const ImportOptions& options);
 
 } // namespace quorvex

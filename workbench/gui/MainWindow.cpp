@@ -207,12 +207,34 @@ void MainWindow::buildMenus() {
     connect(openElectrodeFirst, &QAction::triggered, rec,
             [rec] { rec->OpenSpikeFile(false, false); });
     openLayoutActions_[static_cast<int>(RecordingLayout::PairsElectrodeFirst)] = openElectrodeFirst;
+    // Recordings of other tools: their readers decide how units are named; the pairs order
+    // the last pairs open set is kept.
+    const struct {
+        const char* name;
+        SpikeFileLayout layout;
+        RecordingLayout recent;
+    } others[] = {{"openNwbAction", SpikeFileLayout::Nwb, RecordingLayout::Nwb},
+                  {"openSorterFolderAction", SpikeFileLayout::SorterFolder,
+                   RecordingLayout::SorterFolder},
+                  {"openCsvAction", SpikeFileLayout::Csv, RecordingLayout::Csv}};
+    QList<QAction*> openOthers;
+    for (const auto& o : others) {
+        QAction* a = addAction(open, o.name);
+        const SpikeFileLayout layout = o.layout;
+        connect(a, &QAction::triggered, this,
+                [this, layout] { recordings_->OpenRecording(layout, state_.data.TimeFirst); });
+        openLayoutActions_[static_cast<int>(o.recent)] = a;
+        openOthers << a;
+    }
     QAction* save = addAction(file, "saveAllAction");
     save->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
     connect(save, &QAction::triggered, rec, &RecordingCommands::SaveAll);
     exchangeWritingActions_ = {openMulticolumn, openTimeFirst, openElectrodeFirst, save};
+    exchangeWritingActions_ << openOthers;
     connect(addAction(file, "exportCsvAction"), &QAction::triggered, output_,
             &OutputCommands::ExportCsv);
+    connect(addAction(file, "exportNwbAction"), &QAction::triggered, output_,
+            &OutputCommands::ExportNwb);
     connect(addAction(file, "printEventLoggerAction"), &QAction::triggered, output_,
             &OutputCommands::PrintEventLogger);
     // The recent recordings go between these two separators, newest first.
@@ -344,7 +366,7 @@ void MainWindow::showRecentRecordings() {
     // Ctrl+O opens the way the user opened last: the layout of the newest recording.
     const RecordingLayout last =
         recent.empty() ? RecordingLayout::PairsTimeFirst : recent.front().layout;
-    for (int layout = 0; layout < 3; ++layout)
+    for (int layout = 0; layout < kRecordingLayouts; ++layout)
         openLayoutActions_[layout]->setShortcut(
             layout == static_cast<int>(last) ? QKeySequence(QStringLiteral("Ctrl+O"))
                                              : QKeySequence());

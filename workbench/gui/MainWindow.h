@@ -102,7 +102,7 @@ private:
     QMenu* fileMenu_ = nullptr;
     QAction* recentBottom_ = nullptr;
     QList<QAction*> recentActions_;
-    QAction* openLayoutActions_[3] = {}; // by RecordingLayout
+    QAction* openLayoutActions_[kRecordingLayouts] = {}; // by RecordingLayout
     QAction* printGraphAction_ = nullptr;
     bool running_ = false;
     QMenu* visualizationMenu_ = nullptr;

@@ -1,11 +1,14 @@
 #include "OutputCommands.h"
 
 #include "EventLogger.h"
+#include "GeneralSettingsPanel.h"
 #include "MainChart.h"
+#include "NwbFile.h"
 #include "Printing.h"
 #include "SpikesCsv.h"
 #include "UserDialogs.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -51,6 +54,43 @@ void OutputCommands::ExportCsv() {
     }
     ctx_.eventLog->appendLine(
         QStringLiteral("%1 spikes exported to %2").arg(rows).arg(QDir::toNativeSeparators(path)));
+}
+
+void OutputCommands::ExportNwb() {
+    const DataSet& data = ctx_.state.data;
+    if (data.UnitCount == 0 && data.StimTable.empty()) {
+        ctx_.dialogs.information(ctx_.window,
+                                 QStringLiteral("There is no data set to export: open a spike "
+                                                "file first."));
+        return;
+    }
+    QString path = ctx_.dialogs.saveFileName(ctx_.window, QStringLiteral("Export to NWB"));
+    if (path.isEmpty()) return;
+    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".nwb");
+    // Trials are told by the identifiers that mark the records now, as the panel holds them.
+    const SettingsTexts texts = ctx_.settings->texts();
+    NwbExport what;
+    what.identifier1 = texts.identifier1.toStdString();
+    what.identifier2 = texts.identifier2.toStdString();
+    what.decimalPoint = ctx_.window->locale().decimalPoint().toStdString();
+    NwbExportSummary summary;
+    std::string error;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool written = WriteNwbFile(path.toStdString(), data, what, &summary, &error);
+    QApplication::restoreOverrideCursor();
+    if (!written) {
+        ctx_.dialogs.error(ctx_.window, QString::fromStdString(error));
+        return;
+    }
+    ctx_.eventLog->appendLine(QStringLiteral("%1 units (%2 spikes), %3 electrodes and %4 trials "
+                                             "exported to %5")
+                                  .arg(summary.units)
+                                  .arg(summary.spikes)
+                                  .arg(summary.electrodes)
+                                  .arg(summary.trials)
+                                  .arg(QDir::toNativeSeparators(path)));
+    for (const std::string& note : summary.notes)
+        ctx_.eventLog->appendLine(QString::fromStdString(note));
 }
 
 } // namespace quorvex

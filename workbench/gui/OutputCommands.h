@@ -9,7 +9,7 @@
 namespace quorvex {
 
 // The commands that take the workbench's results out of it: File > "Print Event Logger",
-// Visualization > "Print Graph" and File > "Export to CSV".
+// Visualization > "Print Graph", File > "Export to CSV" and "Export to NWB".
 class OutputCommands : public QObject {
     Q_OBJECT
 public:
@@ -23,6 +23,8 @@ public:
     void PrintGraph();
     // Writes the open data set, one row per spike, to a CSV file the user chooses.
     void ExportCsv();
+    // Writes the open data set as an NWB file the user chooses: units, electrodes, trials.
+    void ExportNwb();
 
 private:
     // Where a PDF went when there was no printer: the user needs the file's name.

@@ -8,6 +8,7 @@
 #include "MainChart.h"
 #include "PairsLayoutCheck.h"
 #include "RecordingImport.h"
+#include "SettingsConversion.h"
 #include "SpikeFileImport.h"
 #include "UserDialogs.h"
 #include "exchange/UnitCode.h"
@@ -41,20 +42,43 @@ void RecordingCommands::reportWriteFailure(const std::string& error) {
 }
 
 void RecordingCommands::OpenSpikeFile(bool multicolumn, bool timeFirst) {
+    OpenRecording(multicolumn ? SpikeFileLayout::Multicolumn : SpikeFileLayout::Pairs, timeFirst);
+}
+
+void RecordingCommands::OpenRecording(SpikeFileLayout layout, bool timeFirst) {
     if (!ctx_.exchange->claim()) return;
     // The file is chosen and read before anything of the open data set is touched, so a
     // cancelled dialog or a bad file leaves the user's work as it was.
-    const QString path = ctx_.dialogs.openFileName(
-        ctx_.window, QStringLiteral("Open spike file"), LoadOpenFolder());
+    const QString path =
+        layout == SpikeFileLayout::SorterFolder
+            ? ctx_.dialogs.openDirectoryName(ctx_.window, QStringLiteral("Open sorter folder"))
+            : ctx_.dialogs.openFileName(ctx_.window, QStringLiteral("Open spike file"),
+                                        LoadOpenFolder());
     if (path.isEmpty()) return;
+    OpenChoicesRequest request;
+    request.layout = layout == SpikeFileLayout::Pairs         ? QStringLiteral("Pairs")
+                     : layout == SpikeFileLayout::Multicolumn ? QStringLiteral("Multicolumn")
+                     : layout == SpikeFileLayout::Nwb         ? QStringLiteral("NWB")
+                     : layout == SpikeFileLayout::Csv         ? QStringLiteral("CSV")
+                                                              : QStringLiteral("Sorter Folder");
+    request.path = path;
+    request.channelMap = layout == SpikeFileLayout::Multicolumn || layout == SpikeFileLayout::Nwb;
+    request.clusters = layout == SpikeFileLayout::SorterFolder;
+    request.current = choices_;
+    const std::optional<OpenChoices> chosen = ctx_.dialogs.openChoices(ctx_.window, request);
+    if (!chosen) return;
+    choices_ = *chosen;
     // A file that will not read is most often mended or swapped in the same folder.
-    SaveOpenFolder(QFileInfo(path).absolutePath());
-    OpenRecording(path, multicolumn, timeFirst);
+    if (layout != SpikeFileLayout::SorterFolder)
+        SaveOpenFolder(QFileInfo(path).absolutePath());
+    ReadRecording(path, layout, timeFirst);
 }
 
 void RecordingCommands::OpenRecentRecording(const RecentRecording& recording) {
     if (!ctx_.exchange->claim()) return;
-    if (!QFileInfo(recording.path).isFile()) {
+    const QFileInfo info(recording.path);
+    const bool folder = recording.layout == RecordingLayout::SorterFolder;
+    if (folder ? !info.isDir() : !info.isFile()) {
         SaveRecentRecordings(WithoutRecording(LoadRecentRecordings(), recording.path));
         emit recentRecordingsChanged();
         const QString text = QStringLiteral("%1 is no longer there; it was taken off the recent "
@@ -64,15 +88,26 @@ void RecordingCommands::OpenRecentRecording(const RecentRecording& recording) {
         ctx_.dialogs.error(ctx_.window, text);
         return;
     }
-    // As File > Open > Multicolumn does, a multicolumn open keeps the pairs order it finds.
-    const bool multicolumn = recording.layout == RecordingLayout::Multicolumn;
-    const bool timeFirst = multicolumn ? ctx_.state.data.TimeFirst
-                                       : recording.layout == RecordingLayout::PairsTimeFirst;
-    if (OpenRecording(recording.path, multicolumn, timeFirst))
-        SaveOpenFolder(QFileInfo(recording.path).absolutePath());
+    // As File > Open > Multicolumn does, a multicolumn open keeps the pairs order it finds;
+    // the open options are this session's last ones.
+    SpikeFileLayout layout = SpikeFileLayout::Pairs;
+    bool timeFirst = ctx_.state.data.TimeFirst;
+    switch (recording.layout) {
+    case RecordingLayout::PairsTimeFirst: timeFirst = true; break;
+    case RecordingLayout::PairsElectrodeFirst: timeFirst = false; break;
+    case RecordingLayout::Multicolumn: layout = SpikeFileLayout::Multicolumn; break;
+    case RecordingLayout::Nwb: layout = SpikeFileLayout::Nwb; break;
+    case RecordingLayout::SorterFolder: layout = SpikeFileLayout::SorterFolder; break;
+    case RecordingLayout::Csv: layout = SpikeFileLayout::Csv; break;
+    }
+    if (ReadRecording(recording.path, layout, timeFirst) && !folder)
+        SaveOpenFolder(info.absolutePath());
 }
 
-bool RecordingCommands::OpenRecording(const QString& path, bool multicolumn, bool timeFirst) {
+bool RecordingCommands::ReadRecording(const QString& path, SpikeFileLayout layout,
+                                      bool timeFirst) {
+    const OpenChoices* chosen = &choices_;
+    const bool mapped = layout == SpikeFileLayout::Multicolumn || layout == SpikeFileLayout::Nwb;
     const SettingsTexts texts = ctx_.settings->texts();
     ImportOptions options;
     options.identifier1 = texts.identifier1.toStdString();
@@ -80,13 +115,23 @@ bool RecordingCommands::OpenRecording(const QString& path, bool multicolumn, boo
     // The whole mark: some locales write it with a character beyond Latin-1.
     options.decimalPoint = ctx_.window->locale().decimalPoint().toStdString();
     options.timeFirst = timeFirst;
+    options.electrodesFromZero = chosen->electrodesFromZero;
+    if (mapped) options.channelMap = chosen->channelMap.toStdString();
+    options.clusters = chosen->clusters;
+    // A map of rows and columns needs the grid's width; one the panel does not hold as a
+    // number is 0, which such a map reports.
+    int gridColumns = 0;
+    options.gridColumns =
+        ToInteger(texts.elecx, ctx_.window->locale(), &gridColumns, nullptr) ? gridColumns : 0;
 
     // Read as multicolumn, a pairs file opens as one unit of all its times without a word;
     // asked before reading, so the file is read once in the layout that stands.
     QString layoutNote;
-    if (multicolumn && LooksLikePairsFile(path.toStdString(), options)) {
+    if (layout == SpikeFileLayout::Multicolumn &&
+        LooksLikePairsFile(path.toStdString(), options)) {
         if (AskPairsInsteadOfMulticolumn(path)) {
-            multicolumn = false;
+            layout = SpikeFileLayout::Pairs;
+            options.channelMap.clear();
             options.timeFirst = true;
             layoutNote = QStringLiteral("%1 was read as pairs, %2: every line holds a time and "
                                         "an electrode code")
@@ -102,8 +147,7 @@ bool RecordingCommands::OpenRecording(const QString& path, bool multicolumn, boo
     const auto read = [&] {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-        return ImportRecording(multicolumn ? SpikeFileLayout::Multicolumn : SpikeFileLayout::Pairs,
-                               path.toStdString(), options);
+        return ImportRecording(layout, path.toStdString(), options);
     };
     ImportOutcome outcome = read();
     // A file that cannot be read leaves the log as it was.
@@ -154,11 +198,17 @@ bool RecordingCommands::OpenRecording(const QString& path, bool multicolumn, boo
 
     log(QDir::toNativeSeparators(path) + QStringLiteral("  opened"));
     log(QStringLiteral("Plotting Raster Plot..."));
+    if (options.electrodesFromZero)
+        log(QStringLiteral("Electrodes numbered from 0: 1 was added to every electrode number"));
+    if (!options.channelMap.empty())
+        log(QStringLiteral("Channel map: ") +
+            QDir::toNativeSeparators(QString::fromStdString(options.channelMap)));
     for (const std::string& note : outcome.notes)
         log(fromStd(note));
 
     ctx_.settings->showChartButtons();
 
+    const bool multicolumn = data.MulticolumnMode;
     if (!multicolumn) {
         log(QStringLiteral("Recording time: ") +
             fromStd(GeneralNumberText(data.RecordingTime, options.decimalPoint)) +
@@ -179,10 +229,14 @@ bool RecordingCommands::OpenRecording(const QString& path, bool multicolumn, boo
     ctx_.chart->setHintText(QString());
     DrawRecording();
     // The layout it was read in at the end, so opening it again asks nothing.
-    const RecordingLayout layout = multicolumn         ? RecordingLayout::Multicolumn
-                                   : options.timeFirst ? RecordingLayout::PairsTimeFirst
-                                                       : RecordingLayout::PairsElectrodeFirst;
-    SaveRecentRecordings(WithRecordingOpened(LoadRecentRecordings(), {path, layout}));
+    const RecordingLayout readAs =
+        layout == SpikeFileLayout::Nwb            ? RecordingLayout::Nwb
+        : layout == SpikeFileLayout::SorterFolder ? RecordingLayout::SorterFolder
+        : layout == SpikeFileLayout::Csv          ? RecordingLayout::Csv
+        : layout == SpikeFileLayout::Multicolumn  ? RecordingLayout::Multicolumn
+        : options.timeFirst                       ? RecordingLayout::PairsTimeFirst
+                                                  : RecordingLayout::PairsElectrodeFirst;
+    SaveRecentRecordings(WithRecordingOpened(LoadRecentRecordings(), {path, readAs}));
     emit recentRecordingsChanged();
     emit recordingOpened();
     return true;

@@ -4,6 +4,7 @@
 
 #include "RecentRecordings.h"
 #include "SpikeFileImport.h"
+#include "UserDialogs.h"
 
 #include <QObject>
 #include <string>
@@ -24,6 +25,9 @@ public:
     // Opens a recent recording again in the layout it was read in; a file that is no longer
     // there is said so and taken off the list.
     void OpenRecentRecording(const RecentRecording& recording);
+    // The same for any layout: a folder for a sorter's output, a file for the others; then the
+    // open options the layout takes (electrodes from 0, channel map, sorter clusters).
+    void OpenRecording(SpikeFileLayout layout, bool timeFirst);
     void SaveAll();
     void DrawStimulusTrace(int baseline);
     void DrawRaster();
@@ -41,7 +45,7 @@ signals:
 private:
     void log(const QString& line);
     // False when the open data set stayed.
-    bool OpenRecording(const QString& path, bool multicolumn, bool timeFirst);
+    bool ReadRecording(const QString& path, SpikeFileLayout layout, bool timeFirst);
     // A pairs file whose times go back: asks whether it was written in the other order.
     bool AskOtherPairsOrder(const QString& path, bool timeFirst, const TimeOrderBreak& orderBreak);
     // A file chosen as multicolumn that reads as pairs: asks whether to open it as pairs.
@@ -50,6 +54,9 @@ private:
     void reportWriteFailure(const std::string& error);
 
     WorkbenchContext& ctx_;
+    // The last open options given, offered again at the next open of this session and used
+    // when a recent recording is opened again.
+    OpenChoices choices_;
 };
 
 } // namespace quorvex

@@ -1,5 +1,7 @@
 #include "UserDialogs.h"
 
+#include "OpenOptionsDialog.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -19,6 +21,19 @@ QString QtUserDialogs::saveFileName(QWidget* parent, const QString& caption) {
     const QString path = QFileDialog::getSaveFileName(parent, caption, lastDirectory_);
     if (!path.isEmpty()) lastDirectory_ = QFileInfo(path).absolutePath();
     return path;
+}
+
+QString QtUserDialogs::openDirectoryName(QWidget* parent, const QString& caption) {
+    const QString path = QFileDialog::getExistingDirectory(parent, caption, lastDirectory_);
+    if (!path.isEmpty()) lastDirectory_ = QFileInfo(path).absolutePath();
+    return path;
+}
+
+std::optional<OpenChoices> QtUserDialogs::openChoices(QWidget* parent,
+                                                      const OpenChoicesRequest& request) {
+    OpenOptionsDialog dialog(request, parent);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.choices();
 }
 
 void QtUserDialogs::message(QWidget* parent, const QString& text) {

@@ -1,10 +1,30 @@
 #pragma once
 
+#include "ImportOutcome.h"
+
 #include <QString>
+
+#include <optional>
 
 class QWidget;
 
 namespace quorvex {
+
+// How a recording is to be read, besides its layout: asked once the file is chosen.
+struct OpenChoices {
+    bool electrodesFromZero = false;
+    QString channelMap; // empty: none
+    ClusterChoice clusters = ClusterChoice::LeaveOutNoise;
+};
+
+// What the open options ask: which choices the layout takes, and the last ones given.
+struct OpenChoicesRequest {
+    QString layout; // "Pairs", "NWB", ...: the dialog's title names it
+    QString path;   // the file or folder chosen
+    bool channelMap = false;
+    bool clusters = false;
+    OpenChoices current;
+};
 
 // Every modal question and message of the workbench goes through this interface, so tests
 // can script the answers and read what the user would have been told.
@@ -17,6 +37,19 @@ public:
                                  const QString& directory) = 0;
     // The file to save to, or an empty string when the user cancels.
     virtual QString saveFileName(QWidget* parent, const QString& caption) = 0;
+    // The folder to open, or an empty string when the user cancels.
+    virtual QString openDirectoryName(QWidget* parent, const QString& caption) {
+        Q_UNUSED(parent);
+        Q_UNUSED(caption);
+        return {};
+    }
+    // The open options, nothing when the user cancels. Dialogs that never ask accept the
+    // choices they are given.
+    virtual std::optional<OpenChoices> openChoices(QWidget* parent,
+                                                   const OpenChoicesRequest& request) {
+        Q_UNUSED(parent);
+        return request.current;
+    }
     // A plain message box with one OK button.
     virtual void message(QWidget* parent, const QString& text) = 0;
     // An information box with one OK button.
@@ -38,6 +71,9 @@ public:
     QString openFileName(QWidget* parent, const QString& caption,
                          const QString& directory) override;
     QString saveFileName(QWidget* parent, const QString& caption) override;
+    QString openDirectoryName(QWidget* parent, const QString& caption) override;
+    std::optional<OpenChoices> openChoices(QWidget* parent,
+                                           const OpenChoicesRequest& request) override;
     void message(QWidget* parent, const QString& text) override;
     void information(QWidget* parent, const QString& text) override;
     void error(QWidget* parent, const QString& text) override;
