@@ -1,8 +1,8 @@
 // Stands in for an analysis program in the launcher tests. What it does is chosen by the
 // environment it inherits from the workbench:
 //   QUORVEX_FAKE_BEHAVIOUR = mark | nomark | crash | wait:<ms>
-// It records its arguments, working directory and the k-means starts and curve normalisation
-// it was given in fake-run.txt in the exchange directory,
+// It records its arguments, working directory, the k-means starts, curve normalisation and
+// recording name it was given in fake-run.txt in the exchange directory,
 // prints a line on each output stream, and "mark" and "wait" write the completion mark.
 #include <chrono>
 #include <cstdio>
@@ -28,6 +28,8 @@ int main(int argc, char**) {
             << "normalisation " << (normalisation ? normalisation : "unset") << "\n";
         const char* tunables = std::getenv("GLIBC_TUNABLES");
         run << "tunables " << (tunables ? tunables : "unset") << "\n";
+        const char* recording = std::getenv("QUORVEX_RECORDING_NAME");
+        run << "recording " << (recording ? recording : "unset") << "\n";
     }
     std::printf("fake analysis: %s\n", behaviour);
     std::fflush(stdout);
