@@ -7,6 +7,7 @@
 #include "Cuenta.h"
 #include "ElectrodeGrid.h"
 #include "HintonMap.h"
+#include "MapLabels.h"
 #include "SpikeMatrixReader.h"
 
 #include "qvrt/Console.h"
@@ -110,14 +111,21 @@ void RunArrayActivity(Across across) {
     const qvrt::Matrix shown = pop_hinto.rowRange(static_cast<std::size_t>(in.window.firstBin()),
                                                   static_cast<std::size_t>(in.window.lastBin()));
     qvrt::Axes& ax = qvrt::gca();
+    // The time axis reads in seconds: a bin number means nothing without the bin width.
+    const TimeAxisTicks time =
+        BinTimeTicks(in.window.firstBin(), in.window.lastBin(), in.settings.bin);
     if (across == Across::ArrayColumns) {
         hintonmap(shown);
-        ax.setXLabel("Array columns ");
-        ax.setYLabel("Bins ");
+        ax.setXLabel("Array columns");
+        ax.setYLabel(kTimeAxisTitle);
+        ax.setYTick(time.positions);
+        ax.setYTickLabels(time.labels);
     } else {
         hintonmap(shown.transpose());
-        ax.setXLabel("Bins");
+        ax.setXLabel(kTimeAxisTitle);
         ax.setYLabel("Array rows");
+        ax.setXTick(time.positions);
+        ax.setXTickLabels(time.labels);
     }
     qvrt::finishWithCompletionMark(qvrt::exchangeDir() / "param.tvn");
 }
@@ -146,9 +154,10 @@ void RunFrameActivity() {
                           "The frames of the window");
     try {
         ForEachBinGrid(pop_cuenta, in.layout, in.window.firstBin(), in.window.lastBin(),
-                       [](std::size_t k, const qvrt::Matrix& c) {
+                       [&](std::size_t k, const qvrt::Matrix& c) {
                            hintonmap(c);
                            qvrt::Axes& ax = qvrt::gca();
+                           ax.setTitle(FrameTitle(static_cast<long long>(k), in.settings.bin), 12);
                            ax.setXLabel("Electrodes X ");
                            ax.setYLabel("Electrodes Y");
                            Console::echo("k", static_cast<double>(k));

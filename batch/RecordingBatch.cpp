@@ -423,7 +423,8 @@ bool RecordingBatch::runStep(const Step& step, bool* finished) {
 
     // K-Means Starts and Curve Normalisation as given with --set; else, as for every other
     // variable of the programs, whatever quorvex-batch itself was given.
-    QProcessEnvironment env = RunEnvironment(outDir_, kmeansStarts_, normalisation_);
+    QProcessEnvironment env = RunEnvironment(outDir_, kmeansStarts_, normalisation_,
+                                             QString::fromStdString(options_.file));
     env.insert(QStringLiteral("QUORVEX_FIGURE_DIR"), figures);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     QProcess process;

@@ -5,6 +5,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-svg-dev libgl-dev
+  libpng-dev # the figures' PNG files are written through libpng with fast settings
   libqcustomplot-dev libqcustomplot2.1-qt6
   libgtest-dev
   libhdf5-dev   # NWB files are HDF5

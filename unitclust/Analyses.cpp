@@ -228,18 +228,14 @@ UnitCurves HazardCurves(const ClassificationInput& in) {
                     });
 }
 
-const CurveAnalysis kPsth{Routine::Psth, {"Time (in seconds)", false}, PsthWindow, PsthCurves};
-const CurveAnalysis kAutocorrelation{
-    Routine::Autocorrelation, {"Lag (in seconds)", true}, {}, AutocorrelationCurves};
+const CurveAnalysis kPsth{Routine::Psth, PsthWindow, PsthCurves};
+const CurveAnalysis kAutocorrelation{Routine::Autocorrelation, {}, AutocorrelationCurves};
 const CurveAnalysis kStimulusCorrelation{
-    Routine::StimulusCorrelation, {"Lag (in seconds)", true}, {}, StimulusCorrelationCurves};
-const CurveAnalysis kRateHistogram{
-    Routine::FrequencyHistogram, {"Rate (in Hz)", true}, {}, RateHistogramCurves};
-const CurveAnalysis kIntervalHistogram{
-    Routine::IsiHistogram, {"ISI (in ms)", true}, {}, IntervalHistogramCurves};
-const CurveAnalysis kRateCurve{Routine::RateCurve, {"Time (in seconds)", true}, {}, RateCurves};
-const CurveAnalysis kHazard{
-    Routine::RateHistogram, {"Since spike (in s)", true}, {}, HazardCurves};
+    Routine::StimulusCorrelation, {}, StimulusCorrelationCurves};
+const CurveAnalysis kRateHistogram{Routine::FrequencyHistogram, {}, RateHistogramCurves};
+const CurveAnalysis kIntervalHistogram{Routine::IsiHistogram, {}, IntervalHistogramCurves};
+const CurveAnalysis kRateCurve{Routine::RateCurve, {}, RateCurves};
+const CurveAnalysis kHazard{Routine::RateHistogram, {}, HazardCurves};
 
 } // namespace
 

@@ -31,7 +31,7 @@ qvrt::Rgb ToRuntime(const Rgb& c) {
 }
 
 // Colour of the cell at (row, column), or nothing for a cell left undrawn.
-using CellColour = std::function<std::optional<Rgb>(int row, int column)>;
+using CellColour = std::function<std::optional<qvrt::Rgb>(int row, int column)>;
 
 // The tiles of a rows x cols grid in the current axes, which are reset first.
 qvrt::Axes& DrawTiles(int rows, int cols, const CellColour& colourOf) {
@@ -57,10 +57,10 @@ qvrt::Axes& DrawTiles(int rows, int cols, const CellColour& colourOf) {
 
     for (int i = 1; i <= cols; ++i) {
         for (int j = 1; j <= rows; ++j) {
-            const std::optional<Rgb> colour = colourOf(j, i);
+            const std::optional<qvrt::Rgb> colour = colourOf(j, i);
             if (!colour) continue;
             ax.fill(Shifted({-0.5, -0.5, 0.5, 0.5, -0.5}, i),
-                    Shifted({-0.5, 0.5, 0.5, -0.5, -0.5}, j), ToRuntime(*colour));
+                    Shifted({-0.5, 0.5, 0.5, -0.5, -0.5}, j), *colour);
             // Light edge left and top (y reversed), dark edge right and bottom: a raised tile.
             ax.plot(Shifted({-0.5, -0.5, 0.5}, i), Shifted({0.5, -0.5, -0.5}, j), 'w');
             ax.plot(Shifted({0.5, 0.5, -0.5}, i), Shifted({-0.5, 0.5, 0.5}, j), 'k');
@@ -76,24 +76,35 @@ qvrt::Axes& DrawTiles(int rows, int cols, const CellColour& colourOf) {
 
 } // namespace
 
+qvrt::Rgb ClassFigureColour(int c) {
+    return ToRuntime(c >= 1 ? ClassColour(c) : kEmptyCellColour);
+}
+
+qvrt::LegendEntry ClassLegendEntry(int c) {
+    return {c >= 1 ? "class " + std::to_string(c) : std::string("no class"), ClassFigureColour(c)};
+}
+
 void hintdifcols(const GridMatrix& w, std::optional<double> maxM, std::optional<double> minM) {
     const ClassMapLevels levels = ComputeClassMapLevels(w, maxM, minM);
-    DrawTiles(w.rows(), w.cols(),
-              [&](int row, int column) { return levels.at(row, column).colour; });
+    DrawTiles(w.rows(), w.cols(), [&](int row, int column) -> std::optional<qvrt::Rgb> {
+        const std::optional<Rgb> colour = levels.at(row, column).colour;
+        if (!colour) return std::nullopt;
+        return ToRuntime(*colour);
+    });
 }
 
 void DrawClassMap(const GridMatrix& map, int classes, const std::string& title,
                   const std::string& note) {
     qvrt::Axes& ax = DrawTiles(map.rows(), map.cols(), [&](int row, int column) {
         const double c = map.at(row, column);
-        return c >= 1 ? ClassColour(static_cast<int>(c)) : kEmptyCellColour;
+        return std::optional<qvrt::Rgb>(ClassFigureColour(c >= 1 ? static_cast<int>(c) : 0));
     });
     ax.setTitle(title, 12);
     // Dark red: units missing from the map are worth a look before the map is trusted.
     ax.setNote(note, 9, {0.7, 0, 0});
     std::vector<qvrt::LegendEntry> legend;
     for (int c = 1; c <= classes; ++c)
-        legend.push_back({"class " + std::to_string(c), ToRuntime(ClassColour(c))});
+        legend.push_back(ClassLegendEntry(c));
     legend.push_back({"no unit", ToRuntime(kEmptyCellColour)});
     ax.setLegend(std::move(legend));
     // Room on the right for the legend box.

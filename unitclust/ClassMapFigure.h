@@ -2,11 +2,20 @@
 
 #include "GridMatrix.h"
 
+#include "qvrt/Axes.h"
+
 #include <cstddef>
 #include <optional>
 #include <string>
 
 namespace quorvex::unitclust {
+
+// The colour of class c (from 1) on every figure of a run: its tiles on the class map, the
+// curves of its units on the pages of curves and its legend entries (ClassColour). A unit
+// without a class (0) takes the grey of the map's empty cells.
+qvrt::Rgb ClassFigureColour(int c);
+// "class c" in the class's colour; "no class" for 0.
+qvrt::LegendEntry ClassLegendEntry(int c);
 
 // Draws w into the current axes of the current figure as a grid of raised squares, one per
 // entry, coloured by the entry's level on the class map scale (see ComputeClassMapLevels):
@@ -16,7 +25,7 @@ void hintdifcols(const GridMatrix& w, std::optional<double> maxM = {},
                  std::optional<double> minM = {});
 
 // The class map of a run: the grid drawn as hintdifcols draws it, but each class 1 .. classes
-// in a colour of its own (ClassColour) and empty cells grey whatever classes are on the map,
+// in a colour of its own (ClassFigureColour) and empty cells grey whatever classes are on the map,
 // with a legend of the classes and "no unit", the title naming the analysis and, when not
 // empty, the note under the axis label (see OutsideGridNote).
 void DrawClassMap(const GridMatrix& map, int classes, const std::string& title,

@@ -9,6 +9,7 @@
 #include "RunSeed.h"
 #include "UnitSelection.h"
 
+#include "exchange/ExchangeDirectory.h"
 #include "exchange/ExchangeReaders.h"
 #include "exchange/ResultFiles.h"
 #include "exchange/RoutineTable.h"
@@ -205,7 +206,8 @@ void WriteResults(const CurveAnalysis& analysis, const fs::path& dir, const Unit
 }
 
 void DrawClassMapOf(const CurveAnalysis& analysis, const std::vector<int>& clusters,
-                    const std::vector<double>& cel, const AnalysisSettings& s) {
+                    const std::vector<double>& cel, const AnalysisSettings& s,
+                    const std::string& recording) {
     const bool multicolumn = s.multicolumnFlag != 0;
     const std::vector<double> classes(clusters.begin(), clusters.end());
     const int elecx = static_cast<int>(s.elecx);
@@ -215,7 +217,8 @@ void DrawClassMapOf(const CurveAnalysis& analysis, const std::vector<int>& clust
     if (!grid.outside.empty())
         Console::disp(OutsideGridLine(grid.outside, cel, multicolumn, elecx, elecy));
     qvrt::figure();
-    DrawClassMap(grid.map, static_cast<int>(s.clases), analysis.title(),
+    DrawClassMap(grid.map, static_cast<int>(s.clases),
+                 TitleWithRecording(analysis.title(), recording),
                  OutsideGridNote(grid.outside.size(), elecx, elecy));
 }
 
@@ -283,10 +286,13 @@ void RunClassification(const CurveAnalysis& analysis, const MilestoneTimer& time
                  km.clusters);
     timer.mark("result files");
 
+    // The figures name the recording when the workbench or quorvex-batch says which it is.
+    const std::string recording = Environment(kRecordingNameVariable).value_or("");
     qvrt::Graphics::shared().setDefaultAxesFontSize(7);
-    DrawHistogramPages(curves, units.cel, multicolumn, static_cast<int>(s.grafx),
-                       static_cast<int>(s.grafy), analysis.pageLabel);
-    DrawClassMapOf(analysis, km.clusters, units.cel, s);
+    DrawHistogramPages(curves, units.cel, km.clusters, multicolumn, static_cast<int>(s.grafx),
+                       static_cast<int>(s.grafy),
+                       PageTextsOf(RoutineAt(analysis.routine), recording));
+    DrawClassMapOf(analysis, km.clusters, units.cel, s, recording);
     timer.mark("figures");
 
     Console::echo("fid", qvrt::finishWithCompletionMark(paramFile));

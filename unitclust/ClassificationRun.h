@@ -34,8 +34,9 @@ struct ClassificationInput {
 
 // One classification program: all it adds to the shared run is its names and its curve.
 struct CurveAnalysis {
-    Routine routine; // its row of the routine table: name, result and class files, title
-    PageAxisLabel pageLabel;
+    // Its row of the routine table: name, result and class files, the titles and axis
+    // captions its figures share with Edit Plot Mode.
+    Routine routine;
     // Echoes and checks that belong right after the settings (may be empty).
     std::function<void(const AnalysisSettings&)> afterSettings;
     // One curve per unit of the input, or a RuntimeError naming the setting at fault.

@@ -127,6 +127,8 @@ void Axes::clear(bool resetProperties) {
     xLim_ = yLim_ = {0.0, 1.0};
     xTicks_.reset();
     yTicks_.reset();
+    xTickLabels_.clear();
+    yTickLabels_.clear();
     yReversed_ = false;
     colour_ = {1, 1, 1};
     hold_ = false;

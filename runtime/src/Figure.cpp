@@ -66,6 +66,25 @@ Axes& Figure::subplot(int rows, int cols, int index) {
 void Figure::clear() {
     axes_.clear();
     current_ = nullptr;
+    title_ = xLabel_ = yLabel_ = AxesText{};
+    legend_.clear();
+}
+
+void Figure::setTitle(std::string text, double fontSize, Rgb colour) {
+    title_ = AxesText{std::move(text), fontSize, colour};
+}
+
+void Figure::setXLabel(std::string text, double fontSize, Rgb colour) {
+    xLabel_ = AxesText{std::move(text), fontSize, colour};
+}
+
+void Figure::setYLabel(std::string text, double fontSize, Rgb colour) {
+    yLabel_ = AxesText{std::move(text), fontSize, colour};
+}
+
+void Figure::setLegend(std::vector<LegendEntry> entries, double fontSize) {
+    legend_ = std::move(entries);
+    legendFontSize_ = fontSize;
 }
 
 } // namespace qvrt

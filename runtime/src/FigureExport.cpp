@@ -11,9 +11,15 @@
 #include <QPdfWriter>
 #include <QSaveFile>
 #include <QSvgGenerator>
+#include <QtEndian>
+
+#include <png.h>
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
 #include <string>
 
 namespace qvrt {
@@ -47,20 +53,93 @@ template <typename Write> void saveWhole(const Figure& figure, const std::filesy
     if (!out.commit()) cannotSave(figure, file, out.errorString());
 }
 
+// libpng reports a failure by a jump back to the setjmp of the call that made its write
+// struct: nothing with a destructor may live between the two, so this stays plain C.
+struct PngSink {
+    QIODevice* out;
+};
+
+void writePngBytes(png_structp png, png_bytep data, png_size_t length) {
+    auto* sink = static_cast<PngSink*>(png_get_io_ptr(png));
+    if (sink->out->write(reinterpret_cast<const char*>(data), qint64(length)) != qint64(length))
+        png_error(png, "write failed");
+}
+
+void flushPng(png_structp) {}
+
+void ignorePngWarning(png_structp, png_const_charp) {}
+
+// A figure is mostly large areas of one colour: deflate at its fastest level packs those well
+// without row filters. Qt's writer tries every filter on every row at the default level, which
+// takes three to four times as long for a file about half the size, and at twice the figure's
+// size that was most of a headless run's time.
+bool encodePng(const QImage& image, double scale, QIODevice& out) {
+    PngSink sink{&out};
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, ignorePngWarning);
+    if (!png) return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, info ? &info : nullptr);
+        return false;
+    }
+    png_set_write_fn(png, &sink, writePngBytes, flushPng);
+    png_set_IHDR(png, info, png_uint_32(image.width()), png_uint_32(image.height()), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    // The figure's size at 96 dpi, whatever its pixel count: placed in a document, a PNG at
+    // twice the pixels prints at the figure's own size, twice as sharp.
+    const auto perMetre = png_uint_32(std::lround(96.0 * scale / 0.0254));
+    png_set_pHYs(png, info, perMetre, perMetre, PNG_RESOLUTION_METER);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_compression_level(png, 1);
+    png_write_info(png, info);
+    // Format_RGB32 rows are 0xffRRGGBB words: blue, green, red, unused in memory on a
+    // little-endian machine, unused, red, green, blue on a big-endian one.
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    png_set_bgr(png);
+    png_set_filler(png, 0, PNG_FILLER_AFTER);
+#else
+    png_set_filler(png, 0, PNG_FILLER_BEFORE);
+#endif
+    for (int y = 0; y < image.height(); ++y)
+        png_write_row(png, const_cast<png_bytep>(image.constScanLine(y)));
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
 } // namespace
 
-QImage FigureExport::image(const Figure& figure) {
+double FigureExport::pngScale() {
+    const char* given = std::getenv("QUORVEX_FIGURE_SCALE");
+    if (!given || !*given) return DefaultPngScale;
+    const std::string text = given;
+    double scale = 0.0;
+    // "." whatever the locale Qt has set, as everywhere else in the programs' settings.
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), scale);
+    // Beyond 8 a dense page would take hundreds of megabytes before it is even encoded.
+    if (error != std::errc() || end != text.data() + text.size() || !(scale >= 1.0 && scale <= 8.0))
+        throw RuntimeError("QUORVEX_FIGURE_SCALE must be a number from 1 to 8, not \"" + text +
+                           "\".");
+    return scale;
+}
+
+QImage FigureExport::image(const Figure& figure, double scale) {
     Application::ensure();
-    QImage image(figure.width(), figure.height(), QImage::Format_RGB32);
+    QImage image(int(std::lround(figure.width() * scale)),
+                 int(std::lround(figure.height() * scale)), QImage::Format_RGB32);
+    image.setDevicePixelRatio(scale);
     QPainter painter(&image);
     FigureRenderer::paint(figure, painter, QRectF(0, 0, figure.width(), figure.height()));
     return image;
 }
 
 void FigureExport::savePng(const Figure& figure, const std::filesystem::path& file) {
-    const QImage picture = image(figure);
+    const double scale = pngScale();
+    const QImage picture = image(figure, scale);
     if (picture.isNull()) cannotSave(figure, file, QStringLiteral("the image cannot be made"));
-    saveWhole(figure, file, [&](QSaveFile& out) { return picture.save(&out, "PNG"); });
+    saveWhole(figure, file, [&](QSaveFile& out) { return encodePng(picture, scale, out); });
 }
 
 void FigureExport::saveSvg(const Figure& figure, const std::filesystem::path& file) {
@@ -70,6 +149,9 @@ void FigureExport::saveSvg(const Figure& figure, const std::filesystem::path& fi
         svg.setOutputDevice(&out);
         svg.setSize(QSize(figure.width(), figure.height()));
         svg.setViewBox(QRect(0, 0, figure.width(), figure.height()));
+        // The figure's pixels are taken at 96 dpi, as its fonts are; the generator's own 72
+        // would print every figure a third larger than it was laid out.
+        svg.setResolution(96);
         svg.setTitle(QStringLiteral("Figure %1").arg(figure.number()));
         QPainter painter;
         if (!painter.begin(&svg)) return false;

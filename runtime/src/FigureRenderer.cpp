@@ -1,6 +1,6 @@
 #include "qvrt/FigureRenderer.h"
 
-#include "qvrt/PrintFormat.h"
+#include "qvrt/FigureLayout.h"
 
 #include <QColor>
 #include <QFont>
@@ -46,24 +46,6 @@ struct Mapping {
     }
     QPointF point(double x, double y) const { return {px(x), py(y)}; }
 };
-
-QFont fontOf(double points, double scale) {
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setStyleHint(QFont::SansSerif);
-    // Points at the 96 dpi a figure's pixel size assumes.
-    font.setPixelSize(std::max(1, int(std::lround(points * 96.0 / 72.0 * scale))));
-    return font;
-}
-
-QString tickText(double value) {
-    if (std::fabs(value) < 1e-12) value = 0.0;
-    return QString::fromStdString(format("%g", value));
-}
-
-bool inside(double v, double low, double high) {
-    const double tolerance = (high - low) * 1e-9;
-    return v >= low - tolerance && v <= high + tolerance;
-}
 
 // In axes holding more drawings than this, shapes this thin (device pixels, across either axis)
 // are painted as the rectangles they cover. Below it every shape takes the path painter, so
@@ -207,6 +189,7 @@ struct Canvas {
     QRectF clip;
     double scale;
     CoverageLayer* layer; // only on raster devices
+    double pixelRatio;    // device pixels per unit of the painter's coordinates
     QPolygonF scratch;
 
     void compositeLayer() {
@@ -223,6 +206,8 @@ void paintBars(const DrawingRecord& record, const double* xs, const double* heig
     QVector<QRectF> wide;
     std::map<long, std::pair<double, double>> columns;
     const double base = map.py(0.0);
+    // Device pixels, not units: a PNG at twice the figure size keeps its finer columns.
+    const double ratio = canvas.pixelRatio;
     for (std::size_t k = 0; k < record.count; ++k) {
         const double h = heights[k];
         if (!std::isfinite(h) || !std::isfinite(xs[k])) continue;
@@ -230,11 +215,11 @@ void paintBars(const DrawingRecord& record, const double* xs, const double* heig
         const double x1 = map.px(xs[k] + width / 2);
         const double top = std::min(base, map.py(h));
         const double bottom = std::max(base, map.py(h));
-        if (x1 - x0 >= 1.0) {
+        if ((x1 - x0) * ratio >= 1.0) {
             wide.append(QRectF(QPointF(x0, top), QPointF(x1, bottom)));
             continue;
         }
-        const long column = long(std::floor((x0 + x1) / 2));
+        const long column = long(std::floor((x0 + x1) / 2 * ratio));
         auto [it, added] = columns.try_emplace(column, top, bottom);
         if (!added) {
             it->second.first = std::min(it->second.first, top);
@@ -242,8 +227,8 @@ void paintBars(const DrawingRecord& record, const double* xs, const double* heig
         }
     }
     for (const auto& [column, span] : columns)
-        wide.append(
-            QRectF(double(column), span.first, 1.0, std::max(span.second - span.first, 0.0)));
+        wide.append(QRectF(double(column) / ratio, span.first, 1.0 / ratio,
+                           std::max(span.second - span.first, 0.0)));
     canvas.compositeLayer();
     QPainter& painter = canvas.painter;
     painter.setPen(Qt::NoPen);
@@ -332,7 +317,9 @@ void paintDrawings(const Axes& axes, const Mapping& map, QPainter& painter, cons
     std::optional<CoverageLayer> layer;
     if (engine && engine->type() == QPaintEngine::Raster && axes.drawingCount() > kDenseDrawings)
         layer.emplace(clip, painter.device() ? painter.device()->devicePixelRatioF() : 1.0);
-    Canvas canvas{painter, map, clip, scale, layer ? &*layer : nullptr, {}};
+    const double ratio =
+        painter.device() ? std::max(1.0, painter.device()->devicePixelRatioF()) : 1.0;
+    Canvas canvas{painter, map, clip, scale, layer ? &*layer : nullptr, ratio, {}};
     const double* xs = axes.drawingXs().data();
     const double* ys = axes.drawingYs().data();
     for (const DrawingRecord& r : axes.drawingRecords()) {
@@ -351,20 +338,33 @@ void paintDrawings(const Axes& axes, const Mapping& map, QPainter& painter, cons
     canvas.compositeLayer();
 }
 
-// A framed white box right of the axes box, top-aligned with it: one line per entry, a square
-// swatch of the entry's colour with a black edge, then its text.
-void paintLegend(const std::vector<LegendEntry>& entries, QPainter& painter, const QRectF& box,
+void paintText(QPainter& painter, const PlacedText& text) {
+    if (text.text.isEmpty()) return;
+    painter.setFont(text.font);
+    painter.setPen(toQColor(text.colour));
+    const int flags = Qt::AlignCenter | Qt::TextDontClip;
+    if (!text.rotated) {
+        painter.drawText(text.box, flags, text.text);
+        return;
+    }
+    painter.save();
+    painter.translate(text.box.center());
+    painter.rotate(-90);
+    painter.drawText(
+        QRectF(-text.box.height() / 2, -text.box.width() / 2, text.box.height(), text.box.width()),
+        flags, text.text);
+    painter.restore();
+}
+
+// A framed white box: one line per entry, a square swatch of the entry's colour with a black
+// edge, then its text.
+void paintLegend(const std::vector<LegendEntry>& entries, QPainter& painter, const QRectF& frame,
                  const QFont& font, double gap) {
-    if (entries.empty()) return;
+    if (entries.empty() || frame.isEmpty()) return;
     const QFontMetricsF metrics(font);
     const double line = metrics.height() * 1.3;
     const double swatch = metrics.height() * 0.8;
-    double textWidth = 0.0;
-    for (const LegendEntry& e : entries)
-        textWidth = std::max(textWidth, metrics.horizontalAdvance(QString::fromStdString(e.text)));
     const double pad = 3 * gap;
-    const QRectF frame(box.right() + 4 * gap, box.top(), pad + swatch + pad + textWidth + pad,
-                       pad + line * static_cast<double>(entries.size()) + pad - (line - swatch));
     QPen pen(Qt::black, 1.0);
     pen.setCosmetic(true);
     painter.setPen(pen);
@@ -375,20 +375,19 @@ void paintLegend(const std::vector<LegendEntry>& entries, QPainter& painter, con
         const double top = frame.top() + pad + line * static_cast<double>(k);
         painter.setBrush(toQColor(entries[k].colour));
         painter.drawRect(QRectF(frame.left() + pad, top, swatch, swatch));
-        painter.drawText(QRectF(frame.left() + pad + swatch + pad,
-                                top + swatch / 2 - metrics.height() / 2, textWidth + 1,
-                                metrics.height()),
-                         Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(entries[k].text));
+        painter.drawText(
+            QRectF(frame.left() + pad + swatch + pad, top + swatch / 2 - metrics.height() / 2,
+                   frame.right() - pad - (frame.left() + pad + swatch + pad), metrics.height()),
+            Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip,
+            QString::fromStdString(entries[k].text));
     }
     painter.setBrush(Qt::NoBrush);
 }
 
-void paintAxes(const Axes& axes, QPainter& painter, const QRectF& area, double scale,
+void paintAxes(const AxesLayout& layout, QPainter& painter, double scale,
                const FigureRenderer::Options& options) {
-    const AxesPosition& p = axes.position();
-    const QRectF box(area.left() + p.left * area.width(),
-                     area.top() + (1.0 - p.bottom - p.height) * area.height(),
-                     p.width * area.width(), p.height * area.height());
+    const Axes& axes = *layout.axes;
+    const QRectF& box = layout.box;
     const auto [xLow, xHigh] = axes.xlim();
     const auto [yLow, yHigh] = axes.ylim();
     const Mapping map{box, xLow, xHigh, yLow, yHigh, axes.yReversed()};
@@ -397,19 +396,13 @@ void paintAxes(const Axes& axes, QPainter& painter, const QRectF& area, double s
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.fillRect(box, toQColor(axes.color()));
 
-    std::vector<double> xTicks, yTicks;
-    for (double t : axes.xtick())
-        if (inside(t, xLow, xHigh)) xTicks.push_back(t);
-    for (double t : axes.ytick())
-        if (inside(t, yLow, yHigh)) yTicks.push_back(t);
-
     if (axes.grid()) {
         QPen gridPen(QColor(0, 0, 0, 90), 1.0, Qt::DotLine);
         gridPen.setCosmetic(true);
         painter.setPen(gridPen);
-        for (double t : xTicks)
+        for (double t : layout.xTicks)
             painter.drawLine(QPointF(map.px(t), box.top()), QPointF(map.px(t), box.bottom()));
-        for (double t : yTicks)
+        for (double t : layout.yTicks)
             painter.drawLine(QPointF(box.left(), map.py(t)), QPointF(box.right(), map.py(t)));
     }
 
@@ -419,12 +412,12 @@ void paintAxes(const Axes& axes, QPainter& painter, const QRectF& area, double s
     painter.setPen(framePen);
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(box);
-    for (double t : xTicks) {
+    for (double t : layout.xTicks) {
         const double x = map.px(t);
         painter.drawLine(QPointF(x, box.bottom()), QPointF(x, box.bottom() - tickLength));
         painter.drawLine(QPointF(x, box.top()), QPointF(x, box.top() + tickLength));
     }
-    for (double t : yTicks) {
+    for (double t : layout.yTicks) {
         const double y = map.py(t);
         painter.drawLine(QPointF(box.left(), y), QPointF(box.left() + tickLength, y));
         painter.drawLine(QPointF(box.right(), y), QPointF(box.right() - tickLength, y));
@@ -453,75 +446,27 @@ void paintAxes(const Axes& axes, QPainter& painter, const QRectF& area, double s
         painter.restore();
     }
 
-    // Tick labels.
-    const QFont tickFont = fontOf(axes.fontSize(), scale);
-    const QFontMetricsF metrics(tickFont);
-    painter.setFont(tickFont);
-    painter.setPen(Qt::black);
-    const double gap = 2.0 * scale;
-    std::sort(xTicks.begin(), xTicks.end());
-    // On narrow axes (a page of many subplots) neighbouring labels would run together into
-    // one unreadable string; a label that would touch the one before it is left out.
-    double lastLabelEdge = -std::numeric_limits<double>::infinity();
-    for (double t : xTicks) {
-        const QString text = tickText(t);
-        const double w = metrics.horizontalAdvance(text);
-        const double left = map.px(t) - w / 2 - 1;
-        const double right = left + w + 2;
-        if (left < lastLabelEdge + gap) continue;
-        painter.drawText(QRectF(left, box.bottom() + gap, w + 2, metrics.height()), Qt::AlignCenter,
-                         text);
-        lastLabelEdge = right;
-    }
-    double yLabelWidth = 0.0;
-    for (double t : yTicks) {
-        const QString text = tickText(t);
-        const double w = metrics.horizontalAdvance(text);
-        yLabelWidth = std::max(yLabelWidth, w);
-        painter.drawText(QRectF(box.left() - gap - w - 1, map.py(t) - metrics.height() / 2, w + 1,
-                                metrics.height()),
-                         Qt::AlignRight | Qt::AlignVCenter, text);
-    }
+    for (const TickLabel& l : layout.xTickLabels)
+        paintText(painter, l.label);
+    for (const TickLabel& l : layout.yTickLabels)
+        paintText(painter, l.label);
+    paintText(painter, layout.title);
+    paintText(painter, layout.xLabel);
+    paintText(painter, layout.note);
+    paintText(painter, layout.yLabel);
+    paintLegend(axes.legend(), painter, layout.legend, layout.tickFont, 2.0 * scale);
+}
 
-    // Title and axis labels.
-    auto drawText = [&](const AxesText& text, const QRectF& rect, int flags, bool rotated) {
-        if (text.text.empty()) return;
-        painter.setFont(fontOf(text.fontSize, scale));
-        painter.setPen(toQColor(text.colour));
-        const QString content = QString::fromStdString(text.text);
-        if (!rotated) {
-            painter.drawText(rect, flags, content);
-            return;
-        }
-        painter.save();
-        painter.translate(rect.center());
-        painter.rotate(-90);
-        painter.drawText(QRectF(-rect.height() / 2, -rect.width() / 2, rect.height(), rect.width()),
-                         flags, content);
-        painter.restore();
-    };
-    const double titleHeight = QFontMetricsF(fontOf(axes.title().fontSize, scale)).height();
-    drawText(axes.title(),
-             QRectF(box.left() - box.width(), box.top() - titleHeight - gap, 3 * box.width(),
-                    titleHeight),
-             Qt::AlignHCenter | Qt::AlignBottom, false);
-    const double xLabelHeight = QFontMetricsF(fontOf(axes.xlabel().fontSize, scale)).height();
-    const double xLabelTop = box.bottom() + gap + (xTicks.empty() ? 0 : metrics.height()) + gap;
-    drawText(axes.xlabel(),
-             QRectF(box.left() - box.width(), xLabelTop, 3 * box.width(), xLabelHeight),
-             Qt::AlignHCenter | Qt::AlignTop, false);
-    const double noteHeight = QFontMetricsF(fontOf(axes.note().fontSize, scale)).height();
-    const double noteTop = xLabelTop + (axes.xlabel().text.empty() ? 0 : xLabelHeight + gap);
-    drawText(axes.note(), QRectF(box.left() - box.width(), noteTop, 3 * box.width(), noteHeight),
-             Qt::AlignHCenter | Qt::AlignTop, false);
-    const double yLabelHeight = QFontMetricsF(fontOf(axes.ylabel().fontSize, scale)).height();
-    const double yLabelRight = box.left() - gap - yLabelWidth - gap;
-    drawText(axes.ylabel(),
-             QRectF(yLabelRight - yLabelHeight, box.top() - box.height(), yLabelHeight,
-                    3 * box.height()),
-             Qt::AlignHCenter | Qt::AlignBottom, true);
-
-    paintLegend(axes.legend(), painter, box, fontOf(axes.fontSize(), scale), gap);
+void paintFigureLegend(const FigureLayout& layout, QPainter& painter) {
+    QPen pen(Qt::black, 1.0);
+    pen.setCosmetic(true);
+    for (const PlacedLegendEntry& e : layout.legendEntries) {
+        painter.setPen(pen);
+        painter.setBrush(toQColor(e.colour));
+        painter.drawRect(e.swatch);
+        paintText(painter, e.label);
+    }
+    painter.setBrush(Qt::NoBrush);
 }
 
 } // namespace
@@ -532,12 +477,16 @@ void FigureRenderer::paint(const Figure& figure, QPainter& painter, const QRectF
 
 void FigureRenderer::paint(const Figure& figure, QPainter& painter, const QRectF& area,
                            const Options& options) {
+    const FigureLayout layout = FigureLayout::of(figure, area);
     painter.save();
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     painter.fillRect(area, toQColor(figure.color()));
-    const double scale = std::min(area.width() / figure.width(), area.height() / figure.height());
-    for (const auto& axes : figure.axes())
-        paintAxes(*axes, painter, area, scale, options);
+    for (const AxesLayout& axes : layout.axes)
+        paintAxes(axes, painter, layout.scale, options);
+    paintText(painter, layout.title);
+    paintText(painter, layout.xLabel);
+    paintText(painter, layout.yLabel);
+    paintFigureLegend(layout, painter);
     painter.restore();
 }
 

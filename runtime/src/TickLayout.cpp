@@ -34,6 +34,24 @@ Step stepFor(double span) {
     return {mantissa, exponent};
 }
 
+Step coarser(Step step) {
+    if (step.mantissa == 1.0) return {2.0, step.exponent};
+    if (step.mantissa == 2.0) return {5.0, step.exponent};
+    if (step.mantissa == 5.0) return {1.0, step.exponent + 1};
+    return {2.0, step.exponent + 1}; // 10 is 1 of the next power
+}
+
+std::vector<double> ticksOf(double low, double high, Step step) {
+    std::vector<double> out;
+    const double size = step.value();
+    const double first = std::ceil(low / size - 1e-9);
+    const double last = std::floor(high / size + 1e-9);
+    // + 0.0 turns the -0 of a range starting at 0 into 0, which a label would show as "-0".
+    for (double k = first; k <= last; ++k)
+        out.push_back(step.multiple(k) + 0.0);
+    return out;
+}
+
 } // namespace
 
 double TickLayout::niceStep(double span) {
@@ -41,14 +59,20 @@ double TickLayout::niceStep(double span) {
 }
 
 std::vector<double> TickLayout::ticks(double low, double high) {
-    std::vector<double> out;
+    if (!(high > low) || !std::isfinite(low) || !std::isfinite(high)) return {};
+    return ticksOf(low, high, stepFor(high - low));
+}
+
+std::vector<std::vector<double>> TickLayout::tickChoices(double low, double high) {
+    std::vector<std::vector<double>> out;
     if (!(high > low) || !std::isfinite(low) || !std::isfinite(high)) return out;
-    const Step step = stepFor(high - low);
-    const double size = step.value();
-    const double first = std::ceil(low / size - 1e-9);
-    const double last = std::floor(high / size + 1e-9);
-    for (double k = first; k <= last; ++k)
-        out.push_back(step.multiple(k));
+    Step step = stepFor(high - low);
+    // Each coarser step at least doubles; a few dozen reach any finite span.
+    for (int k = 0; k < 64; ++k) {
+        out.push_back(ticksOf(low, high, step));
+        if (out.back().size() <= 2) break;
+        step = coarser(step);
+    }
     return out;
 }
 

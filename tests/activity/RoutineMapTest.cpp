@@ -57,6 +57,19 @@ protected:
     ActivityRun x;
 };
 
+// The time axis of the window's bins 5 to 20 (0.04 to 0.2 s at 0.01 s): ticks every 0.05 s at
+// the place that time has on the map. Position p - 0.5 is where the bin at p starts, so 0.05 s,
+// the end of bin 5 (position 1), lies at 1.5 and 0.2 s, the end of bin 20, at 16.5.
+void expectTimeAxisOfBins5To20(const qvrt::AxesText& title, const std::vector<double>& ticks,
+                               const std::vector<std::string>& labels) {
+    EXPECT_EQ(title.text, "Time (s)");
+    ASSERT_EQ(ticks.size(), 4u);
+    const double positions[] = {1.5, 6.5, 11.5, 16.5};
+    for (std::size_t k = 0; k < 4; ++k)
+        EXPECT_NEAR(ticks[k], positions[k], 1e-9) << k;
+    EXPECT_EQ(labels, (std::vector<std::string>{"0.05", "0.1", "0.15", "0.2"}));
+}
+
 } // namespace
 
 // Bins 5..20 are rows 1..16. Each array column is scaled to its own busiest bin: column 1
@@ -68,8 +81,8 @@ TEST_F(RoutineMap, ColumnsMapBinsDownAndArrayColumnsAcross) {
     const qvrt::Axes& ax = qvrt::gca();
     EXPECT_EQ(ax.xlim(), std::make_pair(0.5, 10.5));
     EXPECT_EQ(ax.ylim(), std::make_pair(0.5, 16.5));
-    EXPECT_EQ(ax.xlabel().text, "Array columns ");
-    EXPECT_EQ(ax.ylabel().text, "Bins ");
+    EXPECT_EQ(ax.xlabel().text, "Array columns");
+    expectTimeAxisOfBins5To20(ax.ylabel(), ax.ytick(), ax.yticklabels());
     const std::vector<Square> s = Squares(ax);
     ASSERT_EQ(s.size(), 3u);
     EXPECT_EQ(s[0].x, 2);
@@ -90,7 +103,7 @@ TEST_F(RoutineMap, RowsMapArrayRowsDownAndBinsAcross) {
     const qvrt::Axes& ax = qvrt::gca();
     EXPECT_EQ(ax.xlim(), std::make_pair(0.5, 16.5));
     EXPECT_EQ(ax.ylim(), std::make_pair(0.5, 8.5));
-    EXPECT_EQ(ax.xlabel().text, "Bins");
+    expectTimeAxisOfBins5To20(ax.xlabel(), ax.xtick(), ax.xticklabels());
     EXPECT_EQ(ax.ylabel().text, "Array rows");
     const std::vector<Square> s = Squares(ax);
     ASSERT_EQ(s.size(), 3u);
@@ -103,4 +116,18 @@ TEST_F(RoutineMap, RowsMapArrayRowsDownAndBinsAcross) {
     EXPECT_EQ(s[2].x, 3);
     EXPECT_EQ(s[2].y, 2);
     EXPECT_NEAR(s[2].side, 0.95, 1e-12);
+}
+
+// Headless, each frame replaces the one before; the last one left says which bin it is and the
+// time it covers.
+TEST_F(RoutineMap, EachFrameSaysItsNumberAndTimeSpan) {
+    setenv("QUORVEX_FIGURE_DIR", x.figures.path().c_str(), 1);
+    run(quorvex::activity::RunFrameActivity);
+    unsetenv("QUORVEX_FIGURE_DIR");
+    const qvrt::Axes& ax = qvrt::gca();
+    EXPECT_EQ(ax.title().text, "Frame 20: 0.19\xe2\x80\x93"
+                               "0.20 s");
+    // The caption has always carried its trailing blank.
+    EXPECT_EQ(ax.xlabel().text, "Electrodes X ");
+    EXPECT_EQ(ax.ylabel().text, "Electrodes Y");
 }

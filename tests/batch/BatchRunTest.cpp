@@ -84,7 +84,11 @@ TEST(BatchRun, OneRecordingMatchesAWorkbenchRunByteForByte) {
         const SettingsConversion converted = ConvertSettings(panel, c.multicolumn, comma);
         ASSERT_EQ(converted.status, SettingsConversion::Status::Ok);
         workbench.writeParam(converted.params);
-        const auto reference = workbench.runProgram(UNITCLUST_PATH, {{"QUORVEX_SEED", "1"}});
+        // The workbench names the open file to the program, for the figures' titles.
+        const QByteArray recording = QFileInfo(file).fileName().toUtf8();
+        const auto reference = workbench.runProgram(
+            UNITCLUST_PATH,
+            {{"QUORVEX_SEED", "1"}, {"QUORVEX_RECORDING_NAME", recording.constData()}});
         ASSERT_EQ(reference.status, 0) << reference.err;
 
         QTemporaryDir outRoot;
@@ -272,6 +276,33 @@ TEST(BatchRun, KmeansStartsAndNormalisationReachTheProgramInItsEnvironment) {
         const std::size_t lineEnd = run.out.find('\n', settings + 1);
         const std::string line = run.out.substr(settings, lineEnd - settings + 1);
         EXPECT_TRUE(EndsWith(QByteArray::fromStdString(line), c.settingsEnd)) << line;
+        QDir(out).removeRecursively();
+    }
+}
+
+// The program is told the name of the recording it analyses, without its folder, whatever
+// name quorvex-batch itself inherited: its figures say which recording they show.
+TEST(BatchRun, TheRecordingsNameReachesTheProgram) {
+    QTemporaryDir scratch;
+    const QString programs = scratch.filePath("programs");
+    ASSERT_TRUE(QDir().mkpath(programs));
+    ASSERT_TRUE(QFile::copy(FAKE_ANALYSIS_PATH, programs + "/unitclust"));
+    QFile(programs + "/unitclust").setPermissions(QFileDevice::ExeOwner | QFileDevice::ReadOwner);
+    const QString recording = scratch.filePath("day 3 slice.txt");
+    ASSERT_TRUE(QFile::copy(SampleFile("planted_responses_pairs.txt"), recording));
+    for (const char* inherited : {static_cast<const char*>(nullptr), "other.txt"}) {
+        SCOPED_TRACE(inherited ? inherited : "none inherited");
+        const QString out = scratch.filePath("out");
+        const auto run = quorvex::testing::RunProcess(
+            QUORVEX_BATCH_PATH,
+            {"--pairs", recording, "--set", "toff=0.5", "--run", "unitclust", "--programs",
+             programs, "--out", out},
+            quorvex::testing::EnvironmentWith(
+                {{"QUORVEX_FAKE_BEHAVIOUR", "mark"}, {"QUORVEX_RECORDING_NAME", inherited}}),
+            {}, 300000);
+        ASSERT_EQ(run.status, 0) << run.out << run.err;
+        EXPECT_TRUE(readFile(out + "/fake-run.txt").contains("recording day 3 slice.txt\n"))
+            << readFile(out + "/fake-run.txt").toStdString();
         QDir(out).removeRecursively();
     }
 }

@@ -161,7 +161,7 @@ TEST(RunEnvironment, GivesTheProgramsAPrivateRuntimeDirectory) {
         }
 
         const QProcessEnvironment env = RunEnvironment(QString::fromStdString(exchange.string()),
-                                                       std::nullopt, std::nullopt, base);
+                                                       std::nullopt, std::nullopt, {}, base);
         const QString given = env.value("XDG_RUNTIME_DIR");
         switch (c.expect) {
         case Expect::Own:

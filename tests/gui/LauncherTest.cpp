@@ -124,6 +124,8 @@ private slots:
             // No arguments, and the exchange directory as working directory.
             const QByteArray run = readFile(exchangeFile("fake-run.txt"));
             QVERIFY(run.contains("arguments 0\n"));
+            // The open file's name, for the figures to say which recording they show.
+            QVERIFY2(run.contains("recording data.txt\n"), run.constData());
 #ifdef Q_OS_LINUX
             // Huge pages for the program's heap, as the workbench asks glibc for them.
             QVERIFY2(run.contains("tunables glibc.malloc.hugetlb=1\n"), run.constData());

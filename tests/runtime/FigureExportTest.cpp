@@ -1,16 +1,22 @@
+#include "PdfPages.h"
 #include "QtSupport.h"
 #include "ScratchDirectory.h"
 
 #include "qvrt/FigureExport.h"
+#include "qvrt/FigureLayout.h"
 #include "qvrt/Graphics.h"
 #include "qvrt/RandomGenerator.h"
 #include "qvrt/Ranges.h"
+#include "qvrt/RuntimeError.h"
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QImage>
+#include <QXmlStreamReader>
 
 #include <chrono>
+#include <cstdlib>
 
 using namespace qvrt;
 using quorvex::testing::ScratchDirectory;
@@ -42,7 +48,11 @@ protected:
 
 } // namespace
 
-TEST_F(FigureExportTest, SaveAllWritesPngAndSvgPerFigureAtTheFigureSize) {
+// The PNG is drawn at twice the figure's size, the same picture at twice the resolution: what
+// lies at figure pixel (x, y) lies at (2x, 2y). Its resolution tag makes it print at the
+// figure's own size.
+TEST_F(FigureExportTest, SaveAllWritesPngAtTwiceTheFigureSizeAndSvgPerFigure) {
+    unsetenv("QUORVEX_FIGURE_SCALE");
     Figure& f = figure();
     Axes& axes = f.gca();
     axes.bar(Matrix{{1, 2, 3}}, Matrix{{2, 5, 3}}, 'r');
@@ -56,21 +66,127 @@ TEST_F(FigureExportTest, SaveAllWritesPngAndSvgPerFigureAtTheFigureSize) {
 
     QImage png(QString::fromStdString((dir.path() / "out" / "figure-1.png").string()));
     ASSERT_FALSE(png.isNull());
-    EXPECT_EQ(png.size(), QSize(Figure::DefaultWidth, Figure::DefaultHeight));
+    EXPECT_EQ(png.size(), QSize(2 * Figure::DefaultWidth, 2 * Figure::DefaultHeight));
+    EXPECT_NEAR(png.dotsPerMeterX() * 0.0254, 192, 0.5);
+    EXPECT_NEAR(png.dotsPerMeterY() * 0.0254, 192, 0.5);
+    auto at = [&](double x, double y) { return png.pixelColor(pixelOf(f, axes, x, y) * 2); };
     // The middle bar, 5 high, is red inside; the figure outside the axes is grey.
-    const QColor bar = png.pixelColor(pixelOf(f, axes, 2, 2.5));
-    EXPECT_EQ(bar, QColor(255, 0, 0));
-    EXPECT_GT(countPixels(png, QColor(255, 0, 0)), 10000);
+    EXPECT_EQ(at(2, 2.5), QColor(255, 0, 0));
+    EXPECT_GT(countPixels(png, QColor(255, 0, 0)), 4 * 10000);
     EXPECT_EQ(png.pixelColor(5, 5), QColor::fromRgbF(0.8f, 0.8f, 0.8f));
     // Above the shorter first bar the axes stay white.
-    EXPECT_EQ(png.pixelColor(pixelOf(f, axes, 1, 4)), QColor(255, 255, 255));
+    EXPECT_EQ(at(1, 4), QColor(255, 255, 255));
     // Some dark pixels for the frame, ticks and labels; blue ones for the title.
-    EXPECT_GT(countPixels(png, QColor(0, 0, 0), 60), 500);
-    EXPECT_GT(countPixels(png, QColor(0, 0, 255), 60), 10);
+    EXPECT_GT(countPixels(png, QColor(0, 0, 0), 60), 4 * 500);
+    EXPECT_GT(countPixels(png, QColor(0, 0, 255), 60), 4 * 10);
 
     const std::string svg = dir.Contents("out/figure-1.svg");
     EXPECT_NE(svg.find("<svg"), std::string::npos);
     EXPECT_NE(svg.find("#ff0000"), std::string::npos);
+}
+
+// $QUORVEX_FIGURE_SCALE chooses the PNG's resolution; a value that is no scale stops the save
+// with its name rather than writing a picture of a size nobody asked for.
+TEST_F(FigureExportTest, ThePngScaleComesFromTheEnvironment) {
+    figure().setSize(300, 200);
+    gca().plot(Matrix{{0, 1}}, Matrix{{0, 1}}, 'k');
+    struct Case {
+        const char* value; // nullptr: unset
+        int width, height;
+    };
+    const Case good[] = {
+        {nullptr, 600, 400}, {"", 600, 400}, {"1", 300, 200}, {"3", 900, 600}, {"1.5", 450, 300}};
+    for (const Case& c : good) {
+        if (c.value)
+            setenv("QUORVEX_FIGURE_SCALE", c.value, 1);
+        else
+            unsetenv("QUORVEX_FIGURE_SCALE");
+        FigureExport::save(gcf(), dir.path() / "scaled.png");
+        const QImage png(QString::fromStdString((dir.path() / "scaled.png").string()));
+        EXPECT_EQ(png.size(), QSize(c.width, c.height)) << (c.value ? c.value : "unset");
+    }
+    for (const char* bad : {"0.5", "9", "two", "2,5", "2x", "nan"}) {
+        setenv("QUORVEX_FIGURE_SCALE", bad, 1);
+        try {
+            FigureExport::save(gcf(), dir.path() / "bad.png");
+            ADD_FAILURE() << bad << " was taken";
+        } catch (const RuntimeError& e) {
+            EXPECT_NE(std::string(e.what()).find("QUORVEX_FIGURE_SCALE"), std::string::npos);
+        }
+        EXPECT_FALSE(std::filesystem::exists(dir.path() / "bad.png")) << bad;
+    }
+    unsetenv("QUORVEX_FIGURE_SCALE");
+}
+
+// A page with every kind of text: in the SVG each one is a <text> element holding the words
+// (rotated ones too), the drawing is shapes and no picture; the PDF's words can be read back.
+TEST_F(FigureExportTest, VectorFilesKeepTextsAsTextAndShapesAsShapes) {
+    Figure& f = figure();
+    f.setSize(500, 400);
+    for (int p = 1; p <= 2; ++p) {
+        Axes& axes = subplot(1, 2, p);
+        axes.bar(Matrix{{0.25, 0.5, 0.75}}, Matrix{{1, 3, 2}}, 'b');
+        axes.axisTight();
+        axes.setTitle("unit " + std::to_string(p), 7, {0, 0, 1});
+    }
+    f.setTitle("Rate vs Time \xe2\x80\x94 rec.txt");
+    f.setXLabel("Seconds");
+    f.setYLabel("Counts/sec");
+    f.setLegend({{"class 1", {0, 0, 1}}});
+    FigureExport::save(f, dir.path() / "page.svg");
+    FigureExport::save(f, dir.path() / "page.pdf");
+
+    QFile file(QString::fromStdString((dir.path() / "page.svg").string()));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&file);
+    QStringList texts;
+    int shapes = 0, images = 0;
+    QString size;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+        const auto name = xml.name();
+        if (name == QLatin1String("svg"))
+            size = xml.attributes().value("width").toString() + " x " +
+                   xml.attributes().value("height").toString() + ", " +
+                   xml.attributes().value("viewBox").toString();
+        else if (name == QLatin1String("text"))
+            texts << xml.readElementText(QXmlStreamReader::IncludeChildElements).trimmed();
+        else if (name == QLatin1String("image"))
+            ++images;
+        else if (name == QLatin1String("path") || name == QLatin1String("polyline") ||
+                 name == QLatin1String("rect") || name == QLatin1String("line"))
+            ++shapes;
+    }
+    ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    // Figure pixels at 96 dpi, as the fonts' points are taken: placed in a document, a 7-point
+    // label measures 7 points.
+    EXPECT_EQ(size, "132.292mm x 105.833mm, 0 0 500 400");
+    QStringList expected{QString::fromUtf8("Rate vs Time \xe2\x80\x94 rec.txt"),
+                         "Seconds",
+                         "Counts/sec",
+                         "class 1",
+                         "unit 1",
+                         "unit 2"};
+    for (const AxesLayout& panel : FigureLayout::of(f).axes)
+        for (const auto* labels : {&panel.xTickLabels, &panel.yTickLabels}) {
+            EXPECT_FALSE(labels->empty());
+            for (const TickLabel& l : *labels)
+                expected << l.label.text;
+        }
+    for (const QString& text : expected)
+        EXPECT_TRUE(texts.contains(text))
+            << text.toStdString() << " not among " << texts.join(" | ").toStdString();
+    EXPECT_EQ(images, 0);
+    EXPECT_GT(shapes, 10);
+
+    if (!quorvex::testing::PdfToolsPresent()) GTEST_SKIP() << "poppler's pdftotext is missing";
+    const auto pdf =
+        quorvex::testing::ReadPdf(QString::fromStdString((dir.path() / "page.pdf").string()));
+    ASSERT_TRUE(pdf.error.isEmpty()) << pdf.error.toStdString();
+    ASSERT_EQ(pdf.pages.size(), 1);
+    for (const char* word : {"Seconds", "Counts/sec", "unit", "class"})
+        EXPECT_NE(pdf.pages[0].find(word), nullptr)
+            << word << " not among " << pdf.pages[0].texts().join(' ').toStdString();
 }
 
 TEST_F(FigureExportTest, ReversedYPutsTheFirstRowOnTop) {
@@ -98,7 +214,8 @@ TEST_F(FigureExportTest, SavesByExtensionIncludingPdf) {
     FigureExport::save(f, dir.path() / "a.pdf");
     FigureExport::save(f, dir.path() / "a.PNG");
     EXPECT_EQ(dir.Contents("a.pdf").substr(0, 5), "%PDF-");
-    EXPECT_EQ(QImage(QString::fromStdString((dir.path() / "a.PNG").string())).width(), 800);
+    EXPECT_EQ(QImage(QString::fromStdString((dir.path() / "a.PNG").string())).width(),
+              FigureExport::pngScale() * 800);
     EXPECT_ANY_THROW(FigureExport::save(f, dir.path() / "a.bmp"));
 }
 

@@ -129,15 +129,12 @@ TEST_F(ProgramFigures, HistogramTitlesAreLabelsInShortestForm) {
 }
 
 // Eleven units on 3 x 3 pages: a full page of units 1 to 9 in order row by row, then a page
-// holding units 10 and 11 in its first two cells. The last chart of each page carries the x
-// label on multicolumn pages, and on pairs pages only when the analysis asks for it.
-TEST_F(ProgramFigures, HistogramPagesHoldRedBarsInUnitOrderUpToAPartlyFilledLastPage) {
-    struct Case {
-        bool multicolumn, pairsToo;
-    };
-    for (const Case c : {Case{false, false}, Case{true, false}, Case{false, true}}) {
-        SCOPED_TRACE(::testing::Message()
-                     << "multicolumn " << c.multicolumn << ", pairs label " << c.pairsToo);
+// holding units 10 and 11 in its first two cells. Each unit's bars take its class's colour;
+// each page names the analysis and recording (and which page it is), carries the axis titles
+// once and a legend of the classes on that page only.
+TEST_F(ProgramFigures, HistogramPagesDrawEachUnitInItsClassColourUpToAPartlyFilledLastPage) {
+    for (const bool multicolumn : {false, true}) {
+        SCOPED_TRACE(::testing::Message() << "multicolumn " << multicolumn);
         qvrt::Graphics::shared().closeAll();
         UnitCurves curves;
         curves.r = 3;
@@ -147,11 +144,12 @@ TEST_F(ProgramFigures, HistogramPagesHoldRedBarsInUnitOrderUpToAPartlyFilledLast
             curves.values.insert(curves.values.end(), {1.0 * u, 2.0 * u, 0.5});
         std::vector<double> codes;
         for (int u = 0; u < curves.col; ++u)
-            codes.push_back(c.multicolumn ? u + 1 : 5 + u);
+            codes.push_back(multicolumn ? u + 1 : 5 + u);
+        // Page 1 holds classes 3, 1 and a unit left without a class; page 2 only class 2.
+        const std::vector<int> classes{3, 1, 1, 3, 0, 3, 1, 1, 3, 2, 2};
+        const PageTexts texts{"Rate vs Time", "rec.txt", "Seconds", "Counts/sec"};
 
-        EXPECT_EQ(DrawHistogramPages(curves, codes, c.multicolumn, 3, 3,
-                                     {"Time (in seconds)", c.pairsToo}),
-                  2);
+        EXPECT_EQ(DrawHistogramPages(curves, codes, classes, multicolumn, 3, 3, texts), 2);
         const auto& figures = qvrt::Graphics::shared().figures();
         ASSERT_EQ(figures.size(), 2u);
         ASSERT_EQ(figures[0]->axes().size(), 9u);
@@ -162,19 +160,56 @@ TEST_F(ProgramFigures, HistogramPagesHoldRedBarsInUnitOrderUpToAPartlyFilledLast
             EXPECT_EQ(ax.subplotCell()->index, u % 9 + 1);
             const auto bars = DrawingsOf<qvrt::BarSeries>(ax);
             ASSERT_EQ(bars.size(), 1u);
-            EXPECT_EQ(bars[0].colour, (qvrt::Rgb{1, 0, 0}));
+            EXPECT_EQ(bars[0].colour, ClassFigureColour(classes[u])) << u;
             EXPECT_EQ(bars[0].x, curves.x);
             EXPECT_EQ(bars[0].heights, (std::vector<double>{1.0 * u, 2.0 * u, 0.5}));
-            EXPECT_EQ(ax.title().text, HistogramTitle(codes[u], c.multicolumn));
+            EXPECT_EQ(ax.title().text, HistogramTitle(codes[u], multicolumn));
             EXPECT_EQ(ax.title().fontSize, 7);
             EXPECT_EQ(ax.title().colour, (qvrt::Rgb{0, 0, 1}));
             EXPECT_EQ(ax.xlimMode(), qvrt::LimitMode::Manual); // axis tight
-            const bool labelled = (c.multicolumn || c.pairsToo) && (u == 8 || u == 10);
-            EXPECT_EQ(ax.xlabel().text, labelled ? "Time (in seconds)" : "") << u;
-            if (labelled) {
-                EXPECT_EQ(ax.xlabel().fontSize, 10);
-            }
+            // The axis titles are the page's, not each chart's.
+            EXPECT_EQ(ax.xlabel().text, "");
+            EXPECT_EQ(ax.ylabel().text, "");
         }
+        const std::string dash = " \xe2\x80\x94 ";
+        EXPECT_EQ(figures[0]->title().text, "Rate vs Time" + dash + "rec.txt (page 1 of 2)");
+        EXPECT_EQ(figures[1]->title().text, "Rate vs Time" + dash + "rec.txt (page 2 of 2)");
+        for (const auto& page : figures) {
+            EXPECT_EQ(page->xlabel().text, "Seconds");
+            EXPECT_EQ(page->ylabel().text, "Counts/sec");
+        }
+        const std::vector<qvrt::LegendEntry> first{{"class 1", ClassFigureColour(1)},
+                                                   {"class 3", ClassFigureColour(3)},
+                                                   {"no class", ClassFigureColour(0)}};
+        EXPECT_EQ(figures[0]->legend(), first);
+        EXPECT_EQ(figures[1]->legend(),
+                  (std::vector<qvrt::LegendEntry>{{"class 2", ClassFigureColour(2)}}));
+    }
+}
+
+TEST(PageTexts, TheRoutinesCaptionsWithoutTheirAxisLetter) {
+    struct Case {
+        const char* caption;
+        const char* title;
+    };
+    const Case cases[] = {{"X: Seconds", "Seconds"},
+                          {"Y: Counts/sec", "Counts/sec"},
+                          {"Y: Correlation Values", "Correlation Values"},
+                          {"Hz", "Hz"},
+                          {"X:Seconds", "X:Seconds"},
+                          {"", ""}};
+    for (const Case& c : cases)
+        EXPECT_EQ(AxisTitle(c.caption), c.title) << c.caption;
+
+    // Every classification's pages say what its Edit Plot Mode says.
+    for (const quorvex::RoutineInfo& r : quorvex::Routines()) {
+        if (!r.hasClassificationResults()) continue;
+        const PageTexts t = PageTextsOf(r, "a.txt");
+        EXPECT_EQ(t.analysis, r.browserTitle);
+        EXPECT_EQ("X: " + t.xTitle, r.xCaption);
+        EXPECT_EQ("Y: " + t.yTitle, r.yCaption);
+        EXPECT_EQ(PageTitle(t, 1, 1), t.analysis + " \xe2\x80\x94 a.txt");
+        EXPECT_EQ(PageTitle(PageTextsOf(r, ""), 2, 3), t.analysis + " (page 2 of 3)");
     }
 }
 

@@ -5,6 +5,7 @@
 #include "exchange/ExchangeDirectory.h"
 #include "KmeansStartsSetting.h"
 
+#include <QFileInfo>
 #include <QStringList>
 
 #include <array>
@@ -47,9 +48,14 @@ bool MissesStimulus(Routine routine, const DataSet& data) {
 
 QProcessEnvironment RunEnvironment(const QString& exchangeDir, std::optional<int> kmeansStarts,
                                    std::optional<CurveNormalisation> normalisation,
-                                   QProcessEnvironment base) {
+                                   const QString& recordingPath, QProcessEnvironment base) {
     QProcessEnvironment env = AnalysisProgramEnvironment(std::move(base));
     env.insert(QString::fromLatin1(kExchangeDirVariable), exchangeDir);
+    const QString recording = QFileInfo(recordingPath).fileName();
+    if (recording.isEmpty())
+        env.remove(QString::fromLatin1(kRecordingNameVariable));
+    else
+        env.insert(QString::fromLatin1(kRecordingNameVariable), recording);
     if (kmeansStarts)
         env.insert(QString::fromLatin1(kKmeansStartsVariable), QString::number(*kmeansStarts));
     if (normalisation)

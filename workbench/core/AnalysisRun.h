@@ -32,13 +32,16 @@ bool WindowIsReversed(Routine routine, double ton, double toff);
 
 // What an analysis program gets to run with: base, with the exchange directory it is to use,
 // K-Means Starts and Curve Normalisation where the caller chose them (else whatever base
-// holds), glibc's malloc asked to back the heap with transparent huge pages (see
-// AnalysisProgramEnvironment) and a runtime directory for Qt (see ProgramRuntimeDirectory):
-// one base names, when it is a private directory of this user, else <exchangeDir>/.runtime,
-// made private here.
-QProcessEnvironment RunEnvironment(const QString& exchangeDir, std::optional<int> kmeansStarts,
-                                   std::optional<CurveNormalisation> normalisation,
-                                   QProcessEnvironment base = QProcessEnvironment::systemEnvironment());
+// holds), the name of the recording (kRecordingNameVariable: the file name of
+// recordingPath, without its folder; none when it is empty, whatever base holds, so figures
+// never name a recording other than the one analysed), glibc's malloc asked to back the heap
+// with transparent huge pages (see AnalysisProgramEnvironment) and a runtime directory for Qt
+// (see ProgramRuntimeDirectory): one base names, when it is a private directory of this user,
+// else <exchangeDir>/.runtime, made private here.
+QProcessEnvironment
+RunEnvironment(const QString& exchangeDir, std::optional<int> kmeansStarts,
+               std::optional<CurveNormalisation> normalisation, const QString& recordingPath = {},
+               QProcessEnvironment base = QProcessEnvironment::systemEnvironment());
 
 // The line of a program's output that says why it stopped: its own last "<program>: error:"
 // line, else the last line that is neither blank nor one of the lines Qt prints by itself

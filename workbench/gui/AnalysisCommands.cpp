@@ -190,10 +190,11 @@ void AnalysisCommands::RunRoutine() {
 
     log(kWaitLine);
     emit runningChanged(true);
-    const AnalysisLauncher::Result result = launcher_->run(
-        program, ExchangeDirectory(),
-        RunEnvironment(ExchangeDirectory(), ctx_.settings->kMeansStarts(),
-                       ctx_.settings->curveNormalisation()));
+    const AnalysisLauncher::Result result =
+        launcher_->run(program, ExchangeDirectory(),
+                       RunEnvironment(ExchangeDirectory(), ctx_.settings->kMeansStarts(),
+                                      ctx_.settings->curveNormalisation(),
+                                      QString::fromStdString(ctx_.state.RecordingPath)));
     emit runningChanged(false);
     if (result != AnalysisLauncher::Result::FailedToStart) emit programRan(routine);
 

@@ -133,6 +133,14 @@ public:
     void setYTick(std::vector<double> ticks) { yTicks_ = std::move(ticks); }
     bool xtickManual() const { return xTicks_.has_value(); }
     bool ytickManual() const { return yTicks_.has_value(); }
+    // Texts for set ticks, one per tick in the order they were set, for an axis whose
+    // positions are not the quantity it shows (a map drawn by bin, labelled in seconds). A tick
+    // without a text of its own, and every automatic tick, shows its value. Reset with the
+    // other properties.
+    void setXTickLabels(std::vector<std::string> labels) { xTickLabels_ = std::move(labels); }
+    void setYTickLabels(std::vector<std::string> labels) { yTickLabels_ = std::move(labels); }
+    const std::vector<std::string>& xticklabels() const { return xTickLabels_; }
+    const std::vector<std::string>& yticklabels() const { return yTickLabels_; }
 
     // ydir "reverse": y grows downwards, so row 1 of a matrix map is on top.
     bool yReversed() const { return yReversed_; }
@@ -193,6 +201,7 @@ private:
     std::pair<double, double> yLim_{0.0, 1.0};
     std::optional<std::vector<double>> xTicks_;
     std::optional<std::vector<double>> yTicks_;
+    std::vector<std::string> xTickLabels_, yTickLabels_;
     bool yReversed_ = false;
     Rgb colour_{1, 1, 1};
     bool hold_ = false;

@@ -4,6 +4,7 @@
 #include "qvrt/Rgb.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace qvrt {
@@ -32,8 +33,23 @@ public:
     Axes& subplot(int rows, int cols, int index);
     bool hasAxes() const { return !axes_.empty(); }
     const std::vector<std::unique_ptr<Axes>>& axes() const { return axes_; }
-    // clf: all axes go.
+    // clf: all axes go, and the figure's own texts and legend.
     void clear();
+
+    // The figure's own texts, for what a page of panels shares: a title across the top, an x
+    // label under all the panels, a y label left of them (read upwards). The panels keep the
+    // room that is left (see FigureLayout). Empty text: none.
+    void setTitle(std::string text, double fontSize = 12, Rgb colour = {});
+    void setXLabel(std::string text, double fontSize = 10, Rgb colour = {});
+    void setYLabel(std::string text, double fontSize = 10, Rgb colour = {});
+    const AxesText& title() const { return title_; }
+    const AxesText& xlabel() const { return xLabel_; }
+    const AxesText& ylabel() const { return yLabel_; }
+    // A legend for the whole figure: its entries in a row under the title (more rows when
+    // they do not fit across). Empty: none.
+    void setLegend(std::vector<LegendEntry> entries, double fontSize = 9);
+    const std::vector<LegendEntry>& legend() const { return legend_; }
+    double legendFontSize() const { return legendFontSize_; }
 
     // Where cell p of an m x n grid lies.
     static AxesPosition subplotPosition(int rows, int cols, int index);
@@ -46,6 +62,9 @@ private:
     int height_ = DefaultHeight;
     std::vector<std::unique_ptr<Axes>> axes_;
     Axes* current_ = nullptr;
+    AxesText title_, xLabel_, yLabel_;
+    std::vector<LegendEntry> legend_;
+    double legendFontSize_ = 9;
 };
 
 } // namespace qvrt

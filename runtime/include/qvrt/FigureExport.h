@@ -9,8 +9,10 @@ class QImage;
 
 namespace qvrt {
 
-// Figures to files, at the figure's pixel size. Needs a Qt application (Application::ensure
-// makes one, offscreen when there is no display).
+// Figures to files. Vector files (SVG, PDF) are at the figure's pixel size, their texts kept
+// as text; a PNG is drawn at pngScale() times that size, the figure laid out exactly as at
+// its own size. Needs a Qt application (Application::ensure makes one, offscreen when there
+// is no display).
 class FigureExport {
 public:
     // SVG and PDF files put the plot area of axes with more drawings than this in as an image:
@@ -18,7 +20,13 @@ public:
     // more than the picture does.
     static constexpr std::size_t VectorDrawingLimit = 100000;
 
-    static QImage image(const Figure& figure);
+    // How many PNG pixels a figure pixel takes along each side: $QUORVEX_FIGURE_SCALE (a
+    // number from 1 to 8), else DefaultPngScale. RuntimeError for any other value.
+    static constexpr double DefaultPngScale = 2.0;
+    static double pngScale();
+
+    // The figure as a picture of scale times its pixel size (device pixel ratio scale).
+    static QImage image(const Figure& figure, double scale = 1.0);
     // By the file's extension: .png, .svg or .pdf. Throws RuntimeError on failure.
     static void save(const Figure& figure, const std::filesystem::path& file);
     static void savePng(const Figure& figure, const std::filesystem::path& file);

@@ -14,6 +14,10 @@ class TickLayout {
 public:
     static double niceStep(double span);
     static std::vector<double> ticks(double low, double high);
+    // The automatic ticks, then ever coarser ones (the next of 1, 2, 5 times a power of ten
+    // each time) down to the first that has at most two ticks: for a box too small to label
+    // the automatic ones. Empty when ticks() is.
+    static std::vector<std::vector<double>> tickChoices(double low, double high);
     // The extent widened to whole steps; an empty extent (low == high) is widened by 1 on
     // each side first.
     static std::pair<double, double> niceLimits(double low, double high);

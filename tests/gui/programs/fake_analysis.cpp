@@ -1,11 +1,11 @@
 // Stands in for an analysis program in the launcher tests. What it does is chosen by the
 // environment it inherits from the workbench:
 //   QUORVEX_FAKE_BEHAVIOUR = mark | nomark | crash | wait:<ms>
-// It records its arguments, working directory, the k-means starts and curve normalisation
-// and the runtime directory it was given in fake-run.txt in the exchange directory,
-// prints a line on each output stream, then on the error stream what Qt prints by itself in
-// a program that draws (a font note, and the missing runtime directory when it has none),
-// and "mark" and "wait" write the completion mark.
+// It records its arguments, working directory, the k-means starts, curve normalisation,
+// recording name and the runtime directory it was given in fake-run.txt in the exchange
+// directory, prints a line on each output stream, then on the error stream what Qt prints by
+// itself in a program that draws (a font note, and the missing runtime directory when it has
+// none), and "mark" and "wait" write the completion mark.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -32,6 +32,8 @@ int main(int argc, char**) {
         run << "tunables " << (tunables ? tunables : "unset") << "\n";
         const char* runtime = std::getenv("XDG_RUNTIME_DIR");
         run << "runtime-dir " << (runtime && *runtime ? runtime : "unset") << "\n";
+        const char* recording = std::getenv("QUORVEX_RECORDING_NAME");
+        run << "recording " << (recording ? recording : "unset") << "\n";
     }
     std::printf("fake analysis: %s\n", behaviour);
     std::fflush(stdout);
