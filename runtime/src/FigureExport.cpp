@@ -16,11 +16,15 @@
 #include <png.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <exception>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace qvrt {
 
@@ -199,11 +203,45 @@ void FigureExport::saveAll(const std::filesystem::path& dir) {
     std::error_code error;
     std::filesystem::create_directories(dir, error);
     if (error) throw RuntimeError("Cannot make the figure directory \"" + dir.string() + "\".");
+    // Every file is drawn on its own painter from figures no one changes meanwhile, so the
+    // files are made on all cores at once; the first failure in the usual order is reported,
+    // once every other file is whole.
+    Application::ensure();
+    struct Job {
+        const Figure* figure;
+        std::filesystem::path file;
+        bool png;
+    };
+    std::vector<Job> jobs;
     for (const auto& figure : Graphics::shared().figures()) {
         const std::string stem = "figure-" + std::to_string(figure->number());
-        savePng(*figure, dir / (stem + ".png"));
-        saveSvg(*figure, dir / (stem + ".svg"));
+        jobs.push_back({figure.get(), dir / (stem + ".png"), true});
+        jobs.push_back({figure.get(), dir / (stem + ".svg"), false});
     }
+    std::vector<std::exception_ptr> failures(jobs.size());
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        for (std::size_t k; (k = next.fetch_add(1)) < jobs.size();) {
+            try {
+                if (jobs[k].png)
+                    savePng(*jobs[k].figure, jobs[k].file);
+                else
+                    saveSvg(*jobs[k].figure, jobs[k].file);
+            } catch (...) {
+                failures[k] = std::current_exception();
+            }
+        }
+    };
+    const std::size_t threads =
+        std::min<std::size_t>(jobs.size(), std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<std::thread> workers;
+    for (std::size_t t = 1; t < threads; ++t)
+        workers.emplace_back(work);
+    work();
+    for (std::thread& w : workers)
+        w.join();
+    for (const std::exception_ptr& failure : failures)
+        if (failure) std::rethrow_exception(failure);
 }
 
 } // namespace qvrt

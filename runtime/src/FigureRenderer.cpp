@@ -18,10 +18,15 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <atomic>
+#include <thread>
 #include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__SSE2__) && defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 namespace qvrt {
@@ -53,6 +58,13 @@ struct Mapping {
 constexpr std::size_t kDenseDrawings = 10000;
 constexpr double kThin = 1.5;
 
+#if defined(__SSE2__) && defined(__GNUC__) && defined(__x86_64__)
+const bool kHasAvx = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx") != 0;
+}();
+#endif
+
 // Paints shapes too thin for the outline to matter: each one as the axis-aligned rectangles it
 // covers, blended with exact area coverage into a float layer that goes onto the device as one
 // image. That is what antialiased path painting shows for such shapes, at a small fraction of
@@ -66,44 +78,73 @@ public:
           y0_(int(std::floor(clipY0_))), width_(std::max(0, int(std::ceil(clipX1_)) - x0_)),
           height_(std::max(0, int(std::ceil(clipY1_)) - y0_)) {}
 
-    // Blends colour over the rectangle (logical coordinates), clipped.
+    // Blends colour over the rectangle (logical coordinates), clipped. The blend itself waits
+    // for the next composite (or a full queue): then the rows are shared out among threads,
+    // each thread taking every queued rectangle in order over its own rows, so each pixel sees
+    // the same blends in the same order as one thread would give it, to the bit.
     void fill(double left, double top, double right, double bottom, const QColor& colour) {
         const double X0 = std::max(left * dpr_, clipX0_), X1 = std::min(right * dpr_, clipX1_);
         const double Y0 = std::max(top * dpr_, clipY0_), Y1 = std::min(bottom * dpr_, clipY1_);
         if (!(X0 < X1) || !(Y0 < Y1)) return;
-        if (pixels_.empty()) pixels_.assign(std::size_t(width_) * std::size_t(height_) * 4, 0.f);
-        const float r = float(colour.red()) / 255.f, g = float(colour.green()) / 255.f,
-                    b = float(colour.blue()) / 255.f;
         const int c0 = int(std::floor(X0)), c1 = std::min(int(std::ceil(X1)), x0_ + width_);
         const int r0 = int(std::floor(Y0)), r1 = std::min(int(std::ceil(Y1)), y0_ + height_);
-        for (int row = r0; row < r1; ++row) {
-            const double cy = std::min(Y1, row + 1.0) - std::max(Y0, double(row));
-            float* p = pixels_.data() +
-                       (std::size_t(row - y0_) * std::size_t(width_) + std::size_t(c0 - x0_)) * 4;
-            // Only the end columns are partly covered; between them every pixel takes the
-            // same weight, so the blend runs over them without a test per pixel.
-            auto edge = [&](int col, float* at) {
-                const double cx = std::min(X1, col + 1.0) - std::max(X0, double(col));
-                blend(at, r, g, b, float(cx * cy), 1);
-            };
-            edge(c0, p);
-            if (c1 - 1 > c0) {
-                blend(p + 4, r, g, b, float(cy), c1 - c0 - 2);
-                edge(c1 - 1, p + std::size_t(c1 - 1 - c0) * 4);
-            }
-        }
+        pending_.push_back({X0, X1, Y0, Y1, c0, c1, r0, r1, float(colour.red()) / 255.f,
+                            float(colour.green()) / 255.f, float(colour.blue()) / 255.f});
+        pendingPixels_ += std::size_t(c1 - c0) * std::size_t(r1 - r0);
         dirtyX0_ = std::min(dirtyX0_, c0);
         dirtyX1_ = std::max(dirtyX1_, c1);
         dirtyY0_ = std::min(dirtyY0_, r0);
         dirtyY1_ = std::max(dirtyY1_, r1);
+        if (pending_.size() >= kQueued) blendPending();
     }
 
     // Blends (r, g, b) with coverage a over n consecutive pixels from p. Four lanes do what
     // four scalar lines would, operation for operation (a product of exactly rounded
     // products, then a sum, no fused steps), so the pixels come out to the same bits.
+    // The same for one pixel.
+    static void blendOne(float* p, float r, float g, float b, float a) {
+        const float keep = 1.f - a;
+#if defined(__SSE2__)
+        const __m128 added = _mm_mul_ps(_mm_set_ps(1.f, b, g, r), _mm_set1_ps(a));
+        _mm_storeu_ps(p, _mm_add_ps(added, _mm_mul_ps(_mm_loadu_ps(p), _mm_set1_ps(keep))));
+#else
+        p[0] = r * a + p[0] * keep;
+        p[1] = g * a + p[1] * keep;
+        p[2] = b * a + p[2] * keep;
+        p[3] = a + p[3] * keep;
+#endif
+    }
+
+    // The same down n rows of one pixel column, `stride` floats apart.
+    static void blendColumn(float* p, std::size_t stride, float r, float g, float b, float a,
+                            int n) {
+        const float keep = 1.f - a;
+#if defined(__SSE2__)
+        const __m128 added = _mm_mul_ps(_mm_set_ps(1.f, b, g, r), _mm_set1_ps(a));
+        const __m128 kept = _mm_set1_ps(keep);
+        for (int i = 0; i < n; ++i, p += stride)
+            _mm_storeu_ps(p, _mm_add_ps(added, _mm_mul_ps(_mm_loadu_ps(p), kept)));
+#else
+        for (int i = 0; i < n; ++i, p += stride) {
+            p[0] = r * a + p[0] * keep;
+            p[1] = g * a + p[1] * keep;
+            p[2] = b * a + p[2] * keep;
+            p[3] = a + p[3] * keep;
+        }
+#endif
+    }
+
     static void blend(float* p, float r, float g, float b, float a, int n) {
         const float keep = 1.f - a;
 #if defined(__SSE2__)
+#if defined(__GNUC__) && defined(__x86_64__)
+        // Two pixels a step where the processor has AVX: the same products and sums per lane.
+        if (kHasAvx && n >= 4) {
+            const int done = blendPairs(p, r, g, b, a, keep, n / 2);
+            p += std::size_t(done) * 4;
+            n -= done;
+        }
+#endif
         const __m128 added = _mm_mul_ps(_mm_set_ps(1.f, b, g, r), _mm_set1_ps(a));
         const __m128 kept = _mm_set1_ps(keep);
         for (int i = 0; i < n; ++i, p += 4)
@@ -117,6 +158,19 @@ public:
         }
 #endif
     }
+
+#if defined(__SSE2__) && defined(__GNUC__) && defined(__x86_64__)
+    // Blends `pairs` pairs of pixels from p; returns the pixels done.
+    __attribute__((target("avx"))) static int blendPairs(float* p, float r, float g, float b,
+                                                         float a, float keep, int pairs) {
+        const __m256 added =
+            _mm256_mul_ps(_mm256_set_ps(1.f, b, g, r, 1.f, b, g, r), _mm256_set1_ps(a));
+        const __m256 kept = _mm256_set1_ps(keep);
+        for (int i = 0; i < pairs; ++i, p += 8)
+            _mm256_storeu_ps(p, _mm256_add_ps(added, _mm256_mul_ps(_mm256_loadu_ps(p), kept)));
+        return pairs * 2;
+    }
+#endif
 
     // The outline a pen of this width strokes around the rectangle.
     void frame(const QRectF& box, double pen, const QColor& colour) {
@@ -134,6 +188,7 @@ public:
 
     // Puts what was blended so far onto the device and starts over.
     void composite(QPainter& painter) {
+        blendPending();
         if (dirtyX0_ >= dirtyX1_ || dirtyY0_ >= dirtyY1_) return;
         const int w = dirtyX1_ - dirtyX0_, h = dirtyY1_ - dirtyY0_;
         QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
@@ -155,10 +210,122 @@ public:
     }
 
 private:
+    // A clipped rectangle in device pixels, with the pixel columns and rows it touches.
+    struct Pending {
+        double X0, X1, Y0, Y1;
+        int c0, c1, r0, r1;
+        float r, g, b;
+    };
+    // Enough to share among threads, few enough to stay a few megabytes.
+    static constexpr std::size_t kQueued = 1 << 16;
+    // Below this many pixels in the queue, threads cost more than they save.
+    static constexpr std::size_t kThreadedPixels = 1 << 20;
+    static constexpr std::size_t kBandBytes = 256 * 1024;
+
+    void blendRows(int rowBegin, int rowEnd) {
+        const std::size_t stride = std::size_t(width_) * 4;
+        for (const Pending& f : pending_) {
+            const int from = std::max(f.r0, rowBegin), to = std::min(f.r1, rowEnd);
+            if (from >= to) continue;
+            float* p = pixels_.data() + std::size_t(from - y0_) * stride + std::size_t(f.c0 - x0_) * 4;
+            if (f.c1 - f.c0 == 1) {
+                // One pixel column (a thin upright shape): the same coverage across the row.
+                const double cx = std::min(f.X1, f.c0 + 1.0) - std::max(f.X0, double(f.c0));
+                auto partRow = [&](int row, float* at) {
+                    const double cy = std::min(f.Y1, row + 1.0) - std::max(f.Y0, double(row));
+                    blendOne(at, f.r, f.g, f.b, float(cx * cy));
+                };
+                // The rows the shape covers from top to bottom take cy = 1 exactly, so their
+                // weight is cx itself: worked out once, not row by row.
+                const int whole0 = std::clamp(int(std::ceil(f.Y0)), from, to);
+                const int whole1 = std::clamp(int(std::floor(f.Y1)), whole0, to);
+                int row = from;
+                for (; row < whole0; ++row, p += stride)
+                    partRow(row, p);
+                blendColumn(p, stride, f.r, f.g, f.b, float(cx), whole1 - whole0);
+                p += std::size_t(whole1 - whole0) * stride;
+                for (row = whole1; row < to; ++row, p += stride)
+                    partRow(row, p);
+                continue;
+            }
+            // Only the end columns are partly covered; between them every pixel takes the
+            // row's weight, so the blend runs over them without a test per pixel.
+            auto partRow = [&](int row, float* at) {
+                const double cy = std::min(f.Y1, row + 1.0) - std::max(f.Y0, double(row));
+                auto edge = [&](int col, float* px) {
+                    const double cx = std::min(f.X1, col + 1.0) - std::max(f.X0, double(col));
+                    blendOne(px, f.r, f.g, f.b, float(cx * cy));
+                };
+                edge(f.c0, at);
+                if (f.c1 - 1 > f.c0) {
+                    blend(at + 4, f.r, f.g, f.b, float(cy), f.c1 - f.c0 - 2);
+                    edge(f.c1 - 1, at + std::size_t(f.c1 - 1 - f.c0) * 4);
+                }
+            };
+            // Rows covered from top to bottom weigh cy = 1 exactly: their end columns take the
+            // same weights in every such row, worked out once.
+            const int whole0 = std::clamp(int(std::ceil(f.Y0)), from, to);
+            const int whole1 = std::clamp(int(std::floor(f.Y1)), whole0, to);
+            int row = from;
+            for (; row < whole0; ++row, p += stride)
+                partRow(row, p);
+            if (whole1 > whole0) {
+                const float left = float(std::min(f.X1, f.c0 + 1.0) - std::max(f.X0, double(f.c0)));
+                const float right =
+                    float(std::min(f.X1, double(f.c1)) - std::max(f.X0, double(f.c1 - 1)));
+                const int middle = f.c1 - f.c0 - 2;
+                float* rightPixel = p + std::size_t(f.c1 - 1 - f.c0) * 4;
+                blendColumn(p, stride, f.r, f.g, f.b, left, whole1 - whole0);
+                if (middle > 0)
+                    for (int k = 0; k < whole1 - whole0; ++k)
+                        blend(p + 4 + std::size_t(k) * stride, f.r, f.g, f.b, 1.f, middle);
+                blendColumn(rightPixel, stride, f.r, f.g, f.b, right, whole1 - whole0);
+                p += std::size_t(whole1 - whole0) * stride;
+            }
+            for (row = whole1; row < to; ++row, p += stride)
+                partRow(row, p);
+        }
+    }
+
+    void blendPending() {
+        if (pending_.empty()) return;
+        if (pixels_.empty()) pixels_.assign(std::size_t(width_) * std::size_t(height_) * 4, 0.f);
+        int rowBegin = std::numeric_limits<int>::max(), rowEnd = std::numeric_limits<int>::min();
+        for (const Pending& f : pending_) {
+            rowBegin = std::min(rowBegin, f.r0);
+            rowEnd = std::max(rowEnd, f.r1);
+        }
+        // Bands of rows small enough to stay in the cache while every rectangle over them is
+        // blended: a tall thin rectangle would otherwise touch a new cache line per row, in a
+        // layer of tens of megabytes.
+        const int bandRows =
+            std::max(4, int(kBandBytes / (std::size_t(std::max(width_, 1)) * 4 * sizeof(float))));
+        const int bands = (rowEnd - rowBegin + bandRows - 1) / bandRows;
+        std::atomic<int> nextBand{0};
+        const auto work = [&] {
+            for (int k; (k = nextBand.fetch_add(1)) < bands;)
+                blendRows(rowBegin + k * bandRows, std::min(rowEnd, rowBegin + (k + 1) * bandRows));
+        };
+        const int threads =
+            pendingPixels_ < kThreadedPixels
+                ? 1
+                : std::clamp(int(std::thread::hardware_concurrency()), 1, std::min(8, bands));
+        std::vector<std::thread> workers;
+        for (int t = 1; t < threads; ++t)
+            workers.emplace_back(work);
+        work();
+        for (std::thread& w : workers)
+            w.join();
+        pending_.clear();
+        pendingPixels_ = 0;
+    }
+
     double dpr_;
     double clipX0_, clipY0_, clipX1_, clipY1_; // device pixels
     int x0_, y0_, width_, height_;
     std::vector<float> pixels_; // premultiplied red, green, blue, alpha
+    std::vector<Pending> pending_;
+    std::size_t pendingPixels_ = 0;
     int dirtyX0_ = std::numeric_limits<int>::max(), dirtyY0_ = std::numeric_limits<int>::max();
     int dirtyX1_ = std::numeric_limits<int>::min(), dirtyY1_ = std::numeric_limits<int>::min();
 };
