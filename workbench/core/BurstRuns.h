@@ -1,36 +1,16 @@
 #pragma once
 
-// The Bursts menu's computations on the open recording, as the window runs them off its own
-// thread: functions of their inputs that keep nothing, so a run can be handed copies and its
-// result dropped when another recording has been opened meanwhile.
+// What the Bursts menu shows beyond the burst analyses themselves (BurstAnalysis.h): the
+// statistics table with its notes, and the event logger's line on the ISI_N threshold.
+// Functions of their inputs that keep nothing, so the window can run them off its own thread
+// on copies and drop the result when another recording has been opened meanwhile.
 
-#include "BurstSettings.h"
-#include "DataSet.h"
-
-#include "bursts/BurstStatistics.h"
-#include "bursts/NetworkBurstSummary.h"
-#include "bursts/NetworkBursts.h"
-#include "bursts/UnitBurstDetection.h"
+#include "BurstAnalysis.h"
 
 #include <string>
 #include <vector>
 
 namespace quorvex {
-
-// The units with spikes, in code order; a dismissed unit has been emptied and so is left out.
-std::vector<bursts::UnitTrain> SpikeTrainsOf(const DataSet& data);
-
-std::size_t SpikesOf(const std::vector<bursts::UnitTrain>& trains);
-
-struct NetworkBurstRun {
-    bursts::NetworkBurstResult result;
-    // ISI_N: where its threshold came from (the valley, the 0.1 s fallback, the user).
-    std::string thresholdLine;
-};
-// Units bursting together takes its units' bursts from unitParameters.
-NetworkBurstRun RunNetworkBursts(const std::vector<bursts::UnitTrain>& trains,
-                                 const NetworkBurstSettings& settings,
-                                 const bursts::BurstParameters& unitParameters);
 
 struct BurstStatisticsTable {
     std::vector<bursts::BurstStatistics> rows;
@@ -38,8 +18,12 @@ struct BurstStatisticsTable {
     bursts::NetworkBurstSummary network;
 };
 BurstStatisticsTable ComputeBurstStatisticsTable(const std::vector<bursts::UnitTrain>& trains,
-                                                 const bursts::BurstParameters& unitParameters,
-                                                 const NetworkBurstSettings& network,
+                                                 const BurstSettings& settings,
                                                  double recordingTime);
+
+// ISI_N: where its span threshold came from (the valley of the span histogram, the 0.1 s
+// fallback, or the setting); empty for the other method.
+std::string IsiNThresholdLine(const bursts::NetworkBurstResult& result,
+                              const BurstSettings& settings);
 
 } // namespace quorvex

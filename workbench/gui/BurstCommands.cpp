@@ -5,6 +5,7 @@
 #include "BurstRuns.h"
 #include "BurstStatisticsModel.h"
 #include "BurstStatisticsPanel.h"
+#include "BurstTables.h"
 #include "EventLogger.h"
 #include "GeneralSettingsPanel.h"
 #include "MainChart.h"
@@ -122,11 +123,11 @@ bool BurstCommands::endRun(int generation) {
 void BurstCommands::runUnitBursts(const BurstParameterChoice& choice) {
     const QString method = UnitMethodCaption(choice);
     const int generation = beginRun(QStringLiteral("Detecting bursts (%1)...").arg(method));
-    const bursts::BurstParameters parameters = UnitBurstParametersOf(choice);
     RunInBackground<std::vector<bursts::UnitBursts>>(
         this,
-        [trains = SpikeTrainsOf(ctx_.state.data), parameters] {
-            return bursts::DetectAllBursts(trains, parameters);
+        [trains = BurstTrains(ctx_.state.data), parameters = StoredBurstSettings().unitParameters(),
+         time = ctx_.state.data.RecordingTime] {
+            return RunUnitBursts(trains, parameters, time).bursts;
         },
         [this, generation, method](std::vector<bursts::UnitBursts> found) {
             if (!endRun(generation)) return emit runEnded(false);
@@ -152,17 +153,22 @@ void BurstCommands::runNetworkBursts(const BurstParameterChoice& choice) {
     const QString method = NetworkMethodCaption(choice);
     const int generation =
         beginRun(QStringLiteral("Detecting network bursts (%1)...").arg(method));
-    const NetworkBurstSettings settings = NetworkBurstSettingsOf(choice);
-    const bursts::BurstParameters unit = UnitBurstParametersOf(LoadBurstChoice(BurstCommand::UnitBursts));
+    const BurstSettings settings = StoredBurstSettings();
     RunInBackground<NetworkBurstRun>(
         this,
-        [trains = SpikeTrainsOf(ctx_.state.data), settings, unit] {
-            return RunNetworkBursts(trains, settings, unit);
+        [trains = BurstTrains(ctx_.state.data), settings, time = ctx_.state.data.RecordingTime] {
+            // Units bursting together reads the single-unit bursts; ISI_N needs none.
+            const std::vector<bursts::UnitBursts> unit =
+                settings.networkMethod == bursts::NetworkBurstMethod::UnitsTogether
+                    ? RunUnitBursts(trains, settings.unitParameters(), time).bursts
+                    : std::vector<bursts::UnitBursts>{};
+            return RunNetworkBursts(trains, unit, settings, time);
         },
-        [this, generation, method](NetworkBurstRun run) {
+        [this, generation, method, settings](NetworkBurstRun run) {
             if (!endRun(generation)) return emit runEnded(false);
-            if (!run.thresholdLine.empty()) log(QString::fromStdString(run.thresholdLine));
-            if (!run.result.note.empty() && run.thresholdLine.empty())
+            if (const std::string line = IsiNThresholdLine(run.result, settings); !line.empty())
+                log(QString::fromStdString(line));
+            else if (!run.result.note.empty())
                 log(QStringLiteral("Network bursts: ") + QString::fromStdString(run.result.note));
             std::vector<TimeSpansPlottable::Span> spans;
             for (const bursts::NetworkBurst& b : run.result.bursts)
@@ -175,6 +181,7 @@ void BurstCommands::runNetworkBursts(const BurstParameterChoice& choice) {
 }
 
 void BurstCommands::BurstStatistics() {
+    // The methods last chosen in the two dialogs, or their defaults.
     const BurstParameterChoice unitChoice = LoadBurstChoice(BurstCommand::UnitBursts);
     const BurstParameterChoice networkChoice = LoadBurstChoice(BurstCommand::NetworkBursts);
     const QString unitMethod = UnitMethodCaption(unitChoice);
@@ -192,9 +199,8 @@ void BurstCommands::BurstStatistics() {
                  unitMethod, networkMethod);
     RunInBackground<BurstStatisticsTable>(
         this,
-        [trains = SpikeTrainsOf(data), unit = UnitBurstParametersOf(unitChoice),
-         network = NetworkBurstSettingsOf(networkChoice), time = data.RecordingTime] {
-            return ComputeBurstStatisticsTable(trains, unit, network, time);
+        [trains = BurstTrains(data), settings = StoredBurstSettings(), time = data.RecordingTime] {
+            return ComputeBurstStatisticsTable(trains, settings, time);
         },
         [this, generation, multicolumn, heading, networkMethod](BurstStatisticsTable table) {
             if (!endRun(generation)) return emit runEnded(false);
@@ -205,7 +211,8 @@ void BurstCommands::BurstStatistics() {
 }
 
 void BurstCommands::runSttc(const BurstParameterChoice& choice) {
-    const bursts::SttcParameters parameters = SttcParametersOf(choice);
+    Q_UNUSED(choice);
+    const bursts::SttcParameters parameters = StoredBurstSettings().sttc;
     const QLocale locale = ctx_.window->locale();
     const QString dt = locale.toString(parameters.dt, 'g', 12);
     const int generation = beginRun(QStringLiteral("Spike time tiling, \u0394t %1 s...").arg(dt));
@@ -224,8 +231,11 @@ void BurstCommands::runSttc(const BurstParameterChoice& choice) {
             .arg(QFileInfo(QString::fromStdString(ctx_.state.RecordingPath)).fileName(), dt);
     RunInBackground<bursts::SttcMatrix>(
         this,
-        [trains = SpikeTrainsOf(data), dt = parameters.dt, time = data.RecordingTime] {
-            return bursts::AllPairsSttc(trains, dt, time);
+        [trains = BurstTrains(data), parameters, time = data.RecordingTime] {
+            // The matrix first, on its own: the surrogates may take minutes.
+            bursts::SttcParameters matrixOnly = parameters;
+            matrixOnly.connections = false;
+            return RunSttc(trains, matrixOnly, time).matrix;
         },
         [this, generation, multicolumn, across, heading, parameters](bursts::SttcMatrix matrix) {
             if (!endRun(generation)) return emit runEnded(false);
@@ -246,7 +256,7 @@ void BurstCommands::runSurrogates(const bursts::SttcParameters& parameters) {
     const DataSet& data = ctx_.state.data;
     RunInBackground<bursts::ConnectionsOutcome>(
         this,
-        [trains = SpikeTrainsOf(data), parameters, time = data.RecordingTime, stop, window] {
+        [trains = BurstTrains(data), parameters, time = data.RecordingTime, stop, window] {
             // Progress comes from the workers; the window hears of it on its own thread, if
             // it is still there by then.
             auto progress = [window](double fraction) {
@@ -257,7 +267,7 @@ void BurstCommands::runSurrogates(const bursts::SttcParameters& parameters) {
                     },
                     Qt::QueuedConnection);
             };
-            return bursts::FunctionalConnections(trains, parameters, time, progress, stop.get());
+            return *RunSttc(trains, parameters, time, progress, stop.get()).connections;
         },
         [this, generation, stop, percentile = parameters.percentile](
             bursts::ConnectionsOutcome outcome) {
@@ -277,8 +287,12 @@ void BurstCommands::runSurrogates(const bursts::SttcParameters& parameters) {
 }
 
 QString BurstCommands::saveStatistics(const QString& path) const {
-    Q_UNUSED(path);
-    return QStringLiteral("not yet");
+    const BurstStatisticsModel* model = panel_->model();
+    std::string error;
+    if (!WriteBurstStatisticsCsv(path.toStdString(), model->table().rows, model->table().network,
+                                 model->multicolumn(), &error))
+        return QString::fromStdString(error);
+    return {};
 }
 
 } // namespace quorvex

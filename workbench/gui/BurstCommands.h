@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BurstSettings.h"
+#include "BurstChoices.h"
 
 #include <QObject>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "BurstSettings.h"
+#include "BurstChoices.h"
 
 #include "SettingsConversion.h"
 #include "WorkbenchPreferences.h"
@@ -146,53 +146,36 @@ BurstParameterCheck ReadBurstParameterTexts(std::span<const bursts::ParameterInf
 
 namespace {
 
-// Applies the chosen method's values through the library's setter, which knows the names.
-template <class Parameters, class Setter>
-void Apply(Parameters& parameters, const BurstMethodTable& method,
-           const std::vector<double>& values, Setter set) {
-    for (std::size_t k = 0; k < method.parameters.size() && k < values.size(); ++k)
-        set(parameters, method.parameters[k].name, values[k]);
+void Apply(BurstSettings& settings, BurstCommand command, const BurstParameterChoice& choice) {
+    const auto& methods = BurstMethodsOf(command);
+    for (std::size_t m = 0; m < methods.size() && m < choice.values.size(); ++m)
+        for (std::size_t k = 0; k < methods[m].parameters.size(); ++k)
+            SetBurstSetting(settings, methods[m].parameters[k].name,
+                            bursts::ParameterValueText(choice.values[m][k]));
 }
 
 } // namespace
 
-bursts::BurstParameters UnitBurstParametersOf(const BurstParameterChoice& choice) {
-    const auto& methods = BurstMethodsOf(BurstCommand::UnitBursts);
-    const auto m = static_cast<std::size_t>(choice.method);
-    bursts::BurstMethod method = bursts::BurstMethod::MaxInterval;
-    bursts::BurstMethodFromName(methods[m].name, method);
-    bursts::BurstParameters parameters = bursts::DefaultBurstParameters(method);
-    Apply(parameters, methods[m], choice.values[m],
-          [](bursts::BurstParameters& p, const char* name, double v) {
-              bursts::SetBurstParameter(p, name, v);
-          });
-    return parameters;
-}
-
-NetworkBurstSettings NetworkBurstSettingsOf(const BurstParameterChoice& choice) {
-    const auto& methods = BurstMethodsOf(BurstCommand::NetworkBursts);
-    NetworkBurstSettings settings;
-    settings.method =
-        bursts::NetworkBurstMethodNamed(methods[static_cast<std::size_t>(choice.method)].name)
-            .value_or(bursts::kDefaultNetworkBurstMethod);
-    Apply(settings.isiN, methods[0], choice.values[0],
-          [](bursts::IsiNParameters& p, const char* name, double v) {
-              bursts::SetIsiNParameter(p, name, v);
-          });
-    Apply(settings.together, methods[1], choice.values[1],
-          [](bursts::UnitsTogetherParameters& p, const char* name, double v) {
-              bursts::SetUnitsTogetherParameter(p, name, v);
-          });
+BurstSettings BurstSettingsOf(const BurstParameterChoice& unit, const BurstParameterChoice& network,
+                              const BurstParameterChoice& sttc) {
+    BurstSettings settings;
+    Apply(settings, BurstCommand::UnitBursts, unit);
+    Apply(settings, BurstCommand::NetworkBursts, network);
+    Apply(settings, BurstCommand::SpikeTimeTiling, sttc);
+    bursts::BurstMethodFromName(
+        BurstMethodsOf(BurstCommand::UnitBursts)[static_cast<std::size_t>(unit.method)].name,
+        settings.method);
+    SetBurstSetting(settings, kNetworkMethodName,
+                    BurstMethodsOf(BurstCommand::NetworkBursts)[static_cast<std::size_t>(
+                                                                    network.method)]
+                        .name);
     return settings;
 }
 
-bursts::SttcParameters SttcParametersOf(const BurstParameterChoice& choice) {
-    bursts::SttcParameters parameters;
-    Apply(parameters, BurstMethodsOf(BurstCommand::SpikeTimeTiling)[0], choice.values[0],
-          [](bursts::SttcParameters& p, const char* name, double v) {
-              bursts::SetSttcParameter(p, name, v);
-          });
-    return parameters;
+BurstSettings StoredBurstSettings() {
+    return BurstSettingsOf(LoadBurstChoice(BurstCommand::UnitBursts),
+                           LoadBurstChoice(BurstCommand::NetworkBursts),
+                           LoadBurstChoice(BurstCommand::SpikeTimeTiling));
 }
 
 } // namespace quorvex

@@ -6,10 +6,7 @@
 // the user gave it). Texts are read on the locale and checked by the library's own rules, so
 // a refusal names the parameter the way quorvex-batch's --set does.
 
-#include "bursts/BurstTypes.h"
-#include "bursts/NetworkBursts.h"
-#include "bursts/SpikeTimeTiling.h"
-#include "bursts/UnitBurstDetection.h"
+#include "BurstAnalysis.h"
 
 #include <QLocale>
 #include <QString>
@@ -56,14 +53,11 @@ struct BurstParameterCheck {
 BurstParameterCheck ReadBurstParameterTexts(std::span<const bursts::ParameterInfo> parameters,
                                             const QStringList& texts, const QLocale& locale);
 
-// The choices in the library's terms.
-bursts::BurstParameters UnitBurstParametersOf(const BurstParameterChoice& choice);
-struct NetworkBurstSettings {
-    bursts::NetworkBurstMethod method = bursts::kDefaultNetworkBurstMethod;
-    bursts::IsiNParameters isiN;
-    bursts::UnitsTogetherParameters together;
-};
-NetworkBurstSettings NetworkBurstSettingsOf(const BurstParameterChoice& choice);
-bursts::SttcParameters SttcParametersOf(const BurstParameterChoice& choice);
+// The three commands' choices as the burst analyses take them (BurstAnalysis.h), set by
+// name as quorvex-batch's --set sets them.
+BurstSettings BurstSettingsOf(const BurstParameterChoice& unit, const BurstParameterChoice& network,
+                              const BurstParameterChoice& sttc);
+// The same from the stored choices.
+BurstSettings StoredBurstSettings();
 
 } // namespace quorvex
