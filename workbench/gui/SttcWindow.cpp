@@ -44,7 +44,7 @@ QCPGraph* ScatterGraph(QCustomPlot* plot, QCPScatterStyle style, const QString& 
 
 SttcWindow::SttcWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("sttcWindow"));
-    setWindowTitle(QStringLiteral("Spike Time Tiling"));
+    setWindowTitle(QStringLiteral("Spike Time Tiling Coefficients"));
     heading_ = new QLabel;
     heading_->setWordWrap(true);
 
