@@ -34,7 +34,11 @@ xvfb-run -a -s "-screen 0 1400x900x24" bash -c '
   xdotool windowfocus "$win"
   xdotool key alt+b; sleep 0.4; xdotool key Down Return; sleep 1; xdotool key Return; sleep 2
   xdotool windowfocus "$win"
-  xdotool mousemove 5 895; sleep 0.3
+  # Zoomed in about the middle of the chart, so that single bars and bands can be told apart.
+  eval "$(xdotool getwindowgeometry --shell "$win")"
+  xdotool mousemove $((X + WIDTH * 62 / 100)) $((Y + HEIGHT * 45 / 100))
+  for i in 1 2 3 4 5 6; do xdotool click 4; sleep 0.2; done
+  xdotool mousemove 5 895; sleep 0.5
   import -window "$win" "$outdir/bursts-raster.png"
   # Bursts > Burst Statistics
   xdotool key alt+b; sleep 0.4; xdotool key Down Down Return; sleep 3

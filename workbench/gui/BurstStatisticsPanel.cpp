@@ -71,7 +71,7 @@ BurstStatisticsPanel::BurstStatisticsPanel(UserDialogs& dialogs, LogFunction log
     layout->addWidget(network_);
     layout->addLayout(buttons);
     clear();
-    resize(1180, 420);
+    resize(1380, 460);
 }
 
 void BurstStatisticsPanel::showBusy(const QString& what) {
