@@ -1,5 +1,6 @@
 #include "BatchOptions.h"
 
+#include "BurstAnalysis.h"
 #include "KmeansStartsSetting.h"
 #include "exchange/CurveNormalisation.h"
 #include "exchange/RoutineTable.h"
@@ -36,13 +37,16 @@ std::string BatchUsage() {
            "                     [--channel-map FILE] [--electrodes-from-0]\n"
            "                     [--keep-noise | --only-good]\n"
            "                     [--set NAME=VALUE ...] [--run PROGRAM ...] [--programs DIR]\n"
+           "                     [--bursts METHOD] [--sttc DT] [--population]\n"
+           "                     [--one-window MAX-MIN ...] [--sweep]\n"
            "                     --out DIR\n"
            "\n"
            "Imports one spike file as File > Open does, makes DIR an exchange directory of its "
            "own\n"
            "(spikes.tvn, stim.tvn, param.tvn), runs each PROGRAM there headless, in order, and\n"
            "prints one line per step. Figures go to DIR/figures/PROGRAM, each program's console\n"
-           "output to DIR/PROGRAM.log.\n"
+           "output to DIR/PROGRAM.log; DIR/recording-summary.csv holds the recording's units,\n"
+           "spikes, duration and mean rate.\n"
            "\n"
            "  --pairs FILE                 pairs file, time first (\"Time,Electrode\")\n"
            "  --pairs-electrode-first FILE pairs file, electrode code first (\"Electrode,Time\")\n"
@@ -78,6 +82,22 @@ std::string BatchUsage() {
            "  --run PROGRAM                one of " +
            programs +
            "\n"
+           "  --bursts METHOD              bursts of every unit by mi (maximum interval), logisi or\n"
+           "                               surprise (Poisson surprise), their statistics and the\n"
+           "                               network bursts: DIR/bursts.csv, burst-stats.csv,\n"
+           "                               network-bursts.csv\n"
+           "  --sttc DT                    spike time tiling of every pair of units, tiling window\n"
+           "                               DT seconds (whole nanoseconds): DIR/sttc.csv\n"
+           "  --set NAME=VALUE             burst and STTC settings: " +
+           BurstSettingNames() +
+           "\n"
+           "                               (network_method=isi_n or units_together)\n"
+           "  --population                 Visualization > Population Response (--run population):\n"
+           "                               DIR/popspikes.tvn\n"
+           "  --one-window MAX-MIN         Conditioned Spikes > One Window, rates between MIN and MAX\n"
+           "                               Hz (whole numbers): DIR/cspikes.tvn and a block of\n"
+           "                               DIR/conditioned-list.txt\n"
+           "  --sweep                      Conditioned Spikes > Sweep Windows: the same files\n"
            "  --programs DIR               take the programs from DIR instead of this build or\n"
            "                               installation\n"
            "  --out DIR                    the recording's exchange directory (created)\n"
@@ -112,6 +132,15 @@ bool ParseBatchOptions(int argc, const char* const* argv, BatchOptions* options,
             o.electrodesFromZero = true;
             continue;
         }
+        if (arg == "--population") {
+            // Visualization > "Population Response": the analysis of the window --run names.
+            o.programs.emplace_back("population");
+            continue;
+        }
+        if (arg == "--sweep") {
+            o.conditioned.push_back({true, {}});
+            continue;
+        }
         if (arg == "--keep-noise" || arg == "--only-good") {
             (arg == "--keep-noise" ? o.keepNoise : o.onlyGood) = true;
             continue;
@@ -120,7 +149,8 @@ bool ParseBatchOptions(int argc, const char* const* argv, BatchOptions* options,
                             arg == "--multicolumn" || arg == "--nwb" ||
                             arg == "--sorter-folder" || arg == "--csv";
         const bool known = layout || arg == "--set" || arg == "--run" || arg == "--out" ||
-                           arg == "--programs" || arg == "--channel-map";
+                           arg == "--programs" || arg == "--channel-map" ||
+                           arg == "--bursts" || arg == "--sttc" || arg == "--one-window";
         if (!known) return Fail(error, "unknown option \"" + std::string(arg) + "\"");
         if (i + 1 >= argc) return Fail(error, std::string(arg) + " needs a value");
         const std::string value = argv[++i];
@@ -148,6 +178,18 @@ bool ParseBatchOptions(int argc, const char* const* argv, BatchOptions* options,
             o.settings.emplace_back(value.substr(0, eq), value.substr(eq + 1));
         } else if (arg == "--run") {
             o.programs.push_back(value);
+        } else if (arg == "--bursts") {
+            if (!o.burstMethod.empty())
+                return Fail(error, "--bursts " + value + ": one burst method per run (--bursts " +
+                                       o.burstMethod + " given before)");
+            o.burstMethod = value;
+        } else if (arg == "--sttc") {
+            if (!o.sttcWindow.empty())
+                return Fail(error, "--sttc " + value + ": one tiling window per run (--sttc " +
+                                       o.sttcWindow + " given before)");
+            o.sttcWindow = value;
+        } else if (arg == "--one-window") {
+            o.conditioned.push_back({false, value});
         } else if (arg == "--out") {
             o.outDir = value;
         } else {

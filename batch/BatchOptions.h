@@ -27,6 +27,16 @@ struct BatchOptions {
     bool onlyGood = false;  // sorter folders: clusters labelled good only
     std::vector<std::pair<std::string, std::string>> settings; // NAME, VALUE in given order
     std::vector<std::string> programs;
+    // The burst analyses: --bursts METHOD (empty: none) and --sttc DT, as typed; checked with
+    // the settings, before anything is read.
+    std::string burstMethod;
+    std::string sttcWindow;
+    // Conditioned Spikes passes in the order given: --one-window MAX-MIN as typed, or --sweep.
+    struct ConditionedPass {
+        bool sweep = false;
+        std::string window;
+    };
+    std::vector<ConditionedPass> conditioned;
     std::string outDir;
     std::string programsDir; // empty: the programs of this build or installation
     bool help = false;

@@ -1,6 +1,9 @@
 #include "RecordingBatch.h"
 
 #include "AnalysisRun.h"
+#include "BurstTables.h"
+#include "DecimalArgument.h"
+#include "exchange/AtomicFileWrite.h"
 #include "KmeansStartsSetting.h"
 #include "PairsLayoutCheck.h"
 #include "PopulationResponse.h"
@@ -19,6 +22,7 @@
 #include <charconv>
 #include <csignal>
 #include <cstdio>
+#include <limits>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -143,7 +147,7 @@ int RecordingBatch::run() {
     // Everything that can be refused is refused before the spike file is read, and the file
     // is read whole before anything is written: a refused run leaves its directory as it was.
     if (!convertSettings() || !resolvePrograms() || !importFile() || !checkRequirements() ||
-        !writeExchangeFiles())
+        !writeExchangeFiles() || !runAnalyses())
         return status_;
     // The analyses in the window need the data set; once the last of them has run, the
     // programs read the files just written and the data set would only take memory.
@@ -167,8 +171,13 @@ int RecordingBatch::run() {
 bool RecordingBatch::convertSettings() {
     const QLocale c = QLocale::c();
     texts_ = SettingsTexts::Defaults(c);
+    std::vector<std::pair<std::string, std::string>> burstSettings;
     for (const auto& [name, value] : options_.settings) {
         const std::string given = "--set " + name + "=" + value;
+        if (BurstSettingKindOf(name)) {
+            burstSettings.emplace_back(name, value);
+            continue;
+        }
         // No line of param.tvn: these go to the programs' environment.
         if (name == kKmeansStartsName) {
             kmeansStarts_ = KmeansStartsValue(value);
@@ -192,7 +201,9 @@ bool RecordingBatch::convertSettings() {
                     : given;
         if (!setting)
             return fail(kRefused, given + ": no setting is called \"" + name +
-                                      "\"; the settings are " + SetNames());
+                                      "\"; the settings are " + SetNames() +
+                                      ", and those of the burst analyses " +
+                                      BurstSettingNames());
         const QString original = QString::fromStdString(value);
         QString text = original;
         QString message;
@@ -222,6 +233,267 @@ bool RecordingBatch::convertSettings() {
     if (converted.status != SettingsConversion::Status::Ok)
         return fail(kRefused, Std(converted.message));
     params_ = converted.params;
+    return checkAnalyses(burstSettings);
+}
+
+namespace {
+
+// --bursts takes the short names and the library's own.
+std::optional<bursts::BurstMethod> BurstMethodTyped(const std::string& text) {
+    if (text == "mi") return bursts::BurstMethod::MaxInterval;
+    if (text == "logisi") return bursts::BurstMethod::LogIsi;
+    if (text == "surprise") return bursts::BurstMethod::PoissonSurprise;
+    bursts::BurstMethod method{};
+    if (bursts::BurstMethodFromName(text, method)) return method;
+    return std::nullopt;
+}
+
+const char* BurstMethodOption(bursts::BurstMethod method) {
+    switch (method) {
+    case bursts::BurstMethod::LogIsi:
+        return "--bursts logisi";
+    case bursts::BurstMethod::PoissonSurprise:
+        return "--bursts surprise";
+    case bursts::BurstMethod::MaxInterval:
+        break;
+    }
+    return "--bursts mi";
+}
+
+// MAX-MIN in whole hertz, as the Choose Velocities dialog takes them; nullopt for anything
+// else, a window with MAX not above MIN included (both bounds are open: it would hold no rate).
+std::optional<VelocityWindow> VelocityWindowTyped(const std::string& text) {
+    const std::size_t dash = text.find('-');
+    if (dash == std::string::npos) return std::nullopt;
+    const std::optional<long long> max = BillionthsOf(std::string_view(text).substr(0, dash));
+    const std::optional<long long> min = BillionthsOf(std::string_view(text).substr(dash + 1));
+    if (!max || !min || *max % kBillion != 0 || *min % kBillion != 0 || *max <= *min ||
+        *max / kBillion > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return VelocityWindow{static_cast<int>(*max / kBillion), static_cast<int>(*min / kBillion)};
+}
+
+} // namespace
+
+bool RecordingBatch::checkAnalyses(
+    const std::vector<std::pair<std::string, std::string>>& burstSettings) {
+    using bursts::BurstMethod;
+    if (!options_.burstMethod.empty()) {
+        const std::optional<BurstMethod> method = BurstMethodTyped(options_.burstMethod);
+        if (!method)
+            return fail(kRefused, "--bursts " + options_.burstMethod +
+                                      ": the methods are mi (maximum interval), logisi and "
+                                      "surprise (Poisson surprise)");
+        burstSettings_.method = *method;
+        bursts_ = true;
+    }
+    if (!options_.sttcWindow.empty()) {
+        const std::string given = "--sttc " + options_.sttcWindow;
+        const std::optional<long long> ticks = BillionthsOf(options_.sttcWindow);
+        if (!ticks || *ticks <= 0)
+            return fail(kRefused, given + ": the tiling window DT is a positive number of "
+                                          "seconds with at most nine decimals, e.g. --sttc 0.05");
+        const std::string problem = bursts::SetSttcParameter(
+            burstSettings_.sttc, "sttc_dt", static_cast<double>(*ticks) / kBillion);
+        if (!problem.empty()) return fail(kRefused, given + ": " + problem);
+        sttc_ = true;
+    }
+    // A setting of an analysis that does not run would pass unnoticed: the run would not be
+    // the one asked for.
+    for (const auto& [name, value] : burstSettings) {
+        const std::string given = "--set " + name + "=" + value;
+        if (name == "sttc_dt")
+            return fail(kRefused, given + ": the tiling window is given as --sttc DT");
+        std::string needs;
+        switch (*BurstSettingKindOf(name)) {
+        case BurstSettingKind::MaxInterval:
+        case BurstSettingKind::LogIsi:
+        case BurstSettingKind::PoissonSurprise: {
+            for (BurstMethod m : {BurstMethod::MaxInterval, BurstMethod::LogIsi,
+                                  BurstMethod::PoissonSurprise}) {
+                for (const auto& info : bursts::BurstParameterTable(m))
+                    if (name == info.name && (!bursts_ || m != burstSettings_.method))
+                        needs = BurstMethodOption(m);
+            }
+            break;
+        }
+        case BurstSettingKind::NetworkMethod:
+        case BurstSettingKind::IsiN:
+        case BurstSettingKind::UnitsTogether:
+            if (!bursts_) needs = "--bursts";
+            break;
+        case BurstSettingKind::Sttc:
+            if (!sttc_) needs = "--sttc DT";
+            break;
+        }
+        if (!needs.empty())
+            return fail(kRefused, given + ": this setting counts only with " + needs);
+        const std::string problem = SetBurstSetting(burstSettings_, name, value);
+        if (!problem.empty()) return fail(kRefused, given + ": " + problem);
+    }
+    for (const auto& [name, value] : burstSettings) {
+        const std::optional<BurstSettingKind> kind = BurstSettingKindOf(name);
+        const bool isiN = burstSettings_.networkMethod == bursts::NetworkBurstMethod::IsiN;
+        if ((kind == BurstSettingKind::IsiN && !isiN) ||
+            (kind == BurstSettingKind::UnitsTogether && isiN))
+            return fail(kRefused, "--set " + name + "=" + value +
+                                      ": this setting counts only with --set " +
+                                      kNetworkMethodName + "=" +
+                                      bursts::NetworkBurstMethodName(
+                                          isiN ? bursts::NetworkBurstMethod::UnitsTogether
+                                               : bursts::NetworkBurstMethod::IsiN));
+    }
+    for (const BatchOptions::ConditionedPass& pass : options_.conditioned) {
+        if (pass.sweep) {
+            conditioned_.emplace_back(std::nullopt);
+            continue;
+        }
+        const std::optional<VelocityWindow> window = VelocityWindowTyped(pass.window);
+        if (!window)
+            return fail(kRefused, "--one-window " + pass.window +
+                                      ": MAX-MIN in whole hertz with MAX above MIN, e.g. "
+                                      "--one-window 40-20 for the rates between 20 and 40 Hz");
+        conditioned_.emplace_back(window);
+    }
+    return true;
+}
+
+bool RecordingBatch::runAnalyses() {
+    if (!writeRecordingSummary()) return false;
+    if (bursts_ || sttc_) {
+        const std::vector<bursts::UnitTrain> trains = BurstTrains(data_);
+        if (bursts_ && !writeBurstResults(trains)) return false;
+        if (sttc_ && !writeSttc(trains)) return false;
+    }
+    return conditioned_.empty() || writeConditioned();
+}
+
+bool RecordingBatch::writeRecordingSummary() {
+    // What only the run knows of the recording, for scripts/batch-summary.sh: the units the
+    // analyses see (those with spikes), their spikes, the recording time and the mean rate of
+    // a unit.
+    std::size_t units = 0, spikes = 0;
+    for (std::size_t u = 1; u < data_.SpikeTimes.size(); ++u) {
+        if (data_.SpikeTimes[u].empty()) continue;
+        ++units;
+        spikes += data_.SpikeTimes[u].size();
+    }
+    std::string text = "units,spikes,duration_s,mean_rate_hz,file\n";
+    text += std::to_string(units) + ',' + std::to_string(spikes) + ',';
+    char buf[64];
+    text.append(buf, std::to_chars(buf, buf + sizeof buf, data_.RecordingTime).ptr);
+    text += ',';
+    if (units > 0 && data_.RecordingTime > 0.0)
+        text.append(buf, std::to_chars(buf, buf + sizeof buf,
+                                       static_cast<double>(spikes) /
+                                           (static_cast<double>(units) * data_.RecordingTime))
+                             .ptr);
+    // Last, quoted as CSV quotes: a path may hold commas.
+    std::string file = "\"";
+    for (const char c : options_.file)
+        file += c == '"' ? std::string("\"\"") : std::string(1, c);
+    text += ',' + file + "\"\n";
+    std::string error;
+    if (!WriteFileAtomically(Std(outPath(QStringLiteral("recording-summary.csv"))), text, &error))
+        return fail(kCannotWrite, error);
+    return true;
+}
+
+bool RecordingBatch::writeBurstResults(const std::vector<bursts::UnitTrain>& trains) {
+    const UnitBurstRun units =
+        RunUnitBursts(trains, burstSettings_.unitParameters(), data_.RecordingTime);
+    const NetworkBurstRun network =
+        RunNetworkBursts(trains, units.bursts, burstSettings_, data_.RecordingTime);
+    std::string error;
+    const bool multicolumn = data_.MulticolumnMode;
+    const QString burstsPath = outPath(QStringLiteral("bursts.csv"));
+    const QString statsPath = outPath(QStringLiteral("burst-stats.csv"));
+    const QString networkPath = outPath(QStringLiteral("network-bursts.csv"));
+    if (!WriteBurstsCsv(Std(burstsPath), units.bursts, multicolumn, &error) ||
+        !WriteBurstStatisticsCsv(Std(statsPath), units.statistics, network.summary, multicolumn,
+                                 &error) ||
+        !WriteNetworkBurstsCsv(Std(networkPath), network.result.bursts, &error))
+        return fail(kCannotWrite, error);
+    std::size_t count = 0, bursting = 0;
+    for (const bursts::UnitBursts& unit : units.bursts) {
+        count += unit.bursts.size();
+        bursting += unit.bursts.empty() ? 0 : 1;
+    }
+    const bool isiN = burstSettings_.networkMethod == bursts::NetworkBurstMethod::IsiN;
+    out_ << "bursts: " << bursts::BurstMethodCaption(burstSettings_.method) << ", " << count
+         << " bursts in " << bursting << " of " << trains.size() << " units; "
+         << network.result.bursts.size() << " network bursts ("
+         << bursts::NetworkBurstMethodName(burstSettings_.networkMethod);
+    if (isiN)
+        out_ << ", threshold " << Number(network.result.threshold) << " s";
+    else
+        out_ << ", " << network.result.minUnits << " units at once";
+    out_ << "), written to " << Std(QDir::toNativeSeparators(burstsPath)) << ", "
+         << Std(QDir::toNativeSeparators(statsPath)) << ", "
+         << Std(QDir::toNativeSeparators(networkPath)) << std::endl;
+    if (!network.result.note.empty()) out_ << "bursts: " << network.result.note << std::endl;
+    return true;
+}
+
+bool RecordingBatch::writeSttc(const std::vector<bursts::UnitTrain>& trains) {
+    const SttcRun run = RunSttc(trains, burstSettings_.sttc, data_.RecordingTime);
+    const QString path = outPath(QStringLiteral("sttc.csv"));
+    std::string error;
+    const bool written = run.connections ? WriteSttcCsv(Std(path), *run.connections, &error)
+                                         : WriteSttcCsv(Std(path), run.matrix, &error);
+    if (!written) return fail(kCannotWrite, error);
+    const std::size_t n = run.matrix.size();
+    out_ << "sttc: " << n * (n > 0 ? n - 1 : 0) / 2 << " pairs of " << n << " units, dt "
+         << Number(burstSettings_.sttc.dt) << " s";
+    if (run.connections)
+        out_ << ", " << run.connections->significantCount() << " significant of "
+             << burstSettings_.sttc.surrogates << " surrogates a pair";
+    out_ << ", written to " << Std(QDir::toNativeSeparators(path)) << std::endl;
+    return true;
+}
+
+bool RecordingBatch::writeConditioned() {
+    // The statistics panel's list as Save List writes it: its title, then one block per pass.
+    const std::string recording = Std(QFileInfo(QString::fromStdString(options_.file)).fileName());
+    RateMatrix rates;
+    ComputeRates(data_, rates);
+    std::vector<std::string> lines{kConditionedListTitle};
+    std::vector<std::vector<double>> last;
+    for (const std::optional<VelocityWindow>& window : conditioned_) {
+        if (window) {
+            ConditionedPassOutcome pass =
+                ConditionedPass(data_, rates, window->maxVelocity, window->minVelocity);
+            lines.insert(lines.end(), {"", OneWindowListHeader(recording, *window),
+                                       kOneWindowHeader,
+                                       ConditionedReportLine(window->maxVelocity,
+                                                             window->minVelocity,
+                                                             pass.correlated, pass.columns)});
+            last = std::move(pass.times);
+        } else {
+            SweepOutcome sweep = SweepWindows(data_, rates);
+            lines.insert(lines.end(), {"", SweepListHeader(recording), kSweepHeader});
+            const std::vector<std::string> report = SweepReportLines(sweep);
+            lines.insert(lines.end(), report.begin(), report.end());
+            last = std::move(sweep.lastTimes);
+        }
+    }
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + '\n';
+    const QString spikesPath = outPath(QStringLiteral("cspikes.tvn"));
+    const QString listPath = outPath(QStringLiteral("conditioned-list.txt"));
+    std::string error;
+    // cspikes.tvn holds the last pass's spikes, as File > Save writes them after it.
+    if (!WriteSpikesFile(Std(spikesPath), last, &error) ||
+        !WriteFileAtomically(Std(listPath), text, &error))
+        return fail(kCannotWrite, error);
+    if (data_.StimNext() <= 1)
+        out_ << "conditioned: no stimulus information found: every correlated count is 0"
+             << std::endl;
+    out_ << "conditioned: " << conditioned_.size()
+         << (conditioned_.size() == 1 ? " pass" : " passes") << ", written to "
+         << Std(QDir::toNativeSeparators(spikesPath)) << ", "
+         << Std(QDir::toNativeSeparators(listPath)) << std::endl;
     return true;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "BatchOptions.h"
+#include "BurstAnalysis.h"
+#include "ConditionedSpikes.h"
 #include "DataSet.h"
 #include "exchange/ExchangeFiles.h"
 #include "exchange/ExchangeLock.h"
@@ -51,6 +53,16 @@ private:
     };
 
     bool convertSettings();
+    // --bursts, --sttc, --one-window and the burst settings of --set, refused as the settings
+    // are: before anything is read or written.
+    bool checkAnalyses(const std::vector<std::pair<std::string, std::string>>& burstSettings);
+    // The analyses of the data set that write tables rather than start programs, and the
+    // recording's summary; false when a file cannot be written.
+    bool runAnalyses();
+    bool writeRecordingSummary();
+    bool writeBurstResults(const std::vector<bursts::UnitTrain>& trains);
+    bool writeSttc(const std::vector<bursts::UnitTrain>& trains);
+    bool writeConditioned();
     bool resolvePrograms();
     bool importFile();
     bool checkRequirements();
@@ -78,6 +90,11 @@ private:
     std::optional<int> kmeansStarts_;
     std::optional<CurveNormalisation> normalisation_;
     std::vector<Step> steps_;
+    BurstSettings burstSettings_;
+    bool bursts_ = false;
+    bool sttc_ = false;
+    // --sweep as nullopt, --one-window as its window, in the order given.
+    std::vector<std::optional<VelocityWindow>> conditioned_;
     DataSet data_;
     ExchangeLock lock_; // held from the first write on, inherited by the programs
     std::vector<std::string> importNotes_;

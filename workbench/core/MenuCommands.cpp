@@ -10,7 +10,7 @@ namespace {
 constexpr bool kMenu = true;
 constexpr bool kCommand = false;
 
-constexpr std::array<MenuItem, 38> kItems{{
+constexpr std::array<MenuItem, 43> kItems{{
     {"fileMenu", "&File", nullptr, kMenu},
     {"openMenu", "&Open", "fileMenu", kMenu},
     {"openMulticolumnAction", "&Multicolumn", "openMenu", kCommand},
@@ -50,6 +50,13 @@ constexpr std::array<MenuItem, 38> kItems{{
     {"conditionedSpikesMenu", "Conditioned &Spikes", nullptr, kMenu},
     {"sweepWindowsAction", "Sweep Windows", "conditionedSpikesMenu", kCommand},
     {"oneWindowAction", "One Window", "conditionedSpikesMenu", kCommand},
+
+    // Captions are UTF-8: the ellipsis marks the commands that ask before they run.
+    {"burstsMenu", "&Bursts", nullptr, kMenu},
+    {"detectBurstsAction", "Detect Bursts\u2026", "burstsMenu", kCommand},
+    {"networkBurstsAction", "Network Bursts", "burstsMenu", kCommand},
+    {"burstStatisticsAction", "Burst Statistics", "burstsMenu", kCommand},
+    {"spikeTimeTilingAction", "Spike Time Tiling\u2026", "burstsMenu", kCommand},
 
     {"helpMenu", "&Help", nullptr, kMenu},
     {"helpTopicsAction", "Help Topics", "helpMenu", kCommand},

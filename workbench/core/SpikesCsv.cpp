@@ -24,6 +24,18 @@ void AppendTime(std::string& out, double value) {
 
 } // namespace
 
+std::string ElectrodeLabel(int code, bool multicolumn) {
+    std::string label;
+    if (multicolumn) {
+        AppendInt(label, code);
+    } else {
+        AppendInt(label, ElectrodeOf(code));
+        label += '.';
+        AppendInt(label, SubunitOf(code));
+    }
+    return label;
+}
+
 std::string SpikesCsvText(const DataSet& data, std::size_t* rows) {
     std::string out = kSpikesCsvHeader;
     out += '\n';
@@ -32,13 +44,7 @@ std::string SpikesCsvText(const DataSet& data, std::size_t* rows) {
         std::string prefix;
         AppendInt(prefix, u);
         prefix += ',';
-        if (data.MulticolumnMode) {
-            AppendInt(prefix, u);
-        } else {
-            AppendInt(prefix, ElectrodeOf(u));
-            prefix += '.';
-            AppendInt(prefix, SubunitOf(u));
-        }
+        prefix += ElectrodeLabel(u, data.MulticolumnMode);
         prefix += ',';
         for (double t : data.SpikeTimes[u]) {
             // 0 marks an empty cell (a dismissed spike), never a spike time.

@@ -10,6 +10,11 @@ namespace quorvex {
 
 inline constexpr const char* kSpikesCsvHeader = "unit,electrode,time_s";
 
+// The electrode cell of a unit in every CSV file the workbench writes: electrode.sub-unit for a
+// pairs data set (code 23 -> "4.3"), the column number itself for a multicolumn one. Written
+// from the whole numbers, so no rounding of a real can turn 4.3 into 4.29999.
+std::string ElectrodeLabel(int code, bool multicolumn);
+
 // The open data set as comma-separated values for spreadsheets and scripts: the header line,
 // then one row per spike with its unit code, the unit's electrode label (electrode.sub-unit
 // for a pairs data set, the column number for a multicolumn one) and its time in seconds in

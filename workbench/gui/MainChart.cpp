@@ -37,16 +37,27 @@ MainChart::MainChart(QWidget* parent) : QCustomPlot(parent) {
     gradient.setColorAt(1.0, QColor(249, 255, 166));
     axisRect()->setBackground(QBrush(gradient));
     legend->setVisible(false);
+    // Only the burst overlays explain themselves in the legend; the raster, the trace and the
+    // population line are named by the axes and the title.
+    setAutoAddPlottableToLegend(false);
+    legend->setBrush(QBrush(QColor(255, 255, 255, 210)));
+    axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignRight);
     // Ticks point outwards so they never cover a spike.
     for (QCPAxis* axis : {xAxis, yAxis}) {
         axis->setTickLength(0, 5);
         axis->setSubTickLength(0, 3);
     }
 
+    // Bands first, so the spikes and lines are drawn over their shade.
+    networkBands_ =
+        new TimeSpansPlottable(xAxis, yAxis, TimeSpansPlottable::Shape::FullHeightBands);
+    networkBands_->setBrush(QBrush(QColor(70, 130, 220, 60)));
     stimulus_ = makeLine(this, Qt::red);
     raster_ = new RasterPlottable(xAxis, yAxis);
     raster_->setPen(QPen(QColor(0, 128, 0)));
     population_ = makeLine(this, QColor(111, 111, 111));
+    burstBars_ = new TimeSpansPlottable(xAxis, yAxis, TimeSpansPlottable::Shape::BarsUnderRows);
+    burstBars_->setBrush(QBrush(QColor(230, 110, 0)));
 
     // Row separators come with the raster when zoomed in; grid lines at the unit ticks would
     // run through the rows of spikes.
@@ -134,6 +145,49 @@ void MainChart::setCompactRaster(bool compact) {
 void MainChart::useRowMap(const RasterRowMap& map, bool multicolumn) {
     rowMap_ = map;
     unitTicker_->setRows(map, multicolumn, locale());
+    placeBurstBars();
+}
+
+void MainChart::showUnitBursts(std::vector<UnitSpan> bursts, const QString& legend) {
+    unitBursts_ = std::move(bursts);
+    burstBars_->setName(legend);
+    placeBurstBars();
+    replot();
+}
+
+void MainChart::showNetworkBursts(std::vector<TimeSpansPlottable::Span> bursts,
+                                  const QString& legend) {
+    networkBands_->setSpans(std::move(bursts));
+    networkBands_->setName(legend);
+    showLegendEntries();
+    replot();
+}
+
+void MainChart::clearBurstOverlays() {
+    unitBursts_.clear();
+    burstBars_->setSpans({});
+    networkBands_->setSpans({});
+    showLegendEntries();
+    replot();
+}
+
+void MainChart::placeBurstBars() {
+    std::vector<TimeSpansPlottable::Span> spans;
+    // Bars belong to raster rows; over counts or conditioned columns they would mean nothing.
+    if (rows_ == Rows::Units) {
+        spans.reserve(unitBursts_.size());
+        for (const UnitSpan& b : unitBursts_)
+            if (const int row = rowMap_.rowOf(b.unit)) spans.push_back({b.start, b.end, double(row)});
+    }
+    burstBars_->setSpans(std::move(spans));
+    showLegendEntries();
+}
+
+void MainChart::showLegendEntries() {
+    legend->clearItems();
+    for (TimeSpansPlottable* overlay : {burstBars_, networkBands_})
+        if (!overlay->spans().empty()) overlay->addToLegend();
+    legend->setVisible(legend->itemCount() > 0);
 }
 
 void MainChart::drawRaster(const DataSet& data) {
@@ -189,6 +243,7 @@ void MainChart::setRows(Rows rows) {
         yAxis->setTicker(unitTicker_);
     else
         yAxis->setTicker(numberTicker_);
+    placeBurstBars();
     switch (rows) {
     case Rows::Units:
         yAxis->setLabel(QStringLiteral("Unit"));
@@ -210,7 +265,7 @@ void MainChart::clearAll() {
     raster_->clear();
     population_->data()->clear();
     setTitle(QString());
-    replot();
+    clearBurstOverlays();
 }
 
 void MainChart::setTitle(const QString& text) {

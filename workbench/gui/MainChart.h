@@ -4,6 +4,7 @@
 #include "RasterPlottable.h"
 #include "RasterRows.h"
 #include "StimulusTrace.h"
+#include "TimeSpansPlottable.h"
 
 #include <qcustomplot.h>
 
@@ -49,6 +50,22 @@ public:
     void drawPopulationResponse(const std::vector<int>& counts, const QString& title);
     void clearAll();
 
+    // Bursts of single units: a bar under each burst's spikes in its unit's row, whatever
+    // raster (exact or compact) is drawn; shown over a raster only. legend names the method.
+    struct UnitSpan {
+        int unit = 0;
+        double start = 0.0;
+        double end = 0.0;
+    };
+    void showUnitBursts(std::vector<UnitSpan> bursts, const QString& legend);
+    // Network bursts: shaded bands over the whole height, over the raster and the population
+    // response alike.
+    void showNetworkBursts(std::vector<TimeSpansPlottable::Span> bursts, const QString& legend);
+    // Takes both away (another recording, Clear Graph).
+    void clearBurstOverlays();
+    TimeSpansPlottable* burstBars() const { return burstBars_; }
+    TimeSpansPlottable* networkBands() const { return networkBands_; }
+
     // Above the plot while the drawing it names is shown; empty when there is none.
     QString title() const;
 
@@ -91,10 +108,16 @@ private:
     // An empty text takes the title's row away, so a raster gets the full height.
     void setTitle(const QString& text);
     void useRowMap(const RasterRowMap& map, bool multicolumn);
+    // The bars in the rows of the raster drawn now, and the legend for what is shown.
+    void placeBurstBars();
+    void showLegendEntries();
 
     QCPGraph* stimulus_;
     RasterPlottable* raster_;
     QCPGraph* population_;
+    TimeSpansPlottable* networkBands_;
+    TimeSpansPlottable* burstBars_;
+    std::vector<UnitSpan> unitBursts_;
     QCPItemText* hint_;
     QCPTextElement* title_ = nullptr;
     Rows rows_ = Rows::Units;

@@ -5,6 +5,8 @@
 #include "AboutBox.h"
 #include "AnalysisCommands.h"
 #include "AnalysisConsole.h"
+#include "BurstCommands.h"
+#include "BurstStatisticsPanel.h"
 #include "ChooseVelocitiesDialog.h"
 #include "ConditionedSpikesCommands.h"
 #include "ConditionedSpikesPanel.h"
@@ -90,6 +92,13 @@ MainWindow::MainWindow(UserDialogs* dialogs, QWidget* parent)
     conditionedSpikesPanel_->setPrintFunction([this](const QStringList& lines, const QFont& font) {
         output_->PrintTextList(lines, font);
     });
+    bursts_ = new BurstCommands(context_, this);
+    bursts_->statisticsPanel()->setPrintFunction(
+        [this](const QStringList& lines, const QFont& font) { output_->PrintTextList(lines, font); });
+    // Before the menus are enabled and the raster drawn for the new recording: nothing of the
+    // last one's bursts may stay on screen.
+    connect(recordings_, &RecordingCommands::recordingOpened, bursts_,
+            &BurstCommands::recordingReplaced);
 
     connect(settingsPanel_, &GeneralSettingsPanel::saveChangesClicked, analysis_,
             [this] { analysis_->WriteParamFile(); });
@@ -176,14 +185,14 @@ QWidget* MainWindow::buildEditPlotTab() {
 }
 
 QMenu* MainWindow::addMenu(QMenu* parent, const char* objectName) {
-    const QString caption = QString::fromLatin1(MenuItemNamed(objectName).caption);
+    const QString caption = QString::fromUtf8(MenuItemNamed(objectName).caption);
     QMenu* menu = parent ? parent->addMenu(caption) : menuBar()->addMenu(caption);
     menu->setObjectName(QString::fromLatin1(objectName));
     return menu;
 }
 
 QAction* MainWindow::addAction(QMenu* menu, const char* objectName) {
-    QAction* action = menu->addAction(QString::fromLatin1(MenuItemNamed(objectName).caption));
+    QAction* action = menu->addAction(QString::fromUtf8(MenuItemNamed(objectName).caption));
     action->setObjectName(QString::fromLatin1(objectName));
     return action;
 }
@@ -306,6 +315,17 @@ void MainWindow::buildMenus() {
             &ConditionedSpikesCommands::OneWindow);
     conditionedSpikesMenu_->setEnabled(false);
 
+    burstsMenu_ = addMenu(nullptr, "burstsMenu");
+    connect(addAction(burstsMenu_, "detectBurstsAction"), &QAction::triggered, bursts_,
+            &BurstCommands::DetectBursts);
+    connect(addAction(burstsMenu_, "networkBurstsAction"), &QAction::triggered, bursts_,
+            &BurstCommands::NetworkBursts);
+    connect(addAction(burstsMenu_, "burstStatisticsAction"), &QAction::triggered, bursts_,
+            &BurstCommands::BurstStatistics);
+    connect(addAction(burstsMenu_, "spikeTimeTilingAction"), &QAction::triggered, bursts_,
+            &BurstCommands::SpikeTimeTiling);
+    burstsMenu_->setEnabled(false);
+
     QMenu* help = addMenu(nullptr, "helpMenu");
     connect(addAction(help, "helpTopicsAction"), &QAction::triggered, helpPanel_,
             &HelpPanel::showHelp);
@@ -323,6 +343,7 @@ void MainWindow::onRecordingOpened() {
     printGraphAction_->setEnabled(true);
     classificationMenu_->setEnabled(true);
     conditionedSpikesMenu_->setEnabled(true);
+    burstsMenu_->setEnabled(true);
 }
 
 void MainWindow::onRunningChanged(bool running) {

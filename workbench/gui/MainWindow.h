@@ -18,6 +18,7 @@ class ExchangeClaim;
 
 class AboutBox;
 class AnalysisCommands;
+class BurstCommands;
 class ConditionedSpikesCommands;
 class ConditionedSpikesPanel;
 class EventLogger;
@@ -50,6 +51,7 @@ public:
     RecordingCommands* recordings() const { return recordings_; }
     ConditionedSpikesCommands* conditionedSpikes() const { return conditionedSpikes_; }
     ConditionedSpikesPanel* conditionedSpikesPanel() const { return conditionedSpikesPanel_; }
+    BurstCommands* bursts() const { return bursts_; }
     HelpPanel* helpPanel() const { return helpPanel_; }
     AboutBox* aboutBox() const { return aboutBox_; }
     QStringList loggerLines() const;
@@ -96,6 +98,7 @@ private:
     ConditionedSpikesPanel* conditionedSpikesPanel_ = nullptr;
     ConditionedSpikesCommands* conditionedSpikes_ = nullptr;
     OutputCommands* output_ = nullptr;
+    BurstCommands* bursts_ = nullptr;
     HelpPanel* helpPanel_ = nullptr;
     AboutBox* aboutBox_ = nullptr;
 
@@ -108,6 +111,7 @@ private:
     QMenu* visualizationMenu_ = nullptr;
     QMenu* classificationMenu_ = nullptr;
     QMenu* conditionedSpikesMenu_ = nullptr;
+    QMenu* burstsMenu_ = nullptr;
     QList<QAction*> analysisActions_;
     // Commands that rewrite the exchange files a running program reads.
     QList<QAction*> exchangeWritingActions_;
