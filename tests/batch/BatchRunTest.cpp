@@ -165,7 +165,12 @@ TEST(BatchRun, RefusedSettingsAndCommandLinesNameTheirFaultAndWriteNothing) {
         {base + QStringList{"--set", "starts=10"},
          "--set starts=10: no setting is called \"starts\"; the settings are grafx, grafy, "
          "elecx, elecy, clases, spikad, bin, ton, toff, lag_max, identifier1, identifier2, "
-         "kmeans_starts, normalisation\n"},
+         "kmeans_starts, normalisation, and those of the burst analyses mi_start_isi, "
+         "mi_end_isi, mi_min_interval, mi_min_duration, mi_min_spikes, logisi_cutoff, "
+         "logisi_void, logisi_min_spikes, logisi_bins_per_decade, ps_min_surprise, "
+         "network_method, isin_spikes, isin_threshold, isin_min_units, together_min_units, "
+         "together_join, sttc_dt, sttc_connections, sttc_surrogates, sttc_percentile, "
+         "sttc_seed\n"},
         // Refused before the first write although no program reads them from param.tvn.
         {base + QStringList{"--set", "normalisation=shape"},
          "--set normalisation=shape: the normalisations are none, peak, area, z-score\n"},

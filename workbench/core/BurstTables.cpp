@@ -28,6 +28,16 @@ void AppendCell(std::string& out, const std::optional<double>& value) {
     if (value) AppendNumber(out, *value);
 }
 
+// "number,start,end," of a burst, single-unit or network alike.
+void AppendNumberedSpan(std::string& out, std::size_t number, double start, double end) {
+    AppendCount(out, number);
+    out += ',';
+    AppendNumber(out, start);
+    out += ',';
+    AppendNumber(out, end);
+    out += ',';
+}
+
 } // namespace
 
 bool WriteBurstsCsv(const std::string& path, const std::vector<UnitBursts>& units,
@@ -41,12 +51,7 @@ bool WriteBurstsCsv(const std::string& path, const std::vector<UnitBursts>& unit
         std::size_t number = 0;
         for (const Burst& burst : unit.bursts) {
             out += prefix;
-            AppendCount(out, ++number);
-            out += ',';
-            AppendNumber(out, burst.start);
-            out += ',';
-            AppendNumber(out, burst.end);
-            out += ',';
+            AppendNumberedSpan(out, ++number, burst.start, burst.end);
             AppendCount(out, burst.spikes());
             out += '\n';
         }
@@ -107,12 +112,7 @@ bool WriteNetworkBurstsCsv(const std::string& path, const std::vector<NetworkBur
     out += '\n';
     std::size_t number = 0;
     for (const NetworkBurst& burst : list) {
-        AppendCount(out, ++number);
-        out += ',';
-        AppendNumber(out, burst.start);
-        out += ',';
-        AppendNumber(out, burst.end);
-        out += ',';
+        AppendNumberedSpan(out, ++number, burst.start, burst.end);
         AppendCount(out, burst.units.size());
         out += ',';
         AppendCount(out, burst.spikes);
