@@ -110,6 +110,8 @@ if [ "$logged_in" != yes ]; then
   skip "no ssh login to $user@127.0.0.1 through a test sshd: $(tail -n 3 "$scratch/sshd.log" 2>/dev/null | tr '\n' ' ') $(tail -n 1 "$scratch/ssh.err" 2>/dev/null)"
 fi
 echo "sshd of the test on 127.0.0.1:$port (pid $sshd_pid)"
+# The probe above logged in once; the jobs sent over ssh must add logins of their own.
+logins_before=$(grep -c "Accepted publickey for $user" "$scratch/sshd.log" || true)
 
 # Four small recordings: slices of the planted sample, each still with its stimulus records.
 in="$scratch/recordings"
@@ -162,8 +164,9 @@ if ! awk -F'\t' 'NR > 1 && $2 ~ /quorvex-test/ { found = 1 } END { exit !found }
   echo "FAILED: no job ran over ssh (quorvex-test)" >&2
   failed=1
 fi
-if ! grep -q "Accepted publickey for $user" "$scratch/sshd.log"; then
-  echo "FAILED: the test sshd logged no login" >&2
+logins=$(grep -c "Accepted publickey for $user" "$scratch/sshd.log" || true)
+if [ "$logins" -le "$logins_before" ]; then
+  echo "FAILED: the test sshd logged no login of the jobs" >&2
   failed=1
 fi
 [ "$failed" -eq 0 ] || exit 1
