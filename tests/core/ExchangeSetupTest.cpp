@@ -171,7 +171,9 @@ TEST_F(ExchangeSetupTest, WhatTheInstallationLacksIsNamed) {
     EXPECT_FALSE(outcome.failed);
     EXPECT_TRUE(QFileInfo(exchange_ + "/unitclust").isExecutable());
     EXPECT_FALSE(QFileInfo::exists(exchange_ + "/rowactivity"));
-    EXPECT_TRUE(QFileInfo(exchange_ + "/samples").isDir());
+    // No empty samples/ either: the first screen would point to it instead of the source
+    // tree's samples.
+    EXPECT_FALSE(QFileInfo::exists(exchange_ + "/samples"));
     const QString origin = "the installation in " + QDir::cleanPath(scratch_.filePath("usr"));
     EXPECT_EQ(outcome.logLines,
               (QStringList{QString("First start: set up the exchange directory %1 from %2: 8 "
