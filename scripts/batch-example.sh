@@ -11,7 +11,8 @@
 #   LAYOUT         --pairs (default), --pairs-electrode-first or --multicolumn
 #   PATTERN        which files of IN_DIR are recordings (default *.txt)
 #   JOBS           parallel's --jobs (default 100%: one job per core)
-#   QUORVEX_BATCH  the quorvex-batch to run (default: the one built in this tree, else PATH)
+#   QUORVEX_BATCH  the quorvex-batch to run (default: the one built in this tree's build/ or
+#                  build-run/, else PATH)
 #   SSHLOGIN       parallel's --sshlogin, to spread the jobs over several machines, e.g.
 #                  "2/node1,2/node2,:" (":" is this machine); every machine needs
 #                  quorvex-batch and the programs at the same path, and IN_DIR and OUT_DIR
@@ -41,6 +42,8 @@ batch="${QUORVEX_BATCH:-}"
 if [ -z "$batch" ]; then
   if [ -x "$root/build/batch/quorvex-batch" ]; then
     batch="$root/build/batch/quorvex-batch"
+  elif [ -x "$root/build-run/batch/quorvex-batch" ]; then
+    batch="$root/build-run/batch/quorvex-batch"
   else
     batch="$(command -v quorvex-batch)"
   fi

@@ -19,4 +19,6 @@ cd "$build"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:allocator_may_return_null=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$root/tests/sanitizer/lsan.supp:print_suppressions=0"
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j 2 --timeout 1200
+# The package test is left out: it runs the code of the batch tests again, from a package
+# whose stripping and compressing of instrumented executables would cost CI minutes.
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j 2 --timeout 1200 -LE package

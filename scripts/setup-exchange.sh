@@ -2,9 +2,17 @@
 # Creates the exchange directory with Classes/ and "help files/", copies the help texts and
 # the sample recordings and installs the analysis programs that have been built. Where the
 # directory is and which programs there are, quorvex-batch says: it holds the one rule.
+# QUORVEX_BUILD_DIR names the build tree (default build/, else build-run/, the one
+# scripts/run-workbench.sh makes). Programs already in the directory are replaced by these.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-batch="${QUORVEX_BUILD_DIR:-$root/build}/batch/quorvex-batch"
+build="${QUORVEX_BUILD_DIR:-}"
+if [ -z "$build" ]; then
+  build="$root/build"
+  [ -x "$build/batch/quorvex-batch" ] || [ ! -x "$root/build-run/batch/quorvex-batch" ] ||
+    build="$root/build-run"
+fi
+batch="$build/batch/quorvex-batch"
 if [ ! -x "$batch" ]; then
   echo "setup-exchange.sh: build first ($batch is missing)" >&2
   exit 1

@@ -32,6 +32,11 @@ ProgramLocator ProgramLocator::InDirectory(const std::filesystem::path& dir) {
     return ProgramLocator({}, dir);
 }
 
+std::filesystem::path ProgramLocator::InstalledProgramsDirectory(
+    const std::filesystem::path& executableDir) {
+    return (executableDir / QUORVEX_PROGRAMS_FROM_BIN).lexically_normal();
+}
+
 std::filesystem::path ProgramLocator::find(const std::string& name, std::string* why) const {
     if (!programsDir_.empty()) {
         const std::filesystem::path path = programsDir_ / ProgramFileName(name);
@@ -42,10 +47,11 @@ std::filesystem::path ProgramLocator::find(const std::string& name, std::string*
     if (const auto built = built_.find(name);
         built != built_.end() && IsExecutableFile(built->second))
         return built->second;
-    const std::filesystem::path beside = executableDir_ / ProgramFileName(name);
-    if (IsExecutableFile(beside)) return beside;
-    *why = name + " was not built with quorvex-batch nor installed next to it (" +
-           Native(executableDir_) + "); give --programs DIR";
+    const std::filesystem::path installedDir = InstalledProgramsDirectory(executableDir_);
+    const std::filesystem::path installed = installedDir / ProgramFileName(name);
+    if (IsExecutableFile(installed)) return installed;
+    *why = name + " was not built with this program nor installed in " + Native(installedDir) +
+           "; give --programs DIR";
     return {};
 }
 

@@ -517,16 +517,21 @@ TEST(BatchRun, AStoppedRunTakesItsProgramWithIt) {
     if (!gone) ::kill(child, SIGKILL); // not left behind by a failing test either
 }
 
-// Installed, quorvex-batch has no build listing beside it and starts the programs installed
-// next to it; a program that is not there is refused before anything is written.
-TEST(BatchRun, InstalledItStartsTheProgramsNextToItself) {
+// Installed, quorvex-batch has no build listing beside it and starts the programs of the
+// installed programs directory, found from its own place; a program that is not there is
+// refused before anything is written. A program beside it is not one of the installation's.
+TEST(BatchRun, InstalledItStartsTheProgramsOfItsInstallation) {
     QTemporaryDir prefix;
     const QString bin = prefix.filePath("bin");
+    const QString programs = prefix.filePath(QUORVEX_INSTALL_PROGRAMS_DIR);
     QDir().mkpath(bin);
-    for (const auto& [from, name] : {std::pair{QString(QUORVEX_BATCH_PATH), "quorvex-batch"},
-                                     std::pair{QString(UNITCLUST_PATH), "unitclust"}}) {
-        ASSERT_TRUE(QFile::copy(from, bin + "/" + name));
-        QFile(bin + "/" + name).setPermissions(QFileDevice::ExeOwner | QFileDevice::ReadOwner);
+    QDir().mkpath(programs);
+    for (const auto& [from, to] :
+         {std::pair{QString(QUORVEX_BATCH_PATH), bin + "/quorvex-batch"},
+          std::pair{QString(UNITCLUST_PATH), programs + "/unitclust"},
+          std::pair{QString(UNITCLUST_PATH), bin + "/rowactivity"}}) {
+        ASSERT_TRUE(QFile::copy(from, to));
+        QFile(to).setPermissions(QFileDevice::ExeOwner | QFileDevice::ReadOwner);
     }
     const QString out = prefix.filePath("out");
     const QStringList recording{
@@ -536,8 +541,9 @@ TEST(BatchRun, InstalledItStartsTheProgramsNextToItself) {
         bin + "/quorvex-batch",
         recording + QStringList{"--run", "unitclust", "--run", "rowactivity"});
     EXPECT_EQ(missing.status, 2);
-    EXPECT_TRUE(Contains(missing.err, "--run rowactivity: rowactivity was not built with "
-                                      "quorvex-batch nor installed next to it"))
+    EXPECT_TRUE(Contains(missing.err, "--run rowactivity: rowactivity was not built with this "
+                                      "program nor installed in " +
+                                          QDir::cleanPath(programs).toStdString()))
         << missing.err;
     EXPECT_FALSE(QFileInfo::exists(out));
 
