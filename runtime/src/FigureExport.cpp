@@ -73,10 +73,12 @@ void flushPng(png_structp) {}
 
 void ignorePngWarning(png_structp, png_const_charp) {}
 
-// A figure is mostly large areas of one colour: deflate at its fastest level packs those well
-// without row filters. Qt's writer tries every filter on every row at the default level, which
-// takes three to four times as long for a file about half the size, and at twice the figure's
-// size that was most of a headless run's time.
+// A figure is mostly large areas of one colour and lines that run on from row to row: the Up
+// filter turns both into runs of zeros, which deflate at its fastest level packs well. Qt's
+// writer tries every filter on every row at the default level: on the pages of curves and the
+// activity maps that takes three to four times as long for files 0.8 to 1.1 times the size,
+// and at twice the figure's size that was most of a headless run's time. Without a filter the
+// files came out twice the size, no faster.
 bool encodePng(const QImage& image, double scale, QIODevice& out) {
     PngSink sink{&out};
     png_structp png =
@@ -95,7 +97,7 @@ bool encodePng(const QImage& image, double scale, QIODevice& out) {
     // twice the pixels prints at the figure's own size, twice as sharp.
     const auto perMetre = png_uint_32(std::lround(96.0 * scale / 0.0254));
     png_set_pHYs(png, info, perMetre, perMetre, PNG_RESOLUTION_METER);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
     png_set_compression_level(png, 1);
     png_write_info(png, info);
     // Format_RGB32 rows are 0xffRRGGBB words: blue, green, red, unused in memory on a
