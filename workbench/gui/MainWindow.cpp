@@ -176,14 +176,14 @@ QWidget* MainWindow::buildEditPlotTab() {
 }
 
 QMenu* MainWindow::addMenu(QMenu* parent, const char* objectName) {
-    const QString caption = QString::fromLatin1(MenuItemNamed(objectName).caption);
+    const QString caption = QString::fromUtf8(MenuItemNamed(objectName).caption);
     QMenu* menu = parent ? parent->addMenu(caption) : menuBar()->addMenu(caption);
     menu->setObjectName(QString::fromLatin1(objectName));
     return menu;
 }
 
 QAction* MainWindow::addAction(QMenu* menu, const char* objectName) {
-    QAction* action = menu->addAction(QString::fromLatin1(MenuItemNamed(objectName).caption));
+    QAction* action = menu->addAction(QString::fromUtf8(MenuItemNamed(objectName).caption));
     action->setObjectName(QString::fromLatin1(objectName));
     return action;
 }
@@ -235,6 +235,8 @@ void MainWindow::buildMenus() {
             &OutputCommands::ExportCsv);
     connect(addAction(file, "exportNwbAction"), &QAction::triggered, output_,
             &OutputCommands::ExportNwb);
+    QAction* exportFigure = addAction(file, "exportFigureAction");
+    connect(exportFigure, &QAction::triggered, output_, &OutputCommands::ExportFigure);
     connect(addAction(file, "printEventLoggerAction"), &QAction::triggered, output_,
             &OutputCommands::PrintEventLogger);
     // The recent recordings go between these two separators, newest first.

@@ -38,6 +38,7 @@ protected:
 
 private:
     void drawRowSeparators(QCPPainter* painter, const QRect& area);
+    void drawVectorMarks(QCPPainter* painter, const QRect& area);
 
     std::vector<RasterRow> rows_;
     std::size_t pointCount_ = 0;
