@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace quorvex;
 
 TEST(FigureFile, TheNamesExtensionDecidesElseTheFilterAddsItsOwn) {

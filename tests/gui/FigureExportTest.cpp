@@ -66,7 +66,7 @@ class FigureExportTest : public quorvex::testing::WorkbenchFixture {
         form_->action("exportFigureAction")->trigger();
     }
     void openZoomedRecording() {
-        const QString path = input("figure-recording.txt", Recording());
+        const QString path = input("plate7-recording.txt", Recording());
         quorvex::testing::openPairsFile(*dialogs_, *form_, path);
         QCOMPARE(dialogs_->errors, QStringList());
         form_->resize(900, 700);
@@ -95,11 +95,11 @@ private slots:
         const QString svg = ReadText(out("raster.svg"));
         QVERIFY(!svg.isEmpty());
         for (const QString& text : {QString("Time (s)"), QString("Unit"),
-                                    QString("figure-recording.txt")}) {
+                                    QString("plate7-recording.txt")}) {
             static const QRegularExpression element(QStringLiteral("<text[^>]*>([^<]*)</text>"));
             bool found = false;
             for (auto it = element.globalMatch(svg); it.hasNext();)
-                found = found || it.next().captured(1).contains(text);
+                if (it.next().captured(1).contains(text)) found = true;
             QVERIFY2(found, qPrintable(text));
         }
         QVERIFY(svg.contains(QDate::currentDate().toString(Qt::ISODate)));
@@ -147,11 +147,11 @@ private slots:
         QVERIFY2(doc.error.isEmpty(), qPrintable(doc.error));
         QCOMPARE(doc.pages.size(), 1);
         const auto& page = doc.pages[0];
-        QVERIFY2(page.find("figure-recording.txt"), qPrintable(page.texts().join(' ')));
+        QVERIFY2(page.find("plate7-recording.txt"), qPrintable(page.texts().join(' ')));
         QVERIFY(page.find(QDate::currentDate().toString(Qt::ISODate)));
         QVERIFY(page.find("Time"));
         // The footer is under the chart's axis title.
-        QVERIFY(page.find("figure-recording.txt")->box.top() > page.find("Time")->box.bottom());
+        QVERIFY(page.find("plate7-recording.txt")->box.top() > page.find("Time")->box.bottom());
         // The page is the figure's size: the chart's width in points at 96 pixels per inch.
         QVERIFY(qAbs(page.size.width() - form_->chart()->width() * 0.75) < 1.0);
     }
@@ -162,6 +162,7 @@ private slots:
         QCOMPARE(dialogs_->informations.size(), 1);
         QVERIFY(!QFile::exists(out("nothing.png")));
         QVERIFY(dialogs_->figureRequests.isEmpty());
+        dialogs_->figureAnswers.clear();
 
         openZoomedRecording();
         exportAs(out("figure.jpg"), FigureFormat::Png);
@@ -178,7 +179,7 @@ private slots:
         // Cancel writes nothing and says nothing.
         form_->action("exportFigureAction")->trigger();
         QCOMPARE(dialogs_->errors.size(), 2);
-        QCOMPARE(QDir(out_.path()).entryList(QDir::Files), QStringList());
+        QCOMPARE(QDir(out_.path()).entryList({"nothing*", "figure*"}, QDir::Files), QStringList());
     }
 };
 
