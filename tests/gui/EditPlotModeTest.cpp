@@ -191,7 +191,10 @@ private slots:
 
         const PeriStimulusRaster& r = window->raster();
         QCOMPARE(r.onsets, PsthOnsets(form_->state().data.StimTable));
-        QCOMPARE(window->rasterSeries()->rows().size(), r.onsets.size());
+        // Every aligned spike is drawn, in its stimulus's row.
+        QCOMPARE(window->rasterSeries()->pointCount(), r.spikes.size());
+        for (const RasterRow& row : window->rasterSeries()->rows())
+            QVERIFY(row.y >= 1 && row.y <= double(r.onsets.size()));
         // unitclust's value of a row: its count / (bin x n), n = the unit's largest spike
         // time over the window's length; psthm.data holds four decimals.
         const ParamRecord& run = form_->state().Params;

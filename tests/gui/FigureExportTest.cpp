@@ -141,9 +141,9 @@ private slots:
     void pdfIsOnePageWithTheFooter() {
         if (!quorvex::testing::PdfToolsPresent()) QSKIP("poppler-utils are not installed");
         openZoomedRecording();
-        exportAs(out("figure.pdf"));
+        exportAs(out("chart.pdf"));
         QCOMPARE(dialogs_->errors, QStringList());
-        const PdfDocument doc = ReadPdf(out("figure.pdf"));
+        const PdfDocument doc = ReadPdf(out("chart.pdf"));
         QVERIFY2(doc.error.isEmpty(), qPrintable(doc.error));
         QCOMPARE(doc.pages.size(), 1);
         const auto& page = doc.pages[0];

@@ -89,9 +89,11 @@ QString WritePng(const QString& path, double scale, const FigureContent& content
     if (!pixels) return Failed(path, QString::fromStdString(error));
     QImage image(pixels->width, pixels->height, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull()) return Failed(path, QStringLiteral("there is no memory for the image"));
-    const int dotsPerMetre = qRound(kScreenDpi * scale / 0.0254);
-    image.setDotsPerMeterX(dotsPerMetre);
-    image.setDotsPerMeterY(dotsPerMetre);
+    // Painted at the screen's dots per inch, so point-sized fonts take the pixels they take
+    // on screen before the painter's scale; the file then says how many dots an inch holds.
+    const auto dotsPerMetre = [](double dpi) { return qRound(dpi / 0.0254); };
+    image.setDotsPerMeterX(dotsPerMetre(kScreenDpi));
+    image.setDotsPerMeterY(dotsPerMetre(kScreenDpi));
     image.fill(Qt::white);
     {
         QCPPainter painter(&image);
@@ -100,6 +102,8 @@ QString WritePng(const QString& path, double scale, const FigureContent& content
         painter.scale(scale, scale);
         PaintFigure(painter, content, layout, footer);
     }
+    image.setDotsPerMeterX(dotsPerMetre(kScreenDpi * scale));
+    image.setDotsPerMeterY(dotsPerMetre(kScreenDpi * scale));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return Failed(path, file.errorString());
     if (!image.save(&file, "PNG")) {
