@@ -234,7 +234,21 @@ private slots:
         runPsth();
         form_->resize(1100, 800);
         form_->show();
+        form_->tabs()->setCurrentIndex(1);
+        QVERIFY(QTest::qWaitForWindowExposed(form_));
+        // Laid out once the tab is shown: the button is pressed on the page on screen.
+        QTRY_VERIFY(panel()->chart(2)->x() > panel()->chart(1)->x());
         click("plotButton");
+        // The figure is the page as laid out: four charts across, two down, captions above.
+        const QSize page = panel()->pageFigureSize();
+        int rowWidth = 0;
+        for (int k = 1; k <= 4; ++k)
+            rowWidth += panel()->chart(k)->width();
+        QVERIFY2(page.width() >= rowWidth && page.height() > 2 * panel()->chart(1)->height(),
+                 qPrintable(QString("page %1 x %2, first row of charts %3 wide")
+                                .arg(page.width())
+                                .arg(page.height())
+                                .arg(rowWidth)));
         QTemporaryDir out;
         dialogs_->figureAnswers.enqueue(FigureChoice{out.filePath("page.svg"), std::nullopt, 2.0});
         dialogs_->figureAnswers.enqueue(FigureChoice{out.filePath("page"), FigureFormat::Pdf, 2.0});
@@ -254,6 +268,8 @@ private slots:
             QVERIFY2(doc.error.isEmpty(), qPrintable(doc.error));
             QCOMPARE(doc.pages.size(), 1);
             QVERIFY(doc.pages[0].find("planted_responses_pairs.txt"));
+            // One page of the figure's size (96 pixels to the inch).
+            QVERIFY(qAbs(doc.pages[0].size.width() - page.width() * 0.75) < 1.0);
         }
 #endif
     }

@@ -56,6 +56,8 @@ PeriStimulusWindow::PeriStimulusWindow(Content content, UserDialogs& dialogs, do
 
     rasterSeries_ = new RasterPlottable(top->axis(QCPAxis::atBottom), top->axis(QCPAxis::atLeft));
     rasterSeries_->setPen(QPen(Qt::black));
+    // A few hundred spikes over hundreds of rows: dots of one pixel would hardly show.
+    rasterSeries_->setMinimumTickHalfHeight(1);
     std::vector<std::vector<double>> rows(r.onsets.size());
     for (const AlignedSpike& s : r.spikes)
         rows[static_cast<std::size_t>(s.stimulus)].push_back(s.offset);

@@ -95,8 +95,10 @@ void RasterPlottable::draw(QCPPainter* painter) {
     yMap.scale = (y1 - y0) * ratio;
 
     const double rowSpacing = std::abs(yMap.scale);
-    const int tickHalf = RasterTickHalfHeight(rowSpacing);
-    if (tickHalf > 0) drawRowSeparators(painter, area);
+    const int rowTick = RasterTickHalfHeight(rowSpacing);
+    if (rowTick > 0) drawRowSeparators(painter, area);
+    const int tickHalf =
+        std::max(rowTick, static_cast<int>(std::lround(minTickHalf_ * ratio)));
 
     const QColor c = mPen.color();
     RasterizeRows(rows_, xMap, yMap, image_.width(), image_.height(), style_,
@@ -113,8 +115,9 @@ void RasterPlottable::drawVectorMarks(QCPPainter* painter, const QRect& area) {
     QCPAxis* valueAxis = mValueAxis.data();
     const double rowSpacing =
         std::abs(valueAxis->coordToPixel(1.0) - valueAxis->coordToPixel(0.0));
-    const int tickHalf = RasterTickHalfHeight(rowSpacing);
-    if (tickHalf > 0) drawRowSeparators(painter, area);
+    const int rowTick = RasterTickHalfHeight(rowSpacing);
+    if (rowTick > 0) drawRowSeparators(painter, area);
+    const int tickHalf = std::max(rowTick, minTickHalf_);
     const QRectF bounds(area);
     painter->save();
     painter->setClipRect(area);
