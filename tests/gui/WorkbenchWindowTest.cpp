@@ -65,7 +65,7 @@ private slots:
         QStringList table;
         for (const MenuItem& item : MenuItems())
             table << QString::fromLatin1(item.objectName) + " | " +
-                         QString::fromLatin1(item.caption) + " | " +
+                         QString::fromUtf8(item.caption) + " | " +
                          QString::fromLatin1(item.parent ? item.parent : "") +
                          (item.submenu ? " | menu" : " | command");
         QCOMPARE(shown, table);
