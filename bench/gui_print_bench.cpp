@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
     chart.drawStimulusTrace(500, {}, false);
     chart.drawRaster(d);
     chart.replot();
-    const double graphMs = MedianMs([&] { PrintChart(nullptr, dialogs, chart); }, runs);
+    const double graphMs = MedianMs([&] { PrintChart(nullptr, dialogs, chart, QStringLiteral("big.txt  2024-01-01")); }, runs);
     std::printf("graph of %zu spikes (chart 800 x 600): %.0f kB, median %.1f ms over %d runs\n",
                 d.TotalSpikes(), QFileInfo(pdf).size() / 1024.0, graphMs, runs);
     return 0;

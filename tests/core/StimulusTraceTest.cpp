@@ -33,3 +33,26 @@ TEST(StimulusTrace, SortKeepsEqualKeysInAddedOrder) {
     EXPECT_EQ(sorted[2].y, 5);
     EXPECT_EQ(sorted[3].y, 6);
 }
+
+TEST(StimulusTrace, ConditionedTraceStandsJustAboveTheRowsInUse) {
+    // Index 0 unused; the highest row with a spike decides, empty rows above it do not.
+    struct Case {
+        std::vector<std::vector<double>> columns;
+        int baseline;
+    } cases[] = {
+        {{{}}, 1},                                 // no pass yet
+        {{{}, {0.5}}, 2},                          // one unit
+        {{{}, {0.5}, {1.0, 2.0}, {3.0}}, 4},       // three units
+        {{{}, {0.5}, {1.0}, {}, {}}, 3},           // trailing empty columns
+    };
+    for (const Case& c : cases) {
+        const int baseline = ConditionedTraceBaseline(c.columns);
+        EXPECT_EQ(baseline, c.baseline);
+        // The lowest point of the trace (a rest level, code 0) is the baseline, one row above
+        // the highest row in use and far below the old fixed band of 40 rows.
+        double lowest = 1e300;
+        for (const ChartPoint& p : StimulusTracePoints(baseline, {{1.0, 100}, {2.0, 200}}))
+            lowest = std::min(lowest, p.y);
+        EXPECT_DOUBLE_EQ(lowest, c.baseline);
+    }
+}

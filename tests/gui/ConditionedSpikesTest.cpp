@@ -230,14 +230,22 @@ private slots:
         QCOMPARE(b.state().ConditionedColumns(), 4);
         QCOMPARE(b.state().ConditionedTimes[4], std::vector<double>{3.000});
 
-        // The conditioned raster: one row per conditioned column, under the stimulus trace
-        // at 4 + 40.
+        // The conditioned raster: one row per conditioned column, under the stimulus trace,
+        // whose lowest point stands one row above the highest row in use (4), not 40 rows up.
         const auto& rows = b.chart()->rasterSeries()->rows();
         QCOMPARE(rows.size(), std::size_t(4));
         for (std::size_t k = 0; k < rows.size(); ++k)
             QCOMPARE(rows[k].y, double(k + 1));
         QCOMPARE(b.chart()->rasterSeries()->markerStyle(), MarkerStyle::Circle);
-        QCOMPARE(b.chart()->stimulusSeries()->data()->at(0)->value, 44.0);
+        double lowest = 1e300;
+        for (auto it = b.chart()->stimulusSeries()->data()->constBegin();
+             it != b.chart()->stimulusSeries()->data()->constEnd(); ++it)
+            lowest = std::min(lowest, it->value);
+        double highestRow = 0;
+        for (const RasterRow& row : rows)
+            if (!row.x.empty()) highestRow = std::max(highestRow, row.y);
+        QCOMPARE(highestRow, 4.0);
+        QCOMPARE(lowest, highestRow + 1);
         QCOMPARE(b.chart()->yAxis->label(), QString("Units with conditioned spikes"));
         QCOMPARE(b.chart()->title(), QString("Conditioned spikes of window 49\u201351 Hz"));
 

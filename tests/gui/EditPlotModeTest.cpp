@@ -1,6 +1,8 @@
 #include "GeneralSettingsPanel.h"
 #include "MainChart.h"
 #include "MainWindow.h"
+#include "PdfPages.h"
+#include "PeriStimulusWindow.h"
 #include "ProcessList.h"
 #include "ResultsBrowserPanel.h"
 #include "ScriptedDialogs.h"
@@ -8,6 +10,7 @@
 #include "TestFiles.h"
 
 #include <QAction>
+#include <QImageReader>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -163,6 +166,114 @@ private slots:
 
     // Every way of opening a recording empties the tab: no pages, captions, class list or
     // units chosen for dismissal of the recording before.
+    // "Display peri-stimulus raster": the chart's unit aligned on every onset, in a window of
+    // its own whose bars are the program's PSTH of exactly those spikes.
+    void periStimulusRasterShowsWhatThePsthCounted() {
+#ifndef UNITCLUST_PATH
+        QSKIP("unitclust is not built");
+#else
+        openPlantedSample();
+        // Before any PSTH is plotted there is nothing to align.
+        popup("displayPeriStimulusRaster3");
+        QCOMPARE(dialogs_->informations.size(), 1);
+        QVERIFY(!panel()->periStimulusWindow());
+        dialogs_->informations.clear();
+        runPsth();
+        click("plotButton");
+        popup("displayPeriStimulusRaster3");
+        QCOMPARE(dialogs_->total(), 0);
+        PeriStimulusWindow* window = panel()->periStimulusWindow();
+        QVERIFY(window);
+        QVERIFY(window->isWindow() && window->isVisible() && !window->isModal());
+        QVERIFY(!QApplication::activeModalWidget());
+        std::string error;
+        QCOMPARE(window->unit(), *panel()->browser().UnitOfSlot(3, &error));
+
+        const PeriStimulusRaster& r = window->raster();
+        QCOMPARE(r.onsets, PsthOnsets(form_->state().data.StimTable));
+        // Every aligned spike is drawn, in its stimulus's row.
+        QCOMPARE(window->rasterSeries()->pointCount(), r.spikes.size());
+        for (const RasterRow& row : window->rasterSeries()->rows())
+            QVERIFY(row.y >= 1 && row.y <= double(r.onsets.size()));
+        // unitclust's value of a row: its count / (bin x n), n = the unit's largest spike
+        // time over the window's length; psthm.data holds four decimals.
+        const ParamRecord& run = form_->state().Params;
+        const std::vector<double>& spikes = form_->state().data.SpikeTimes[window->unit()];
+        const double n = *std::max_element(spikes.begin(), spikes.end()) / (run.toff - run.ton);
+        const auto bars = window->bars()->data();
+        QCOMPARE(bars->size(), int(r.counts.size()));
+        int counted = 0;
+        for (int k = 0; k < bars->size(); ++k) {
+            QCOMPARE(bars->at(k)->key, r.rowCentres[std::size_t(k)]);
+            const double expected = r.counts[std::size_t(k)] / (run.bin * n);
+            QVERIFY2(qAbs(bars->at(k)->value - expected) <= 0.00005 + 1e-9 * expected,
+                     qPrintable(QString("row %1: %2 against %3")
+                                    .arg(k)
+                                    .arg(bars->at(k)->value)
+                                    .arg(expected)));
+            counted += r.counts[std::size_t(k)];
+        }
+        QCOMPARE(int(r.spikes.size()), counted);
+        QVERIFY(counted > 0);
+
+        // Saved like the main chart.
+        QTemporaryDir out;
+        dialogs_->figureAnswers.enqueue(FigureChoice{out.filePath("psr.png"), std::nullopt, 2.0});
+        window->findChild<QPushButton*>("exportFigureButton")->click();
+        QCOMPARE(dialogs_->errors, QStringList());
+        QCOMPARE(QImageReader(out.filePath("psr.png")).size().width(), 2 * window->chart()->width());
+#endif
+    }
+
+    // "Export Page…": the eight charts of the page as one figure with the recording below.
+    void exportPageSavesTheEightCharts() {
+#ifndef UNITCLUST_PATH
+        QSKIP("unitclust is not built");
+#else
+        openPlantedSample();
+        runPsth();
+        form_->resize(1100, 800);
+        form_->show();
+        form_->tabs()->setCurrentIndex(1);
+        QVERIFY(QTest::qWaitForWindowExposed(form_));
+        // Laid out once the tab is shown: the button is pressed on the page on screen.
+        QTRY_VERIFY(panel()->chart(2)->x() > panel()->chart(1)->x());
+        click("plotButton");
+        // The figure is the page as laid out: four charts across, two down, captions above.
+        const QSize page = panel()->pageFigureSize();
+        int rowWidth = 0;
+        for (int k = 1; k <= 4; ++k)
+            rowWidth += panel()->chart(k)->width();
+        QVERIFY2(page.width() >= rowWidth && page.height() > 2 * panel()->chart(1)->height(),
+                 qPrintable(QString("page %1 x %2, first row of charts %3 wide")
+                                .arg(page.width())
+                                .arg(page.height())
+                                .arg(rowWidth)));
+        QTemporaryDir out;
+        dialogs_->figureAnswers.enqueue(FigureChoice{out.filePath("page.svg"), std::nullopt, 2.0});
+        dialogs_->figureAnswers.enqueue(FigureChoice{out.filePath("page"), FigureFormat::Pdf, 2.0});
+        click("exportPageButton");
+        click("exportPageButton");
+        QCOMPARE(dialogs_->errors, QStringList());
+        QFile svgFile(out.filePath("page.svg"));
+        QVERIFY(svgFile.open(QIODevice::ReadOnly));
+        const QString svg = QString::fromUtf8(svgFile.readAll());
+        for (int k = 1; k <= ResultsBrowserPanel::kSlots; ++k)
+            QVERIFY2(svg.contains(">" + panel()->chartTitle(k) + "</text>"),
+                     qPrintable(panel()->chartTitle(k)));
+        QVERIFY(svg.contains("Peristimulus Time Histogram"));
+        QVERIFY(svg.contains("planted_responses_pairs.txt"));
+        if (quorvex::testing::PdfToolsPresent()) {
+            const auto doc = quorvex::testing::ReadPdf(out.filePath("page.pdf"));
+            QVERIFY2(doc.error.isEmpty(), qPrintable(doc.error));
+            QCOMPARE(doc.pages.size(), 1);
+            QVERIFY(doc.pages[0].find("planted_responses_pairs.txt"));
+            // One page of the figure's size (96 pixels to the inch).
+            QVERIFY(qAbs(doc.pages[0].size.width() - page.width() * 0.75) < 1.0);
+        }
+#endif
+    }
+
     void openingARecordingEmptiesTheTab_data() {
         QTest::addColumn<QString>("action");
         QTest::addColumn<QByteArray>("file");

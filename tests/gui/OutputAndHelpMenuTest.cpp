@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDate>
 #include <QDataStream>
 #include <QDir>
 #include <QPlainTextEdit>
@@ -155,7 +156,14 @@ private slots:
         const PdfDocument doc = ReadPdf(pdf);
         QVERIFY2(doc.error.isEmpty(), qPrintable(doc.error));
         QCOMPARE(doc.pages.size(), 1);
-        QCOMPARE(doc.pages[0].texts(), QStringList({"Quorvex", "v2.0", "Page", "1"}));
+        // The header, then the footer line under the chart: the recording's file name and
+        // the date it was printed.
+        QStringList texts = doc.pages[0].texts();
+        for (const QString& header : {"Quorvex", "v2.0", "Page", "1"})
+            QVERIFY2(texts.removeOne(header), qPrintable(header));
+        const QString footer = texts.join(' ');
+        QVERIFY2(footer.contains("pairs.txt"), qPrintable(footer));
+        QVERIFY2(footer.contains(QDate::currentDate().toString(Qt::ISODate)), qPrintable(footer));
         // The chart is one lossless picture with the chart's proportions, at no less than its
         // screen resolution.
         const QSize chart = window.chart()->size();

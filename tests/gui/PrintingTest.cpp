@@ -407,7 +407,8 @@ private slots:
 
         ScriptedDialogs dialogs;
         dialogs.saveAnswers.enqueue(file("graph.pdf"));
-        const PrintOutcome outcome = PrintChart(nullptr, dialogs, chart);
+        const PrintOutcome outcome =
+            PrintChart(nullptr, dialogs, chart, "graph-recording.txt  \u2014  2024-05-06");
         QCOMPARE(dialogs.errors, QStringList{kNoPrinter});
         QCOMPARE(dialogs.messages,
                  QStringList{"1 page saved as PDF " + QDir::toNativeSeparators(file("graph.pdf"))});
@@ -416,6 +417,11 @@ private slots:
         QVERIFY2(doc.error.isEmpty(), qPrintable(doc.error));
         QCOMPARE(doc.pages.size(), 1);
         verifyHeaderAndFooter(doc.pages[0], 1);
+        // The figure's own footer line names the recording and the date under the chart.
+        const PdfWord* recording = doc.pages[0].find("graph-recording.txt");
+        const PdfWord* date = doc.pages[0].find("2024-05-06");
+        QVERIFY(recording && date);
+        QVERIFY(qAbs(recording->box.top() - date->box.top()) < 1.0);
 
         // The chart fills the text area's width, keeping its proportions (3:2); its own white
         // border and the tick labels set the ink a little inside.
@@ -423,7 +429,8 @@ private slots:
         const QImage page = RenderPdfPage(outcome.pdfFile, 1, dpi);
         QVERIFY(!page.isNull());
         const int top = int(0.75 * dpi) + 1;
-        const int bottom = page.height() - dpi - 1;
+        const int footerTop = int(recording->box.top() * dpi / 72.0) - 1;
+        const int bottom = std::min(page.height() - dpi - 1, footerTop);
         int inkLeft = page.width(), inkRight = -1, inkTop = page.height(), inkBottom = -1;
         for (int y = top; y < bottom; ++y)
             for (int x = 0; x < page.width(); ++x)
@@ -439,6 +446,10 @@ private slots:
         QVERIFY(inkRight <= textRight + 1 && inkRight > textRight - 0.05 * textWidth);
         QVERIFY(inkTop >= top && inkTop < top + 0.05 * textWidth);
         QVERIFY_NEAR(inkBottom - inkTop, (inkRight - inkLeft) * 2.0 / 3.0, 0.05 * textWidth);
+        // Under the chart, not on it, and above the page's own footer.
+        QVERIFY(footerTop > inkBottom);
+        QVERIFY(recording->box.bottom() < (page.height() - dpi) * 72.0 / dpi);
+        QVERIFY(recording->box.left() * dpi / 72.0 >= textLeft - 1);
     }
 };
 

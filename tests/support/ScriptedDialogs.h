@@ -22,6 +22,9 @@ public:
     // choices the window offers.
     QQueue<std::optional<OpenChoices>> choiceAnswers;
     QList<OpenChoicesRequest> choiceRequests; // what the window offered
+    // Figure files: an answer per request, nothing for "cancel"; an empty queue cancels.
+    QQueue<std::optional<FigureChoice>> figureAnswers;
+    QList<FigureChoice> figureRequests; // what the window offered
     QStringList messages;         // plain message boxes
     QStringList informations;     // information boxes
     QStringList errors;           // error boxes
@@ -41,6 +44,11 @@ public:
     std::optional<OpenChoices> openChoices(QWidget*, const OpenChoicesRequest& request) override {
         choiceRequests << request;
         return choiceAnswers.isEmpty() ? request.current : choiceAnswers.dequeue();
+    }
+    std::optional<FigureChoice> figureFile(QWidget*, const QString&,
+                                           const FigureChoice& current) override {
+        figureRequests << current;
+        return figureAnswers.isEmpty() ? std::nullopt : figureAnswers.dequeue();
     }
     void message(QWidget*, const QString& text) override { messages << text; }
     void information(QWidget*, const QString& text) override { informations << text; }

@@ -10,7 +10,7 @@ namespace {
 constexpr bool kMenu = true;
 constexpr bool kCommand = false;
 
-constexpr std::array<MenuItem, 43> kItems{{
+constexpr std::array<MenuItem, 44> kItems{{
     {"fileMenu", "&File", nullptr, kMenu},
     {"openMenu", "&Open", "fileMenu", kMenu},
     {"openMulticolumnAction", "&Multicolumn", "openMenu", kCommand},
@@ -24,6 +24,7 @@ constexpr std::array<MenuItem, 43> kItems{{
     {"saveAllAction", "Save  ", "fileMenu", kCommand},
     {"exportCsvAction", "Export to CSV", "fileMenu", kCommand},
     {"exportNwbAction", "Export to NWB", "fileMenu", kCommand},
+    {"exportFigureAction", "Export Figure\u2026", "fileMenu", kCommand},
     {"printEventLoggerAction", "Print Event Logger", "fileMenu", kCommand},
     {"exitAction", "Exit", "fileMenu", kCommand},
 

@@ -12,7 +12,7 @@ namespace quorvex {
 // from here, so that what the help promises and what the menus hold are one list.
 struct MenuItem {
     const char* objectName;
-    const char* caption; // as the menu shows it, "&" marking the mnemonic
+    const char* caption; // as the menu shows it (UTF-8), "&" marking the mnemonic
     const char* parent;  // object name of the menu it is in; nullptr for the menu bar
     bool submenu;        // a menu of its own rather than a command
 };

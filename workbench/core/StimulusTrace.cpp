@@ -24,6 +24,12 @@ std::vector<ChartPoint> StimulusTracePoints(int baseline, const std::vector<Stim
     return points;
 }
 
+int ConditionedTraceBaseline(const std::vector<std::vector<double>>& columns) {
+    for (std::size_t k = columns.size(); k-- > 1;)
+        if (!columns[k].empty()) return static_cast<int>(k) + 1;
+    return 1;
+}
+
 std::vector<ChartPoint> SortedByX(std::vector<ChartPoint> points) {
     std::stable_sort(points.begin(), points.end(),
                      [](const ChartPoint& a, const ChartPoint& b) { return a.x < b.x; });

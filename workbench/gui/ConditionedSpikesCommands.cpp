@@ -144,7 +144,7 @@ void ConditionedSpikesCommands::runOneWindow(int maxVelocity, int minVelocity) {
     // The CS population response and cspikes.tvn take the spikes of the last pass.
     ctx_.state.ConditionedTimes = std::move(outcome.times);
     ctx_.state.ConditionedWindow = window;
-    drawStimulusTrace(ctx_.state.ConditionedColumns() + 40);
+    drawStimulusTrace(ConditionedTraceBaseline(ctx_.state.ConditionedTimes));
     ctx_.chart->drawConditionedRaster(ctx_.state.ConditionedTimes, conditionedTitle());
 }
 

@@ -244,6 +244,8 @@ void MainWindow::buildMenus() {
             &OutputCommands::ExportCsv);
     connect(addAction(file, "exportNwbAction"), &QAction::triggered, output_,
             &OutputCommands::ExportNwb);
+    QAction* exportFigure = addAction(file, "exportFigureAction");
+    connect(exportFigure, &QAction::triggered, output_, &OutputCommands::ExportFigure);
     connect(addAction(file, "printEventLoggerAction"), &QAction::triggered, output_,
             &OutputCommands::PrintEventLogger);
     // The recent recordings go between these two separators, newest first.

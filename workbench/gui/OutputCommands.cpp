@@ -1,6 +1,7 @@
 #include "OutputCommands.h"
 
 #include "EventLogger.h"
+#include "FigureExport.h"
 #include "GeneralSettingsPanel.h"
 #include "MainChart.h"
 #include "NwbFile.h"
@@ -32,7 +33,27 @@ void OutputCommands::PrintTextList(const QStringList& lines, const QFont& font) 
 }
 
 void OutputCommands::PrintGraph() {
-    logPdf(PrintChart(ctx_.window, ctx_.dialogs, *ctx_.chart).pdfFile);
+    logPdf(PrintChart(ctx_.window, ctx_.dialogs, *ctx_.chart,
+                      FigureFooter(ctx_.state.RecordingPath))
+               .pdfFile);
+}
+
+void OutputCommands::ExportFigure() {
+    // What is on screen belongs to the open recording; before one is open there is only the
+    // hint to save.
+    if (ctx_.state.RecordingPath.empty()) {
+        ctx_.dialogs.information(ctx_.window,
+                                 QStringLiteral("There is no chart to export: open a spike "
+                                                "file first."));
+        return;
+    }
+    const QString path =
+        quorvex::ExportFigure(ctx_.window, ctx_.dialogs, QStringLiteral("Export Figure"),
+                              figureScale_, ChartFigure(*ctx_.chart),
+                              FigureFooter(ctx_.state.RecordingPath));
+    if (!path.isEmpty())
+        ctx_.eventLog->appendLine(QStringLiteral("Figure saved at ") +
+                                  QDir::toNativeSeparators(path));
 }
 
 void OutputCommands::ExportCsv() {

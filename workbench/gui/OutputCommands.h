@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FigureFile.h"
 #include "WorkbenchContext.h"
 
 #include <QFont>
@@ -21,6 +22,11 @@ public:
     void PrintTextList(const QStringList& lines, const QFont& font);
     // Prints the main chart as it is on screen, on one page.
     void PrintGraph();
+    // Saves the main chart as it is shown (its drawing and zoom) as PNG, SVG or PDF, with
+    // the recording's file name and the date under it.
+    void ExportFigure();
+    // PNG pixels per screen pixel offered by the next figure export; the last one chosen.
+    double& figureScale() { return figureScale_; }
     // Writes the open data set, one row per spike, to a CSV file the user chooses.
     void ExportCsv();
     // Writes the open data set as an NWB file the user chooses: units, electrodes, trials.
@@ -31,6 +37,7 @@ private:
     void logPdf(const QString& pdfFile);
 
     WorkbenchContext& ctx_;
+    double figureScale_ = kDefaultFigureScale;
 };
 
 } // namespace quorvex

@@ -298,7 +298,8 @@ PrintOutcome PrintList(QWidget* parent, UserDialogs& dialogs, const QStringList&
     });
 }
 
-PrintOutcome PrintChart(QWidget* parent, UserDialogs& dialogs, QCustomPlot& chart) {
+PrintOutcome PrintChart(QWidget* parent, UserDialogs& dialogs, QCustomPlot& chart,
+                        const QString& figureFooter) {
     return RunPrintCommand(parent, dialogs, [&](QPrinter& printer) -> PrintResult {
         std::string error;
         const std::optional<PageGeometry> g =
@@ -315,14 +316,19 @@ PrintOutcome PrintChart(QWidget* parent, UserDialogs& dialogs, QCustomPlot& char
         // the printer's resolution a second time.
         const int width = std::max(chart.width(), 1);
         const int height = std::max(chart.height(), 1);
-        const double fit =
-            std::min(double(g->text.width()) / width, double(g->text.height()) / height);
+        painter.setFont(MarkFont());
+        const int footerLine = painter.fontMetrics().height();
+        // The footer line needs its own row under the chart, a line's height apart.
+        const int room = std::max(1, g->text.height() - 2 * footerLine);
+        const double fit = std::min(double(g->text.width()) / width, double(room) / height);
         const QPixmap picture = chart.toPixmap(width, height, std::clamp(fit, 1.0, 4.0));
         const QRect target(g->text.left, g->text.top, int(std::lround(width * fit)),
                            int(std::lround(height * fit)));
         // JPEG would smear the one-pixel spike marks and thin lines of the raster.
         painter.setRenderHints(QPainter::SmoothPixmapTransform | QPainter::LosslessImageRendering);
         painter.drawPixmap(target, picture);
+        painter.setPen(Qt::black);
+        DrawTextAt(painter, target.left(), target.bottom() + footerLine / 2, figureFooter);
         PrintFooter(painter, 1, g->footer, go);
         return EndJob(painter, printer, 1);
     });

@@ -57,8 +57,10 @@ struct PrintOutcome {
 PrintOutcome PrintList(QWidget* parent, UserDialogs& dialogs, const QStringList& lines,
                        const QFont& font);
 
-// Prints the chart on one page, as large as the text area allows, with the list header and
-// footer; same printer, PDF route and messages as PrintList.
-PrintOutcome PrintChart(QWidget* parent, UserDialogs& dialogs, QCustomPlot& chart);
+// Prints the chart on one page, as large as the text area allows with the figure's footer
+// line (recording and date) under it, and the list header and footer; same printer, PDF
+// route and messages as PrintList.
+PrintOutcome PrintChart(QWidget* parent, UserDialogs& dialogs, QCustomPlot& chart,
+                        const QString& figureFooter);
 
 } // namespace quorvex

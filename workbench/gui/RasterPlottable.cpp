@@ -72,21 +72,33 @@ void RasterPlottable::draw(QCPPainter* painter) {
     if (!keyAxis || !valueAxis || rows_.empty()) return;
     const QRect area = clipRect();
     if (area.width() <= 0 || area.height() <= 0) return;
-    if (image_.size() != area.size())
-        image_ = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
+    if (painter->modes().testFlag(QCPPainter::pmVectorized)) {
+        drawVectorMarks(painter, area);
+        return;
+    }
+    // A figure saved at twice the screen's pixels gets a raster of twice the pixels rather
+    // than each screen pixel blown up: the painter's scale says how many there are.
+    const QTransform& t = painter->transform();
+    const double ratio = t.type() <= QTransform::TxScale ? std::max(1.0, std::abs(t.m11())) : 1.0;
+    const QSize pixels(static_cast<int>(std::ceil(area.width() * ratio)),
+                       static_cast<int>(std::ceil(area.height() * ratio)));
+    if (image_.size() != pixels) image_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    image_.setDevicePixelRatio(ratio);
 
     // The axes map linearly, so two probes give the whole mapping in image coordinates.
     PixelMapping xMap, yMap;
     const double x0 = keyAxis->coordToPixel(0.0), x1 = keyAxis->coordToPixel(1.0);
-    xMap.offset = x0 - area.left();
-    xMap.scale = x1 - x0;
+    xMap.offset = (x0 - area.left()) * ratio;
+    xMap.scale = (x1 - x0) * ratio;
     const double y0 = valueAxis->coordToPixel(0.0), y1 = valueAxis->coordToPixel(1.0);
-    yMap.offset = y0 - area.top();
-    yMap.scale = y1 - y0;
+    yMap.offset = (y0 - area.top()) * ratio;
+    yMap.scale = (y1 - y0) * ratio;
 
     const double rowSpacing = std::abs(yMap.scale);
-    const int tickHalf = RasterTickHalfHeight(rowSpacing);
-    if (tickHalf > 0) drawRowSeparators(painter, area);
+    const int rowTick = RasterTickHalfHeight(rowSpacing);
+    if (rowTick > 0) drawRowSeparators(painter, area);
+    const int tickHalf =
+        std::max(rowTick, static_cast<int>(std::lround(minTickHalf_ * ratio)));
 
     const QColor c = mPen.color();
     RasterizeRows(rows_, xMap, yMap, image_.width(), image_.height(), style_,
@@ -94,6 +106,42 @@ void RasterPlottable::draw(QCPPainter* painter) {
                   reinterpret_cast<std::uint32_t*>(image_.bits()),
                   static_cast<int>(image_.bytesPerLine() / 4), tickHalf);
     painter->drawImage(area.topLeft(), image_);
+}
+
+void RasterPlottable::drawVectorMarks(QCPPainter* painter, const QRect& area) {
+    // In an SVG or PDF every spike in view is a mark of its own, also where many share a
+    // screen pixel: a reader zooming into the figure finds each one, and none is sampled away.
+    QCPAxis* keyAxis = mKeyAxis.data();
+    QCPAxis* valueAxis = mValueAxis.data();
+    const double rowSpacing =
+        std::abs(valueAxis->coordToPixel(1.0) - valueAxis->coordToPixel(0.0));
+    const int rowTick = RasterTickHalfHeight(rowSpacing);
+    if (rowTick > 0) drawRowSeparators(painter, area);
+    const int tickHalf = std::max(rowTick, minTickHalf_);
+    const QRectF bounds(area);
+    painter->save();
+    painter->setClipRect(area);
+    painter->setBrush(Qt::NoBrush);
+    painter->setPen(QPen(mPen.color(), style_ == MarkerStyle::Circle ? 1.0 : 0.8));
+    // A packed row's tick is as tall as the row, so neighbouring rows stay apart.
+    const double half = tickHalf > 0 ? tickHalf : std::max(0.25, rowSpacing * 0.45);
+    for (const RasterRow& row : rows_) {
+        const double py = valueAxis->coordToPixel(row.y);
+        if (py < bounds.top() - 3 || py > bounds.bottom() + 3) continue;
+        QPainterPath marks;
+        for (const double x : row.x) {
+            const double px = keyAxis->coordToPixel(x);
+            if (px < bounds.left() || px > bounds.right() + 1) continue;
+            if (style_ == MarkerStyle::Circle) {
+                marks.addEllipse(QPointF(px, py), 2.0, 2.0);
+            } else {
+                marks.moveTo(px, py - half);
+                marks.lineTo(px, py + half);
+            }
+        }
+        if (!marks.isEmpty()) painter->drawPath(marks);
+    }
+    painter->restore();
 }
 
 void RasterPlottable::drawRowSeparators(QCPPainter* painter, const QRect& area) {

@@ -22,6 +22,9 @@ public:
     void addRow(double y, std::vector<double> xs);
     void setMarkerStyle(MarkerStyle style) { style_ = style; }
     MarkerStyle markerStyle() const { return style_; }
+    // Ticks at least 2 * half + 1 pixels tall even where rows are packed closer (0: a dot),
+    // for a raster of few spikes a figure must show.
+    void setMinimumTickHalfHeight(int half) { minTickHalf_ = half; }
     const std::vector<RasterRow>& rows() const { return rows_; }
     std::size_t pointCount() const { return pointCount_; }
 
@@ -38,10 +41,12 @@ protected:
 
 private:
     void drawRowSeparators(QCPPainter* painter, const QRect& area);
+    void drawVectorMarks(QCPPainter* painter, const QRect& area);
 
     std::vector<RasterRow> rows_;
     std::size_t pointCount_ = 0;
     MarkerStyle style_ = MarkerStyle::Dot;
+    int minTickHalf_ = 0;
     // Key range of all points, kept up to date on add so auto-scaling needs no scan.
     double minX_ = 0.0, maxX_ = 0.0;
     QImage image_;

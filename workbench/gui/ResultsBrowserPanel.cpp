@@ -2,8 +2,11 @@
 
 #include "BrowserTexts.h"
 #include "ExchangePaths.h"
+#include "FigureExport.h"
 #include "exchange/ExchangeFiles.h"
 #include "MainChart.h"
+#include "PeriStimulusRaster.h"
+#include "PeriStimulusWindow.h"
 #include "Printing.h"
 #include "ProcessList.h"
 #include "exchange/RoutineTable.h"
@@ -106,6 +109,9 @@ ResultsBrowserPanel::ResultsBrowserPanel(WorkbenchState& state, UserDialogs& dia
     connect(addButton(QStringLiteral("Print List"), QStringLiteral("printListButton"),
                       QStringLiteral("Print the process list")),
             &QPushButton::clicked, this, &ResultsBrowserPanel::onPrintList);
+    connect(addButton(QStringLiteral("Export Page\u2026"), QStringLiteral("exportPageButton"),
+                      QStringLiteral("Save the eight charts of this page as one figure")),
+            &QPushButton::clicked, this, &ResultsBrowserPanel::onExportPage);
     dismissButton_ =
         addButton(QStringLiteral("Dismiss Units"), QStringLiteral("dismissUnitsButton"),
                   QStringLiteral("Dismiss Units from the entire dataset"));
@@ -175,6 +181,14 @@ QCustomPlot* ResultsBrowserPanel::buildChart(int slot) {
     QAction* raster = menu->addAction(QStringLiteral("Display raster plot"));
     raster->setObjectName(QStringLiteral("displayRasterPlot%1").arg(slot));
     connect(raster, &QAction::triggered, this, [this, slot] { onDisplayRasterPlot(slot); });
+    QAction* periStimulus = menu->addAction(QStringLiteral("Display peri-stimulus raster"));
+    periStimulus->setObjectName(QStringLiteral("displayPeriStimulusRaster%1").arg(slot));
+    connect(periStimulus, &QAction::triggered, this,
+            [this, slot] { onDisplayPeriStimulusRaster(slot); });
+    // Only a PSTH is a count of spikes around the onsets; other curves have no such raster.
+    connect(menu, &QMenu::aboutToShow, this, [this, periStimulus] {
+        periStimulus->setVisible(browser_.loadedRoutine() == Routine::Psth);
+    });
     plot->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(plot, &QWidget::customContextMenuRequested, menu,
             [plot, menu](const QPoint& pos) { menu->popup(plot->mapToGlobal(pos)); });
@@ -354,6 +368,92 @@ void ResultsBrowserPanel::onDisplayRasterPlot(int slot) {
         mainChart_->yAxis->setRange(row - kRasterNeighbours - 0.5, row + kRasterNeighbours + 0.5);
     mainChart_->replot();
     emit unitRasterShown(*code);
+}
+
+void ResultsBrowserPanel::onDisplayPeriStimulusRaster(int slot) {
+    if (browser_.loadedRoutine() != Routine::Psth) {
+        dialogs_.information(this, QStringLiteral("The peri-stimulus raster shows the spikes a "
+                                                  "PSTH counts: plot the results of a PSTH "
+                                                  "run first."));
+        return;
+    }
+    std::string error;
+    const std::optional<int> code = browser_.UnitOfSlot(slot, &error);
+    if (!code) {
+        dialogs_.error(this, fromStd(error));
+        return;
+    }
+    // The run's window and bin, as param.tvn gave them to the program; the onsets and the
+    // spikes are those of the open recording, which the run read.
+    const ParamRecord& run = state_.Params;
+    PeriStimulusWindow::Content content;
+    content.unit = *code;
+    content.unitLabel = UnitLabel(*code, state_.data.MulticolumnMode, locale());
+    const std::vector<double>& spikes =
+        *code >= 0 && static_cast<std::size_t>(*code) < state_.data.SpikeTimes.size()
+            ? state_.data.SpikeTimes[static_cast<std::size_t>(*code)]
+            : std::vector<double>{};
+    content.raster = AlignOnOnsets(spikes, PsthOnsets(state_.data.StimTable),
+                                   PsthWindow{run.ton, run.toff, run.bin});
+    const QCPBars* bars = slots_[static_cast<std::size_t>(slot - 1)].bars;
+    for (auto it = bars->data()->constBegin(); it != bars->data()->constEnd(); ++it)
+        content.psth.push_back(it->value);
+    content.psthCaption = QStringLiteral("PSTH (%1)").arg(
+        QString::fromLatin1(RoutineAt(Routine::Psth).yCaption).remove(QStringLiteral("Y:")).trimmed());
+    content.footer = FigureFooter(state_.RecordingPath);
+    auto* window = new PeriStimulusWindow(std::move(content), dialogs_, figureScale_, this);
+    periStimulusWindow_ = window;
+    window->show();
+    window->raise();
+}
+
+QRect ResultsBrowserPanel::chartsArea() const {
+    QRect charts;
+    for (const ChartSlot& s : slots_)
+        charts |= QRect(s.plot->mapTo(this, QPoint(0, 0)), s.plot->size());
+    return charts;
+}
+
+int ResultsBrowserPanel::pageHeaderHeight() const {
+    return analysisTitle_->sizeHint().height() + 8;
+}
+
+QSize ResultsBrowserPanel::pageFigureSize() const {
+    const QRect charts = chartsArea();
+    return {charts.width(), charts.height() + pageHeaderHeight()};
+}
+
+void ResultsBrowserPanel::onExportPage() {
+    if (!browser_.loaded()) {
+        dialogs_.information(this, QStringLiteral("There is no page to export: press Plot "
+                                                  "first."));
+        return;
+    }
+    const QRect charts = chartsArea();
+    const int header = pageHeaderHeight();
+    FigureContent content;
+    content.size = pageFigureSize();
+    for (const ChartSlot& s : slots_)
+        content.plots << s.plot;
+    const QString caption = QStringLiteral("%1    %2    %3    %4")
+                                .arg(analysisTitle(), pageLabel(), xCaption(), yCaption());
+    content.paint = [this, charts, header, caption](QCPPainter& painter) {
+        QFont bold = analysisTitle_->font();
+        painter.setFont(bold);
+        painter.setPen(Qt::black);
+        painter.drawText(QRect(4, 0, charts.width() - 8, header), Qt::AlignLeft | Qt::AlignVCenter,
+                         caption);
+        for (const ChartSlot& s : slots_) {
+            const QPoint at = s.plot->mapTo(this, QPoint(0, 0)) - charts.topLeft();
+            painter.save();
+            painter.translate(at.x(), at.y() + header);
+            s.plot->toPainter(&painter, s.plot->width(), s.plot->height());
+            painter.restore();
+        }
+    };
+    const QString path = ExportFigure(this, dialogs_, QStringLiteral("Export Page"), figureScale_,
+                                      content, FigureFooter(state_.RecordingPath));
+    if (!path.isEmpty() && log_) log_(QStringLiteral("Page saved at ") + QDir::toNativeSeparators(path));
 }
 
 void ResultsBrowserPanel::onDismissUnits() {

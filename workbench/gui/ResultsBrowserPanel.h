@@ -1,7 +1,10 @@
 #pragma once
 
+#include "FigureFile.h"
+#include "PeriStimulusWindow.h"
 #include "ResultsBrowser.h"
 
+#include <QPointer>
 #include <QSet>
 #include <QWidget>
 
@@ -67,6 +70,12 @@ public:
     void NextResultPage();
     void PreviousResultPage();
 
+    // The page on screen as one figure: the captions above, the eight charts as they are
+    // laid out, the recording and the date below. The size is the charts' on screen.
+    QSize pageFigureSize() const;
+    // The peri-stimulus raster window opened last, while it is open.
+    PeriStimulusWindow* periStimulusWindow() const { return periStimulusWindow_; }
+
 signals:
     // One unit's spikes were drawn over the raster of the main chart, on the General tab.
     void unitRasterShown(int code);
@@ -81,6 +90,10 @@ public slots:
     void onPrintList();
     void onSelectUnit(int slot);
     void onDisplayRasterPlot(int slot);
+    // The chart's unit's spikes around every stimulus onset over its PSTH, in a window.
+    void onDisplayPeriStimulusRaster(int slot);
+    // Saves the page of eight charts as one PNG, SVG or PDF figure.
+    void onExportPage();
 
 private:
     struct ChartSlot {
@@ -101,6 +114,10 @@ private:
     bool hasResultsToShow();
     // After Next or Previous: the new page, or "No more pages." when there was none.
     void showTurnedPage(bool turned);
+    // Where the eight charts are in the panel, and the band of captions above them in a
+    // page figure.
+    QRect chartsArea() const;
+    int pageHeaderHeight() const;
 
     WorkbenchState& state_;
     UserDialogs& dialogs_;
@@ -119,6 +136,8 @@ private:
     QPushButton* plotButton_ = nullptr;
     QPushButton* clustersButton_ = nullptr;
     QPushButton* dismissButton_ = nullptr;
+    QPointer<PeriStimulusWindow> periStimulusWindow_;
+    double figureScale_ = kDefaultFigureScale;
 };
 
 } // namespace quorvex

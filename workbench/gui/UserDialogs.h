@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FigureFile.h"
 #include "ImportOutcome.h"
 
 #include <QString>
@@ -26,6 +27,14 @@ struct OpenChoicesRequest {
     OpenChoices current;
 };
 
+// Where a figure goes: the file named, the format of the filter chosen beside it (which a
+// name without an extension takes) and, for PNG, the pixels per screen pixel.
+struct FigureChoice {
+    QString path;
+    std::optional<FigureFormat> filter;
+    double scale = kDefaultFigureScale;
+};
+
 // Every modal question and message of the workbench goes through this interface, so tests
 // can script the answers and read what the user would have been told.
 class UserDialogs {
@@ -49,6 +58,15 @@ public:
                                                    const OpenChoicesRequest& request) {
         Q_UNUSED(parent);
         return request.current;
+    }
+    // The file a figure is saved to, nothing when the user cancels; current holds the
+    // resolution offered. Dialogs that never ask save nothing.
+    virtual std::optional<FigureChoice> figureFile(QWidget* parent, const QString& caption,
+                                                   const FigureChoice& current) {
+        Q_UNUSED(parent);
+        Q_UNUSED(caption);
+        Q_UNUSED(current);
+        return std::nullopt;
     }
     // A plain message box with one OK button.
     virtual void message(QWidget* parent, const QString& text) = 0;
@@ -74,6 +92,8 @@ public:
     QString openDirectoryName(QWidget* parent, const QString& caption) override;
     std::optional<OpenChoices> openChoices(QWidget* parent,
                                            const OpenChoicesRequest& request) override;
+    std::optional<FigureChoice> figureFile(QWidget* parent, const QString& caption,
+                                           const FigureChoice& current) override;
     void message(QWidget* parent, const QString& text) override;
     void information(QWidget* parent, const QString& text) override;
     void error(QWidget* parent, const QString& text) override;
