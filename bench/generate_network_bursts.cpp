@@ -1,5 +1,6 @@
 // Writes a pairs spike file of a culture that bursts as a network: every unit fires tonically
-// at its own 1-5 Hz, and every 10-20 s a network burst of 0.3-1 s takes in most units, each
+// at its own 1-5 Hz (log-uniform, with gamma-distributed intervals of shape 3: a neuron's
+// refractoriness makes its tonic firing more regular than Poisson), and every 10-20 s a network burst of 0.3-1 s takes in most units, each
 // firing at its own 30-80 Hz while it lasts. The bursts are spread out enough that the
 // Bursts menu's bands stand apart on the raster, and each unit's bursts lie in them.
 //
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +31,7 @@ constexpr int kElectrodes = 40;
 // A unit joins a network burst this often, a little after it starts: the burst spreads.
 constexpr double kJoining = 0.85;
 constexpr double kLatestJoin = 0.06; // s
+constexpr double kTonicShape = 3.0;
 
 struct Options {
     std::string pairsPath;
@@ -85,6 +88,13 @@ void AddPoisson(std::vector<std::int64_t>& ticks, std::mt19937_64& rng, double r
         ticks.push_back(Ticks(t));
 }
 
+void AddTonic(std::vector<std::int64_t>& ticks, std::mt19937_64& rng, double rateHz, double to) {
+    std::gamma_distribution<double> gap(kTonicShape, 1.0 / (rateHz * kTonicShape));
+    // Started a whole interval before 0, so the first spike is as likely anywhere.
+    for (double t = -gap(rng) + gap(rng); t < to; t += gap(rng))
+        if (t > 0.0) ticks.push_back(Ticks(t));
+}
+
 struct Span {
     double start = 0.0;
     double end = 0.0;
@@ -102,7 +112,7 @@ int main(int argc, char** argv) {
     for (double t = 3.0 + every(rng) / 2; t + 1.0 < o.seconds; t += every(rng))
         bursts.push_back({t, t + lasting(rng)});
 
-    std::uniform_real_distribution<double> tonic(1.0, 5.0);
+    std::uniform_real_distribution<double> tonic(std::log(1.0), std::log(5.0));
     std::uniform_real_distribution<double> bursting(30.0, 80.0);
     std::uniform_real_distribution<double> join(0.0, kLatestJoin);
     std::bernoulli_distribution joins(kJoining);
@@ -115,7 +125,7 @@ int main(int argc, char** argv) {
         const int electrode = u < kElectrodes ? u + 1 : 2 * (u - kElectrodes) + 1;
         const int subunit = u < kElectrodes ? 0 : 1;
         std::vector<std::int64_t> ticks;
-        AddPoisson(ticks, rng, tonic(rng), 0.0, o.seconds);
+        AddTonic(ticks, rng, std::exp(tonic(rng)), o.seconds);
         const double rate = bursting(rng);
         for (const Span& b : bursts)
             if (joins(rng)) AddPoisson(ticks, rng, rate, b.start + join(rng), b.end);

@@ -564,12 +564,13 @@ private slots:
         BurstStatisticsModel* model = panel->model();
         QVERIFY2(panel->rowWidth() <= 1400 - 20, qPrintable(QString::number(panel->rowWidth())));
         const QRect screen = panel->screen()->availableGeometry();
-        if (screen.width() >= panel->rowWidth()) {
+        if (screen.width() >= panel->rowWidth())
             QCOMPARE(panel->width(), panel->rowWidth());
-            QTRY_COMPARE(panel->view()->horizontalScrollBar()->maximum(), 0);
-        } else {
+        else
             QVERIFY(panel->frameGeometry().width() <= screen.width());
-        }
+        // That wide, a row needs no scrolling, whatever the screen this test runs on.
+        panel->resize(panel->rowWidth(), panel->height());
+        QTRY_COMPARE(panel->view()->horizontalScrollBar()->maximum(), 0);
         const auto columns = bursts::BurstStatisticsColumns();
         for (int c = 0; c < int(columns.size()); ++c) {
             const QString tip = model->headerData(c, Qt::Horizontal, Qt::ToolTipRole).toString();

@@ -97,6 +97,10 @@ void BurstStatisticsPanel::showTable(BurstStatisticsTable table, bool multicolum
     noteWidth_ = std::min(std::max(cells->sizeHintForColumn(note),
                                    view_->horizontalHeader()->sectionSizeHint(note)),
                           kNoteWidthChars * view_->fontMetrics().averageCharWidth());
+    // A stretched last section keeps the width it had before it was stretched as its least.
+    view_->horizontalHeader()->setStretchLastSection(false);
+    view_->setColumnWidth(note, noteWidth_);
+    view_->horizontalHeader()->setStretchLastSection(true);
     if (!fitted_) {
         fitted_ = true;
         resize(std::min(rowWidth(), maximumWindowWidth()), height());
