@@ -4,12 +4,14 @@
 // read a spike file.
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <ctime>
 #include <functional>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,14 @@ inline bool WriteWholeFile(const std::string& path, const std::string& bytes) {
     }
     const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     return std::fclose(f) == 0 && ok;
+}
+
+// An option's value as a count of at least 1; nullopt for anything else, for the usage line.
+inline std::optional<long long> PositiveCount(const std::string& value) {
+    long long n = 0;
+    const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
+    if (ec != std::errc() || end != value.data() + value.size() || n < 1) return std::nullopt;
+    return n;
 }
 
 // The middle value, or the mean of the two middle values of an even count; 0 for no runs.

@@ -17,7 +17,6 @@
 #include "BenchSupport.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -77,11 +76,9 @@ Options Parse(int argc, char** argv) {
         if (i + 1 >= argc) Usage(("missing value after " + arg).c_str());
         const std::string value = argv[++i];
         auto number = [&]() -> long long {
-            long long n = 0;
-            const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
-            if (ec != std::errc() || end != value.data() + value.size() || n < 1)
-                Usage(("not a positive count: " + value).c_str());
-            return n;
+            const std::optional<long long> n = quorvex::bench::PositiveCount(value);
+            if (!n) Usage(("not a positive count: " + value).c_str());
+            return *n;
         };
         if (arg == "--pairs")
             o.pairsPath = value;

@@ -6,12 +6,12 @@
 #     OUTDIR/bursts-raster.png       the raster with burst bars and network-burst bands
 #     OUTDIR/bursts-statistics.png   the Burst Statistics window
 #     OUTDIR/bursts-sttc.png         the STTC heat map and the STTC-distance plot
-# FILE defaults to data/samples/culture_pairs.txt (a "Time,Electrode" pairs file).
+# FILE defaults to data/samples/network_bursts_pairs.txt (a "Time,Electrode" pairs file).
 # Needs xvfb, xdotool and imagemagick; uses a temporary exchange directory and preferences.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 outdir="$(realpath -m "$1")"
-file="$(realpath "${2:-$root/data/samples/culture_pairs.txt}")"
+file="$(realpath "${2:-$root/data/samples/network_bursts_pairs.txt}")"
 mkdir -p "$outdir"
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
@@ -27,7 +27,13 @@ xvfb-run -a -s "-screen 0 1400x900x24" bash -c '
   xdotool key ctrl+o; sleep 1.5   # "Time,Electrode" the first time
   xdotool type --delay 10 "$file"; xdotool key Return
   sleep 2.5
-  xdotool key Return; sleep 0.5   # a "no stimulus" box, if the file has none
+  xdotool key Return; sleep 3     # the open options
+  # A recording without stimuli opens with a box saying so: without a window manager it
+  # takes the keys only once it is given the focus.
+  for box in $(xdotool search --onlyvisible --name "^Quorvex$"); do
+    [ "$box" = "$win" ] || { xdotool windowfocus "$box"; xdotool key Return; }
+  done
+  sleep 1.5
   xdotool windowfocus "$win"
   # Bursts > Detect Bursts…, then Network Bursts: each dialog accepted as it opens.
   xdotool key alt+b; sleep 0.4; xdotool key Return; sleep 1; xdotool key Return; sleep 2

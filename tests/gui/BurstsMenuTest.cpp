@@ -10,18 +10,25 @@
 #include "BurstTables.h"
 #include "MainChart.h"
 #include "MainWindow.h"
+#include "ResultsBrowserPanel.h"
 #include "ScriptedDialogs.h"
 #include "SttcWindow.h"
 #include "TestFiles.h"
+#include "exchange/ResultFiles.h"
 #include "WorkbenchFixture.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTableView>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -84,6 +91,14 @@ std::vector<Span> PlantedBursts() {
 }
 
 constexpr double kTimeTolerance = 1e-9;
+constexpr int kDismissed = 50; // a bursting unit, in both planted network bursts
+
+void CompareMatrices(const bursts::SttcMatrix& shown, const bursts::SttcMatrix& expected) {
+    QCOMPARE(shown.codes, expected.codes);
+    QCOMPARE(shown.values.size(), expected.values.size());
+    for (std::size_t k = 0; k < expected.values.size(); ++k)
+        QVERIFY(shown.values[k] == expected.values[k]);
+}
 
 } // namespace
 
@@ -100,6 +115,8 @@ class BurstsMenuTest : public quorvex::testing::WorkbenchFixture {
         BurstCommands* bursts() const { return window.bursts(); }
         BurstParametersDialog* dialog(BurstCommand c) const { return bursts()->dialog(c); }
         void trigger(const char* action) { window.action(QString::fromLatin1(action))->trigger(); }
+        // Waits until every run started has come back, those asked again included.
+        void waitForAllRuns() { QTRY_COMPARE_WITH_TIMEOUT(bursts()->runsGoing(), 0, 20000); }
         // Waits for the next run to come back; false when it was dropped.
         bool waitForRun() {
             QSignalSpy ended(bursts(), &BurstCommands::runEnded);
@@ -113,6 +130,35 @@ class BurstsMenuTest : public quorvex::testing::WorkbenchFixture {
     void open(Workbench& w, const QString& path) {
         quorvex::testing::openPairsFile(w.dialogs, w.window, path);
         QVERIFY(w.window.state().RecordingOpen);
+    }
+
+    // As a user does it: a classification run, its results plotted in Edit Plot Mode, the
+    // unit's chart chosen and Dismiss Units confirmed.
+    void dismissInEditPlotMode(Workbench& w, int code) {
+        const QString program = exchangeFile(QStringLiteral("autoclust"));
+        QFile::remove(program);
+        QVERIFY(QFile::copy(QStringLiteral(FAKE_ANALYSIS_PATH), program));
+        QFile(program).setPermissions(QFileDevice::ExeOwner | QFileDevice::ReadOwner);
+        qputenv("QUORVEX_FAKE_BEHAVIOUR", "mark");
+        w.trigger("autocorrelationAction");
+        QVERIFY(w.dialogs.errors.isEmpty());
+        std::vector<int> codes;
+        for (const Unit& u : kUnits)
+            codes.push_back(u.code);
+        const int rows = 3;
+        const std::vector<double> values(codes.size() * rows, 0.5);
+        std::string error;
+        QVERIFY(WriteDimensionFile(exchangeFile("param.data").toStdString(), rows, codes, &error));
+        QVERIFY(WriteResultMatrixFile(exchangeFile("autocm.data").toStdString(), values, rows,
+                                      int(codes.size()), &error));
+        ResultsBrowserPanel* panel = w.window.resultsBrowser();
+        panel->findChild<QPushButton*>(QStringLiteral("plotButton"))->click();
+        const int slot = int(std::find(codes.begin(), codes.end(), code) - codes.begin()) + 1;
+        panel->findChild<QAction*>(QStringLiteral("selectUnitForRemoving%1").arg(slot))->trigger();
+        w.dialogs.questionAnswers.enqueue(true);
+        panel->findChild<QPushButton*>(QStringLiteral("dismissUnitsButton"))->click();
+        QVERIFY2(w.dialogs.errors.isEmpty(), qPrintable(w.dialogs.errors.join('\n')));
+        QCOMPARE(w.window.state().data.SpikeCount(code), 0);
     }
 
 private slots:
@@ -398,6 +444,147 @@ private slots:
         QVERIFY(window->note().contains(QStringLiteral("stopped")));
         QVERIFY(window->significantGraph()->dataCount() == 0);
         QVERIFY(!window->progressBar()->isVisible());
+    }
+
+    // Every view shown, the STTC with its surrogates; after the dismissal each shows what a
+    // fresh run over the units left gives, and nothing of the dismissed unit.
+    void dismissedUnitsLeaveEveryView() {
+        Workbench w;
+        open(w, planted_);
+        w.trigger("detectBurstsAction");
+        w.dialog(BurstCommand::UnitBursts)->okButton()->click();
+        QVERIFY(w.waitForRun());
+        BurstParametersDialog* network = w.dialog(BurstCommand::NetworkBursts);
+        network->open();
+        network->edit(0, 1)->setText(QStringLiteral("0,1"));
+        network->okButton()->click();
+        QVERIFY(w.waitForRun());
+        w.trigger("burstStatisticsAction");
+        QVERIFY(w.waitForRun());
+        BurstParametersDialog* sttcDialog = w.dialog(BurstCommand::SpikeTimeTiling);
+        sttcDialog->open();
+        sttcDialog->checkBox(0, 1)->setChecked(true);
+        sttcDialog->edit(0, 2)->setText(QStringLiteral("20"));
+        sttcDialog->okButton()->click();
+        w.waitForAllRuns();
+        SttcWindow* sttc = w.bursts()->sttcWindow();
+        QVERIFY(sttc->connections().has_value());
+        MainChart* chart = w.window.chart();
+        const auto bandsBefore = chart->networkBands()->spans();
+        const int dismissedRow = chart->rowMap().rowOf(kDismissed);
+        QVERIFY(dismissedRow > 0);
+        auto barsOfDismissed = [&] {
+            const auto& bars = chart->burstBars()->spans();
+            return std::count_if(bars.begin(), bars.end(),
+                                 [&](const auto& b) { return b.row == dismissedRow; });
+        };
+        QCOMPARE(barsOfDismissed(), 3);
+
+        dismissInEditPlotMode(w, kDismissed);
+        // The bars go at once; nothing computed with the unit stays while the rest is redone.
+        QCOMPARE(barsOfDismissed(), 0);
+        QCOMPARE(chart->burstBars()->spans().size(), PlantedBursts().size() - 3);
+        QVERIFY(chart->networkBands()->spans().empty());
+        QCOMPARE(w.bursts()->statisticsPanel()->model()->rowCount(), 0);
+        QVERIFY(!sttc->matrix().codes.empty());
+        QVERIFY(!std::count(sttc->matrix().codes.begin(), sttc->matrix().codes.end(), kDismissed));
+        w.waitForAllRuns();
+
+        const DataSet& data = w.window.state().data;
+        const auto trains = BurstTrains(data);
+        QCOMPARE(trains.size(), kUnits.size() - 1);
+        const BurstSettings settings = StoredBurstSettings();
+        const NetworkBurstRun fresh = RunNetworkBursts(trains, {}, settings, data.RecordingTime);
+        const auto& bands = chart->networkBands()->spans();
+        QCOMPARE(bands.size(), fresh.result.bursts.size());
+        for (std::size_t k = 0; k < bands.size(); ++k) {
+            QCOMPARE(bands[k].start, fresh.result.bursts[k].start);
+            QCOMPARE(bands[k].end, fresh.result.bursts[k].end);
+        }
+        // Unit 50's spikes ended both bands before: without them they end sooner, or are gone.
+        QVERIFY(bands.size() < bandsBefore.size() || bands[0].end < bandsBefore[0].end);
+        QVERIFY(chart->networkBands()->name().startsWith(QStringLiteral("Network bursts")));
+
+        const BurstStatisticsTable table =
+            ComputeBurstStatisticsTable(trains, settings, data.RecordingTime);
+        BurstStatisticsModel* model = w.bursts()->statisticsPanel()->model();
+        QCOMPARE(model->rowCount(), int(table.rows.size()));
+        for (int r = 0; r < model->rowCount(); ++r)
+            QCOMPARE(model->table().rows[r].code, table.rows[r].code);
+        QCOMPARE(model->table().network.count, table.network.count);
+        QVERIFY(model->table().network.meanUnits == table.network.meanUnits);
+        QVERIFY(model->table().network.percentOfSpikes == table.network.percentOfSpikes);
+
+        bursts::SttcParameters sttcParameters = settings.sttc;
+        const SttcRun expected = RunSttc(trains, sttcParameters, data.RecordingTime);
+        CompareMatrices(sttc->matrix(), expected.matrix);
+        QVERIFY(sttc->connections().has_value());
+        const auto& pairs = *sttc->connections();
+        QCOMPARE(pairs.size(), expected.connections->pairs.size());
+        for (std::size_t k = 0; k < pairs.size(); ++k) {
+            const auto& want = expected.connections->pairs[k];
+            QCOMPARE(pairs[k].codeA, want.codeA);
+            QCOMPARE(pairs[k].codeB, want.codeB);
+            QVERIFY(pairs[k].threshold == want.threshold);
+            QCOMPARE(pairs[k].significant, want.significant);
+        }
+        QCOMPARE(sttc->colorMap()->data()->keySize(), int(trains.size()));
+    }
+
+    // Runs still going when units are dismissed read them: their results are dropped and the
+    // runs are asked again, so what comes to the screen is of the units left.
+    void runsGoingWhenUnitsAreDismissedAreDoneAgain() {
+        Workbench w;
+        open(w, planted_);
+        w.trigger("detectBurstsAction");
+        w.dialog(BurstCommand::UnitBursts)->okButton()->click();
+        w.trigger("spikeTimeTilingAction");
+        w.dialog(BurstCommand::SpikeTimeTiling)->okButton()->click();
+        // The event loop has not turned: both runs are still going.
+        QCOMPARE(w.bursts()->runsGoing(), 2);
+        dismissInEditPlotMode(w, kDismissed);
+        w.waitForAllRuns();
+        QCOMPARE(w.window.chart()->burstBars()->spans().size(), PlantedBursts().size() - 3);
+        const int row = w.window.chart()->rowMap().rowOf(kDismissed);
+        for (const auto& bar : w.window.chart()->burstBars()->spans())
+            QVERIFY(bar.row != row);
+        const DataSet& data = w.window.state().data;
+        CompareMatrices(w.bursts()->sttcWindow()->matrix(),
+                        bursts::AllPairsSttcPerPairMerge(BurstTrains(data), 0.05,
+                                                         data.RecordingTime));
+    }
+
+    // Every column of a row in sight on a 1400 px screen, the units in the header tooltips.
+    void statisticsWindowFitsItsColumns() {
+        Workbench w;
+        open(w, planted_);
+        w.trigger("burstStatisticsAction");
+        QVERIFY(w.waitForRun());
+        BurstStatisticsPanel* panel = w.bursts()->statisticsPanel();
+        BurstStatisticsModel* model = panel->model();
+        QVERIFY2(panel->rowWidth() <= 1400 - 20, qPrintable(QString::number(panel->rowWidth())));
+        const QRect screen = panel->screen()->availableGeometry();
+        if (screen.width() >= panel->rowWidth())
+            QCOMPARE(panel->width(), panel->rowWidth());
+        else
+            QVERIFY(panel->frameGeometry().width() <= screen.width());
+        // That wide, a row needs no scrolling, whatever the screen this test runs on.
+        panel->resize(panel->rowWidth(), panel->height());
+        QTRY_COMPARE(panel->view()->horizontalScrollBar()->maximum(), 0);
+        const auto columns = bursts::BurstStatisticsColumns();
+        for (int c = 0; c < int(columns.size()); ++c) {
+            const QString tip = model->headerData(c, Qt::Horizontal, Qt::ToolTipRole).toString();
+            QVERIFY(tip.startsWith(QString::fromUtf8(columns[c].caption)));
+            if (columns[c].unit[0] != '\0') {
+                const QString unit = QStringLiteral("[%1]").arg(QString::fromUtf8(columns[c].unit));
+                QVERIFY(tip.endsWith(unit));
+                QVERIFY(model->headerData(c, Qt::Horizontal).toString().endsWith('\n' + unit));
+            }
+        }
+        // Print List keeps both header lines in their columns.
+        const QStringList lines = panel->lines();
+        QVERIFY(lines[2].startsWith(QStringLiteral("Unit")));
+        QVERIFY(lines[3].contains(QStringLiteral("[Hz]")));
     }
 
     void resultOfTheLastRecordingIsDropped() {

@@ -26,4 +26,13 @@ BurstStatisticsTable ComputeBurstStatisticsTable(const std::vector<bursts::UnitT
 std::string IsiNThresholdLine(const bursts::NetworkBurstResult& result,
                               const BurstSettings& settings);
 
+// The STTC of a pair reads its two trains and the recording time alone, and its surrogates
+// are seeded by the pair's codes: leaving dismissed units out of a matrix or a table of pairs
+// gives what a run over the units left would give, at once and without the surrogates' wait.
+bursts::SttcMatrix SttcMatrixWithout(const bursts::SttcMatrix& matrix,
+                                     const std::vector<int>& codes);
+std::vector<bursts::FunctionalConnection>
+ConnectionsWithout(const std::vector<bursts::FunctionalConnection>& pairs,
+                   const std::vector<int>& codes);
+
 } // namespace quorvex

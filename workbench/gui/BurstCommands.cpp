@@ -48,11 +48,17 @@ BurstCommands::BurstCommands(WorkbenchContext& context, QObject* parent)
         new BurstParametersDialog(BurstCommand::NetworkBursts, ctx_.dialogs, ctx_.window);
     sttcDialog_ =
         new BurstParametersDialog(BurstCommand::SpikeTimeTiling, ctx_.dialogs, ctx_.window);
+    // The dialogs have stored what they accepted: the runs read the stored settings.
     connect(unitDialog_, &BurstParametersDialog::choiceAccepted, this,
-            &BurstCommands::runUnitBursts);
+            [this](const BurstParameterChoice& choice) {
+                runUnitBursts({StoredBurstSettings().unitParameters(), UnitMethodCaption(choice)});
+            });
     connect(networkDialog_, &BurstParametersDialog::choiceAccepted, this,
-            &BurstCommands::runNetworkBursts);
-    connect(sttcDialog_, &BurstParametersDialog::choiceAccepted, this, &BurstCommands::runSttc);
+            [this](const BurstParameterChoice& choice) {
+                runNetworkBursts({StoredBurstSettings(), NetworkMethodCaption(choice)});
+            });
+    connect(sttcDialog_, &BurstParametersDialog::choiceAccepted, this,
+            [this] { runSttc(StoredBurstSettings().sttc); });
     panel_ = new BurstStatisticsPanel(ctx_.dialogs, [this](const QString& line) { log(line); },
                                       ctx_.window);
     panel_->setSaveFunction([this](const QString& path) { return saveStatistics(path); });
@@ -99,9 +105,53 @@ void BurstCommands::recordingReplaced() {
     ++generation_;
     if (stopSurrogates_) stopSurrogates_->store(true);
     stopSurrogates_.reset();
+    unitRequest_.reset();
+    networkRequest_.reset();
+    statisticsRequest_.reset();
+    sttcRequest_.reset();
+    unitPending_ = sttcPending_ = false;
     ctx_.chart->clearBurstOverlays();
     panel_->clear();
     sttc_->clear();
+}
+
+void BurstCommands::unitsDismissed(const std::vector<int>& codes) {
+    if (!unitRequest_ && !networkRequest_ && !statisticsRequest_ && !sttcRequest_) return;
+    // Runs going read the units before: their results are dropped like those of another
+    // recording, and whatever they were to show is asked again below.
+    ++generation_;
+    const bool surrogatesGoing = stopSurrogates_ != nullptr;
+    if (stopSurrogates_) stopSurrogates_->store(true);
+    stopSurrogates_.reset();
+    log(QStringLiteral("Units were dismissed: the bursts shown are computed again without them"));
+
+    // A unit's bursts read its own spikes alone.
+    ctx_.chart->dropUnitBursts(codes);
+    if (unitRequest_ && unitPending_) runUnitBursts(*unitRequest_);
+    // Network bursts and the table's network line read every unit: until they come back,
+    // nothing of them is shown.
+    if (networkRequest_) {
+        ctx_.chart->showNetworkBursts({}, {});
+        runNetworkBursts(*networkRequest_);
+    }
+    if (statisticsRequest_) {
+        panel_->clear();
+        runStatistics(*statisticsRequest_);
+        panel_->showBusy(QStringLiteral("Units were dismissed: computing the burst statistics "
+                                        "again without them..."));
+    }
+    if (!sttcRequest_) return;
+    if (sttcPending_) return runSttc(*sttcRequest_);
+    const bursts::SttcMatrix kept = SttcMatrixWithout(sttc_->matrix(), codes);
+    const std::optional<std::vector<bursts::FunctionalConnection>> pairs = sttc_->connections();
+    sttc_->showMatrix(kept, ctx_.state.data.MulticolumnMode, electrodesAcross(),
+                      sttcHeading(*sttcRequest_).arg(kept.size()) +
+                          QStringLiteral(" (dismissed units left out)"));
+    if (pairs)
+        sttc_->showConnections({false, ConnectionsWithout(*pairs, codes)},
+                               sttcRequest_->percentile);
+    else if (surrogatesGoing)
+        sttc_->showConnections({true, {}}, sttcRequest_->percentile);
 }
 
 int BurstCommands::beginRun(const QString& line) {
@@ -115,22 +165,25 @@ bool BurstCommands::endRun(int generation) {
     --running_;
     QGuiApplication::restoreOverrideCursor();
     const bool current = generation == generation_;
-    if (!current) log(QStringLiteral("A burst run of the previous recording ended; its result "
+    if (!current) log(QStringLiteral("A burst run over data changed since ended; its result "
                                      "was not shown"));
     return current;
 }
 
-void BurstCommands::runUnitBursts(const BurstParameterChoice& choice) {
-    const QString method = UnitMethodCaption(choice);
+void BurstCommands::runUnitBursts(const UnitRequest& request) {
+    unitRequest_ = request;
+    unitPending_ = true;
+    const QString method = request.method;
     const int generation = beginRun(QStringLiteral("Detecting bursts (%1)...").arg(method));
     RunInBackground<std::vector<bursts::UnitBursts>>(
         this,
-        [trains = BurstTrains(ctx_.state.data), parameters = StoredBurstSettings().unitParameters(),
+        [trains = BurstTrains(ctx_.state.data), parameters = request.parameters,
          time = ctx_.state.data.RecordingTime] {
             return RunUnitBursts(trains, parameters, time).bursts;
         },
         [this, generation, method](std::vector<bursts::UnitBursts> found) {
             if (!endRun(generation)) return emit runEnded(false);
+            unitPending_ = false;
             std::vector<MainChart::UnitSpan> spans;
             std::size_t units = 0;
             for (const bursts::UnitBursts& ub : found) {
@@ -149,11 +202,12 @@ void BurstCommands::runUnitBursts(const BurstParameterChoice& choice) {
         });
 }
 
-void BurstCommands::runNetworkBursts(const BurstParameterChoice& choice) {
-    const QString method = NetworkMethodCaption(choice);
+void BurstCommands::runNetworkBursts(const NetworkRequest& request) {
+    networkRequest_ = request;
+    const QString method = request.method;
     const int generation =
         beginRun(QStringLiteral("Detecting network bursts (%1)...").arg(method));
-    const BurstSettings settings = StoredBurstSettings();
+    const BurstSettings& settings = request.settings;
     RunInBackground<NetworkBurstRun>(
         this,
         [trains = BurstTrains(ctx_.state.data), settings, time = ctx_.state.data.RecordingTime] {
@@ -184,13 +238,19 @@ void BurstCommands::BurstStatistics() {
     // The methods last chosen in the two dialogs, or their defaults.
     const BurstParameterChoice unitChoice = LoadBurstChoice(BurstCommand::UnitBursts);
     const BurstParameterChoice networkChoice = LoadBurstChoice(BurstCommand::NetworkBursts);
-    const QString unitMethod = UnitMethodCaption(unitChoice);
-    const QString networkMethod = NetworkMethodCaption(networkChoice);
+    runStatistics({StoredBurstSettings(), UnitMethodCaption(unitChoice),
+                   NetworkMethodCaption(networkChoice)});
+    panel_->show();
+    panel_->raise();
+}
+
+void BurstCommands::runStatistics(const StatisticsRequest& request) {
+    statisticsRequest_ = request;
+    const QString& unitMethod = request.unitMethod;
+    const QString& networkMethod = request.networkMethod;
     const int generation =
         beginRun(QStringLiteral("Computing burst statistics (%1)...").arg(unitMethod));
     panel_->showBusy(QStringLiteral("Computing the burst statistics..."));
-    panel_->show();
-    panel_->raise();
     const DataSet& data = ctx_.state.data;
     const bool multicolumn = data.MulticolumnMode;
     const QString heading =
@@ -199,7 +259,7 @@ void BurstCommands::BurstStatistics() {
                  unitMethod, networkMethod);
     RunInBackground<BurstStatisticsTable>(
         this,
-        [trains = BurstTrains(data), settings = StoredBurstSettings(), time = data.RecordingTime] {
+        [trains = BurstTrains(data), settings = request.settings, time = data.RecordingTime] {
             return ComputeBurstStatisticsTable(trains, settings, time);
         },
         [this, generation, multicolumn, heading, networkMethod](BurstStatisticsTable table) {
@@ -210,11 +270,21 @@ void BurstCommands::BurstStatistics() {
         });
 }
 
-void BurstCommands::runSttc(const BurstParameterChoice& choice) {
-    Q_UNUSED(choice);
-    const bursts::SttcParameters parameters = StoredBurstSettings().sttc;
-    const QLocale locale = ctx_.window->locale();
-    const QString dt = locale.toString(parameters.dt, 'g', 12);
+QString BurstCommands::sttcHeading(const bursts::SttcParameters& parameters) const {
+    return QStringLiteral("%1: STTC, \u0394t %2 s, %3 units with spikes")
+        .arg(QFileInfo(QString::fromStdString(ctx_.state.RecordingPath)).fileName(),
+             ctx_.window->locale().toString(parameters.dt, 'g', 12), QStringLiteral("%1"));
+}
+
+int BurstCommands::electrodesAcross() const {
+    return ctx_.window->locale().toInt(
+        ctx_.settings->edit(GeneralSettingsPanel::ElectrodesX)->text().trimmed());
+}
+
+void BurstCommands::runSttc(const bursts::SttcParameters& parameters) {
+    sttcRequest_ = parameters;
+    sttcPending_ = true;
+    const QString dt = ctx_.window->locale().toString(parameters.dt, 'g', 12);
     const int generation = beginRun(QStringLiteral("Spike time tiling, \u0394t %1 s...").arg(dt));
     if (stopSurrogates_) stopSurrogates_->store(true);
     stopSurrogates_.reset();
@@ -224,11 +294,8 @@ void BurstCommands::runSttc(const BurstParameterChoice& choice) {
     sttc_->raise();
     const DataSet& data = ctx_.state.data;
     const bool multicolumn = data.MulticolumnMode;
-    const int across =
-        locale.toInt(ctx_.settings->edit(GeneralSettingsPanel::ElectrodesX)->text().trimmed());
-    const QString heading =
-        QStringLiteral("%1: STTC, \u0394t %2 s, %3 units with spikes")
-            .arg(QFileInfo(QString::fromStdString(ctx_.state.RecordingPath)).fileName(), dt);
+    const int across = electrodesAcross();
+    const QString heading = sttcHeading(parameters);
     RunInBackground<bursts::SttcMatrix>(
         this,
         [trains = BurstTrains(data), parameters, time = data.RecordingTime] {
@@ -239,6 +306,7 @@ void BurstCommands::runSttc(const BurstParameterChoice& choice) {
         },
         [this, generation, multicolumn, across, heading, parameters](bursts::SttcMatrix matrix) {
             if (!endRun(generation)) return emit runEnded(false);
+            sttcPending_ = false;
             log(QStringLiteral("STTC of %1 units").arg(matrix.size()));
             sttc_->showMatrix(matrix, multicolumn, across, heading.arg(matrix.size()));
             if (parameters.connections) runSurrogates(parameters);

@@ -7,6 +7,8 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace quorvex {
 
@@ -19,7 +21,8 @@ struct WorkbenchContext;
 // Burst Statistics table and the Spike Time Tiling window. Every computation runs off the
 // window's thread on copies of the open recording's trains, with a busy cursor; a result that
 // comes back after another recording was opened is dropped, since what is on screen belongs
-// to the open recording.
+// to the open recording. Units dismissed in Edit Plot Mode leave the data set, and so every
+// figure shown here: what was computed from them is done again on the units left.
 class BurstCommands : public QObject {
     Q_OBJECT
 public:
@@ -35,6 +38,10 @@ public:
     // Another recording is open: the overlays, the table and the matrix of the last go, and
     // runs still going on it will be dropped.
     void recordingReplaced();
+    // Units were emptied in the open data set: their bars go at once; the network bands and
+    // the table are computed again with the settings they were shown with, and the STTC
+    // window keeps its pairs of the units left (a pair's figures read that pair alone).
+    void unitsDismissed(const std::vector<int>& codes);
 
     BurstParametersDialog* dialog(BurstCommand command) const;
     BurstStatisticsPanel* statisticsPanel() const { return panel_; }
@@ -46,10 +53,30 @@ signals:
     void runEnded(bool shown);
 
 private:
-    void runUnitBursts(const BurstParameterChoice& choice);
-    void runNetworkBursts(const BurstParameterChoice& choice);
-    void runSttc(const BurstParameterChoice& choice);
+    // What each view was last asked for, so that it can be asked again on the units left.
+    struct UnitRequest {
+        bursts::BurstParameters parameters;
+        QString method;
+    };
+    struct NetworkRequest {
+        BurstSettings settings;
+        QString method;
+    };
+    struct StatisticsRequest {
+        BurstSettings settings;
+        QString unitMethod;
+        QString networkMethod;
+    };
+
+    void runUnitBursts(const UnitRequest& request);
+    void runNetworkBursts(const NetworkRequest& request);
+    void runStatistics(const StatisticsRequest& request);
+    void runSttc(const bursts::SttcParameters& parameters);
     void runSurrogates(const bursts::SttcParameters& parameters);
+    // The STTC window's heading, %1 standing for the number of units.
+    QString sttcHeading(const bursts::SttcParameters& parameters) const;
+    // The General settings' electrodes across, for the STTC distances.
+    int electrodesAcross() const;
     // Starts a run's busy cursor; the returned generation is what the result must match.
     int beginRun(const QString& line);
     // Ends it; true when the result is still the open recording's and should be shown.
@@ -63,6 +90,13 @@ private:
     BurstParametersDialog* sttcDialog_;
     BurstStatisticsPanel* panel_;
     SttcWindow* sttc_;
+    std::optional<UnitRequest> unitRequest_;
+    std::optional<NetworkRequest> networkRequest_;
+    std::optional<StatisticsRequest> statisticsRequest_;
+    std::optional<bursts::SttcParameters> sttcRequest_;
+    // Asked and not come back yet: a dismissal meanwhile drops the result, so it is asked again.
+    bool unitPending_ = false;
+    bool sttcPending_ = false;
     int generation_ = 0;
     int running_ = 0;
     std::shared_ptr<std::atomic<bool>> stopSurrogates_;

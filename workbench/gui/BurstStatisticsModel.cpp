@@ -76,15 +76,50 @@ QVariant BurstStatisticsModel::data(const QModelIndex& index, int role) const {
     }
 }
 
+namespace {
+
+// Captions short enough that a row fits a 1400 px screen: the unit on a line of its own, the
+// library's full caption in the tooltip.
+struct ShortCaption {
+    const char* name;
+    const char* caption;
+};
+constexpr ShortCaption kShortCaptions[] = {
+    {"bursts_per_minute", "Burst rate"},
+    {"mean_duration", "Duration"},
+    {"mean_spikes_per_burst", "Spikes/\nburst"},
+    {"percent_spikes_in_bursts", "In bursts"},
+    {"mean_interburst_interval", "Interval"},
+    {"mean_intraburst_rate", "Intra rate"},
+};
+
+QString ShortCaptionOf(const bursts::BurstStatisticsColumn& c) {
+    for (const ShortCaption& s : kShortCaptions)
+        if (std::string_view(s.name) == c.name) return QString::fromUtf8(s.caption);
+    return QString::fromUtf8(c.caption);
+}
+
+} // namespace
+
 QVariant BurstStatisticsModel::headerData(int section, Qt::Orientation orientation,
                                           int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-    if (section == noteColumn()) return QStringLiteral("Note");
+    if (orientation != Qt::Horizontal) return {};
+    if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
+    if (section == noteColumn())
+        return role == Qt::DisplayRole ? QStringLiteral("Note")
+                                       : QStringLiteral("Why the method found no bursts");
     const auto columns = bursts::BurstStatisticsColumns();
     if (section < 0 || section >= static_cast<int>(columns.size())) return {};
     const bursts::BurstStatisticsColumn& c = columns[static_cast<std::size_t>(section)];
-    QString caption = QString::fromUtf8(c.caption);
-    if (c.unit[0] != '\0') caption += QStringLiteral(" [") + QString::fromUtf8(c.unit) + ']';
+    const QString unit = c.unit[0] != '\0' ? QStringLiteral("[") + QString::fromUtf8(c.unit) + ']'
+                                           : QString();
+    if (role == Qt::ToolTipRole) {
+        QString full = QString::fromUtf8(c.caption);
+        if (!unit.isEmpty()) full += ' ' + unit;
+        return full;
+    }
+    QString caption = ShortCaptionOf(c);
+    if (!unit.isEmpty()) caption += '\n' + unit;
     return caption;
 }
 

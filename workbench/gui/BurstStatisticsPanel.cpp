@@ -10,12 +10,16 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
 
 namespace quorvex {
 
 namespace {
+
+constexpr int kNoteWidthChars = 40;
 
 QString Figure(std::optional<double> value, int places, const QLocale& locale) {
     if (!value) return QStringLiteral("-");
@@ -71,7 +75,7 @@ BurstStatisticsPanel::BurstStatisticsPanel(UserDialogs& dialogs, LogFunction log
     layout->addWidget(network_);
     layout->addLayout(buttons);
     clear();
-    resize(1380, 460);
+    resize(900, 460);
 }
 
 void BurstStatisticsPanel::showBusy(const QString& what) {
@@ -86,6 +90,21 @@ void BurstStatisticsPanel::showTable(BurstStatisticsTable table, bool multicolum
     const bursts::NetworkBurstSummary network = table.network;
     model_->setTable(std::move(table), multicolumn);
     view_->resizeColumnsToContents();
+    // A long note has its tooltip: it does not push the figures off the window.
+    // The last column stretches to the window's edge: its own width is what its cells ask.
+    const int note = model_->noteColumn();
+    const QAbstractItemView* cells = view_; // QTableView hides what every view answers
+    noteWidth_ = std::min(std::max(cells->sizeHintForColumn(note),
+                                   view_->horizontalHeader()->sectionSizeHint(note)),
+                          kNoteWidthChars * view_->fontMetrics().averageCharWidth());
+    // A stretched last section keeps the width it had before it was stretched as its least.
+    view_->horizontalHeader()->setStretchLastSection(false);
+    view_->setColumnWidth(note, noteWidth_);
+    view_->horizontalHeader()->setStretchLastSection(true);
+    if (!fitted_) {
+        fitted_ = true;
+        resize(std::min(rowWidth(), maximumWindowWidth()), height());
+    }
     view_->setEnabled(true);
     heading_->setText(methods);
     const QLocale locale;
@@ -110,6 +129,22 @@ void BurstStatisticsPanel::clear() {
     printButton_->setEnabled(false);
 }
 
+int BurstStatisticsPanel::rowWidth() const {
+    int width = 2 * view_->frameWidth() + view_->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < model_->noteColumn(); ++c)
+        width += view_->columnWidth(c);
+    width += noteWidth_;
+    const QMargins margins = layout()->contentsMargins();
+    return width + margins.left() + margins.right();
+}
+
+int BurstStatisticsPanel::maximumWindowWidth() const {
+    const QScreen* on = screen();
+    if (!on) return QWIDGETSIZE_MAX;
+    // The window's frame takes its share of the screen too.
+    return on->availableGeometry().width() - (frameGeometry().width() - width());
+}
+
 QString BurstStatisticsPanel::networkLine() const {
     return network_->text();
 }
@@ -121,8 +156,12 @@ QStringList BurstStatisticsPanel::lines() const {
     auto cell = [&](int row, int column) {
         return sortModel_->index(row, column).data(Qt::DisplayRole).toString();
     };
+    // A caption's unit sits on a second header line, as on screen.
+    auto header = [&](int column, int line) {
+        return sortModel_->headerData(column, Qt::Horizontal).toString().split('\n').value(line);
+    };
     for (int c = 0; c < columns; ++c) {
-        widths[c] = sortModel_->headerData(c, Qt::Horizontal).toString().size();
+        widths[c] = std::max(header(c, 0).size(), header(c, 1).size());
         for (int r = 0; r < sortModel_->rowCount(); ++r)
             widths[c] = std::max<int>(widths[c], cell(r, c).size());
     }
@@ -139,7 +178,8 @@ QStringList BurstStatisticsPanel::lines() const {
             l.chop(1);
         return l;
     };
-    out << line([&](int c) { return sortModel_->headerData(c, Qt::Horizontal).toString(); });
+    out << line([&](int c) { return header(c, 0); });
+    out << line([&](int c) { return header(c, 1); });
     for (int r = 0; r < sortModel_->rowCount(); ++r)
         out << line([&](int c) { return cell(r, c); });
     out << QString() << network_->text();

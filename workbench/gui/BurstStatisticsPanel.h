@@ -50,8 +50,12 @@ public:
     QStringList lines() const;
     QPushButton* saveButton() const { return saveButton_; }
     QPushButton* printButton() const { return printButton_; }
+    // The width a row of the table takes in the window, every column shown whole; the window
+    // is made that wide (as far as the screen allows) when its first table comes.
+    int rowWidth() const;
 
 private:
+    int maximumWindowWidth() const;
     void onSave();
 
     UserDialogs& dialogs_;
@@ -65,6 +69,8 @@ private:
     QLabel* network_;
     QPushButton* saveButton_;
     QPushButton* printButton_;
+    bool fitted_ = false;
+    int noteWidth_ = 0;
 };
 
 } // namespace quorvex

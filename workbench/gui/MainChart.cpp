@@ -163,6 +163,14 @@ void MainChart::showNetworkBursts(std::vector<TimeSpansPlottable::Span> bursts,
     replot();
 }
 
+void MainChart::dropUnitBursts(const std::vector<int>& units) {
+    std::erase_if(unitBursts_, [&](const UnitSpan& b) {
+        return std::find(units.begin(), units.end(), b.unit) != units.end();
+    });
+    placeBurstBars();
+    replot();
+}
+
 void MainChart::clearBurstOverlays() {
     unitBursts_.clear();
     burstBars_->setSpans({});

@@ -61,6 +61,8 @@ public:
     // Network bursts: shaded bands over the whole height, over the raster and the population
     // response alike.
     void showNetworkBursts(std::vector<TimeSpansPlottable::Span> bursts, const QString& legend);
+    // Takes the bars of these units away (dismissed): the other units' bursts are their own.
+    void dropUnitBursts(const std::vector<int>& units);
     // Takes both away (another recording, Clear Graph).
     void clearBurstOverlays();
     TimeSpansPlottable* burstBars() const { return burstBars_; }

@@ -99,6 +99,8 @@ MainWindow::MainWindow(UserDialogs* dialogs, QWidget* parent)
     // last one's bursts may stay on screen.
     connect(recordings_, &RecordingCommands::recordingOpened, bursts_,
             &BurstCommands::recordingReplaced);
+    connect(resultsBrowser_, &ResultsBrowserPanel::unitsDismissed, bursts_,
+            &BurstCommands::unitsDismissed);
 
     connect(settingsPanel_, &GeneralSettingsPanel::saveChangesClicked, analysis_,
             [this] { analysis_->WriteParamFile(); });

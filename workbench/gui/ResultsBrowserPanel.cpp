@@ -479,6 +479,8 @@ void ResultsBrowserPanel::onDismissUnits() {
     lines << QStringLiteral(" ");
     processList_->appendLines(lines);
     if (log_) log_(DismissLogLine(labels, count, recording, written));
+    // The data set lost them whether or not spikes.tvn could be rewritten.
+    emit unitsDismissed(units);
     if (!written) dialogs_.error(this, fromStd(error));
 }
 

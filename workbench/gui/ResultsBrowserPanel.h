@@ -79,6 +79,8 @@ public:
 signals:
     // One unit's spikes were drawn over the raster of the main chart, on the General tab.
     void unitRasterShown(int code);
+    // Units were emptied in the data set: whatever was computed from them is out of date.
+    void unitsDismissed(const std::vector<int>& codes);
 
 public slots:
     void onPlot();

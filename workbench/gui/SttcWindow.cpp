@@ -121,6 +121,7 @@ SttcWindow::SttcWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
 
 void SttcWindow::clear() {
     matrix_ = {};
+    connections_.reset();
     colorMap_->data()->clear();
     pairs_->data()->clear();
     significant_->data()->clear();
@@ -140,6 +141,10 @@ void SttcWindow::showBusy(const QString& what) {
 void SttcWindow::showMatrix(const bursts::SttcMatrix& matrix, bool multicolumn,
                             int electrodesAcross, const QString& heading) {
     matrix_ = matrix;
+    connections_.reset();
+    // Surrogates still going belong to the matrix before; they no longer report here.
+    progress_->hide();
+    stopButton_->hide();
     multicolumn_ = multicolumn;
     electrodesAcross_ = electrodesAcross;
     heading_->setText(heading);
@@ -219,6 +224,7 @@ void SttcWindow::showConnections(const bursts::ConnectionsOutcome& outcome, doub
         note_->setText(note_->text() + QStringLiteral(" Surrogates stopped: no pairs marked."));
         return;
     }
+    connections_ = outcome.pairs;
     drawDistances(&outcome.pairs);
     if (note_->text().endsWith(QLatin1String("(red)."))) {
         QString text = note_->text();

@@ -7,6 +7,9 @@
 
 #include <QWidget>
 
+#include <optional>
+#include <vector>
+
 class QCPColorMap;
 class QCPColorScale;
 class QCPGraph;
@@ -35,6 +38,10 @@ public:
     void clear();
 
     const bursts::SttcMatrix& matrix() const { return matrix_; }
+    // The pairs of the last complete surrogate run over the matrix shown, if there was one.
+    const std::optional<std::vector<bursts::FunctionalConnection>>& connections() const {
+        return connections_;
+    }
     QCPColorMap* colorMap() const { return colorMap_; }
     QCustomPlot* heatMapPlot() const { return heatMap_; }
     QCustomPlot* distancePlot() const { return distance_; }
@@ -52,6 +59,7 @@ private:
     void drawDistances(const std::vector<bursts::FunctionalConnection>* connections);
 
     bursts::SttcMatrix matrix_;
+    std::optional<std::vector<bursts::FunctionalConnection>> connections_;
     bool multicolumn_ = false;
     int electrodesAcross_ = 0;
     QLabel* heading_;
