@@ -65,7 +65,9 @@ TEST_F(FigureLayoutTest, TickLabelsStayInsideTheirOwnPanelAtEveryGrid) {
         int rows, cols, width, height;
         bool roomy;
     };
-    const Case cases[] = {{2, 3, 800, 600, true},
+    const Case cases[] = {{1, 1, 800, 600, true},
+                          {2, 3, 800, 600, true},
+                          {5, 8, 800, 600, false},
                           {10, 10, 800, 600, false},
                           {1, 10, 1130, 600, true},
                           {10, 1, 800, 970, true},
