@@ -12,7 +12,8 @@ TEST(RasterMask, DotsLightTheirPixelOnlyAndClearTheRest) {
     // x: pixel = 2 * t; y: pixel = 3 - y (rows count downwards).
     const PixelMapping xMap{0.0, 0.0, 2.0};
     const PixelMapping yMap{0.0, 3.0, -1.0};
-    const std::vector<RasterRow> rows = {{1.0, {0.0, 0.49, 4.99, 5.0, -0.1}}, {5.0, {1.0}}};
+    const double row1[] = {0.0, 0.49, 4.99, 5.0, -0.1}, row5[] = {1.0};
+    const std::vector<RasterRow> rows = {{1.0, row1}, {5.0, row5}};
     RasterizeRows(rows, xMap, yMap, w, h, MarkerStyle::Dot, 7u, pixels.data(), w);
     std::vector<std::uint32_t> expected(w * h, 0u);
     const int y = 2; // row of y = 1
@@ -26,7 +27,8 @@ TEST(RasterMask, RowsFarOutsideTheImageAreSkippedEvenUnderExtremeZoom) {
     std::vector<std::uint32_t> pixels(w * h, 0u);
     const PixelMapping xMap{0.0, 0.0, 1.0};
     const PixelMapping yMap{0.0, 0.0, 1.0e12}; // a row one unit away is 1e12 pixels off
-    const std::vector<RasterRow> rows = {{5.0, {1.0}}, {-5.0, {1.0}}, {0.0, {2.0}}};
+    const double one[] = {1.0}, two[] = {2.0};
+    const std::vector<RasterRow> rows = {{5.0, one}, {-5.0, one}, {0.0, two}};
     RasterizeRows(rows, xMap, yMap, w, h, MarkerStyle::Circle, 9u, pixels.data(), w);
     RasterizeRows(rows, xMap, yMap, w, h, MarkerStyle::Dot, 9u, pixels.data(), w);
     std::vector<std::uint32_t> expected(w * h, 0u);
@@ -39,7 +41,8 @@ TEST(RasterMask, TicksSpanTheirRowAndClipAtTheImageEdges) {
     std::vector<std::uint32_t> pixels(w * h, 0xdeadbeef);
     const PixelMapping xMap{0.0, 0.0, 1.0};
     const PixelMapping yMap{0.0, 0.0, 4.0}; // rows 4 pixels apart: y = 1 at pixel 4
-    const std::vector<RasterRow> rows = {{1.0, {2.5}}, {0.0, {4.0}}, {9.0, {1.0}}};
+    const double row1[] = {2.5}, row0[] = {4.0}, row9[] = {1.0};
+    const std::vector<RasterRow> rows = {{1.0, row1}, {0.0, row0}, {9.0, row9}};
     RasterizeRows(rows, xMap, yMap, w, h, MarkerStyle::Dot, 5u, pixels.data(), w, 2);
     std::vector<std::uint32_t> expected(w * h, 0u);
     for (int y = 2; y <= 6; ++y)

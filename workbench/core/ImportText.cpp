@@ -37,8 +37,9 @@ ImportOutcome Failed(ImportError error) {
     return out;
 }
 
-std::optional<ImportError> ReadWholeFile(const std::string& path, FileBytes& out) {
-    if (auto reason = out.load(path)) return MakeError(path, 0, {}, std::move(*reason));
+std::optional<ImportError> ReadWholeFile(const std::string& path, FileBytes& out,
+                                         FileBytes::Use use) {
+    if (auto reason = out.load(path, use)) return MakeError(path, 0, {}, std::move(*reason));
     return std::nullopt;
 }
 

@@ -69,7 +69,8 @@ std::string HeaderNote(const std::string& path, std::string_view header) {
 
 ImportOutcome MulticolumnFile(const std::string& path, const ImportOptions& options) {
     FileBytes bytes;
-    if (auto err = ReadWholeFile(path, bytes)) return Failed(std::move(*err));
+    if (auto err = ReadWholeFile(path, bytes, FileBytes::Use::Streamed))
+        return Failed(std::move(*err));
     const std::string_view text = StripBom(bytes.view());
     if (IsWhitespaceOnly(text)) return Failed(MakeError(path, 0, {}, kNoSpikeRecords));
     LineCursor cursor(text);
@@ -128,7 +129,20 @@ ImportOutcome MulticolumnFile(const std::string& path, const ImportOptions& opti
     out.notes.push_back(HeaderNote(path, header));
 
     std::vector<std::vector<double>> stimValues(static_cast<std::size_t>(columns) + 1);
+    PagesBehind read(bytes, text.data());
+    // Rows hold the next spike of every column, so the first rows forecast each column's
+    // length.
+    const char* forecastAt =
+        text.size() >= kForecastMinBytes ? text.data() + text.size() / 16 : nullptr;
     for (std::string_view row; cursor.next(row);) {
+        read.passed(row.data());
+        if (forecastAt && row.data() >= forecastAt) {
+            const double scale = static_cast<double>(text.size()) /
+                                 static_cast<double>(row.data() - text.data());
+            ReserveColumns(d.SpikeTimes, scale);
+            ReserveColumns(stimValues, scale);
+            forecastAt = nullptr;
+        }
         std::size_t start = 0;
         for (int f = 1; f <= columns; ++f) {
             const std::size_t tab = row.find('\t', start);

@@ -1,14 +1,16 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace quorvex {
 
-// One raster row: the spike times drawn at height y.
+// One raster row: the spike times drawn at height y. The times are not copied: a raster of a
+// whole recording draws straight from the data set's columns, which must outlive the row.
 struct RasterRow {
     double y = 0.0;
-    std::vector<double> x;
+    std::span<const double> x;
 };
 
 // Maps plot coordinates to device pixels the way the chart's axes do: pixel = offset +

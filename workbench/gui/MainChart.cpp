@@ -197,7 +197,7 @@ void MainChart::drawRaster(const DataSet& data) {
     useRowMap(rowMapFor(data), data.MulticolumnMode);
     // Every unit that has spikes has a row in either raster, so every spike is drawn.
     for (int u = 1; u <= data.UnitCount && u <= kMaxUnits; ++u)
-        if (const int row = rowMap_.rowOf(u)) raster_->addRow(row, data.SpikeTimes[u]);
+        if (const int row = rowMap_.rowOf(u)) raster_->addRowOf(row, data.SpikeTimes[u]);
     refresh();
 }
 
@@ -208,7 +208,7 @@ void MainChart::drawUnitRaster(const DataSet& data, int u) {
     // to the row the recording would be drawn with.
     if (rowMap_.rowCount() == 0) useRowMap(rowMapFor(data), data.MulticolumnMode);
     if (const int row = rowMap_.rowOf(u); row && u <= kMaxUnits)
-        raster_->addRow(row, data.SpikeTimes[u]);
+        raster_->addRowOf(row, data.SpikeTimes[u]);
     refresh();
 }
 
@@ -258,6 +258,11 @@ void MainChart::setRows(Rows rows) {
         yAxis->setLabel(QStringLiteral("Spikes per 5 ms"));
         break;
     }
+}
+
+void MainChart::clearRaster() {
+    raster_->clear();
+    replot(QCustomPlot::rpQueuedReplot);
 }
 
 void MainChart::clearAll() {

@@ -13,11 +13,18 @@ RasterPlottable::RasterPlottable(QCPAxis* keyAxis, QCPAxis* valueAxis)
 
 void RasterPlottable::clear() {
     rows_.clear();
+    kept_.clear();
     pointCount_ = 0;
     minX_ = maxX_ = 0.0;
 }
 
 void RasterPlottable::addRow(double y, std::vector<double> xs) {
+    if (xs.empty()) return;
+    kept_.push_back(std::move(xs));
+    addRowOf(y, kept_.back());
+}
+
+void RasterPlottable::addRowOf(double y, std::span<const double> xs) {
     if (xs.empty()) return;
     const auto [lo, hi] = std::minmax_element(xs.begin(), xs.end());
     if (pointCount_ == 0) {
@@ -28,7 +35,7 @@ void RasterPlottable::addRow(double y, std::vector<double> xs) {
         maxX_ = std::max(maxX_, *hi);
     }
     pointCount_ += xs.size();
-    rows_.push_back({y, std::move(xs)});
+    rows_.push_back({y, xs});
 }
 
 double RasterPlottable::selectTest(const QPointF&, bool, QVariant*) const {
