@@ -58,17 +58,24 @@ ImportOutcome Failed(ImportError error);
 std::optional<ImportError> ReadWholeFile(const std::string& path, FileBytes& out,
                                          FileBytes::Use use = FileBytes::Use::Whole);
 
+// Gives the memory freed so far back to the system. Large temporaries of a reader live in
+// malloc's arenas among small blocks that stay, and would otherwise stay resident after they
+// are freed, under whatever the program allocates next.
+void ReturnFreedMemory();
+
 // Below this a file is read without a forecast of its columns' sizes.
 inline constexpr std::size_t kForecastMinBytes = std::size_t(1) << 20;
 
 // Room for each column's values so far scaled by the share of the file still to come: each
 // column is sized once instead of growing through a dozen copies into fresh memory. A wrong
-// forecast only costs the usual growth.
+// forecast only costs the usual growth. The small blocks the columns grew through until now
+// are given back: a few MB that would otherwise stay in the heap.
 inline void ReserveColumns(std::vector<std::vector<double>>& columns, double scale) {
     for (std::vector<double>& column : columns)
         if (!column.empty())
             column.reserve(
                 static_cast<std::size_t>(static_cast<double>(column.size()) * scale * 1.1) + 16);
+    ReturnFreedMemory();
 }
 
 // Lets a streamed file's pages go as a reader moves past them, a few MB at a time: what was
@@ -81,7 +88,7 @@ public:
     }
 
 private:
-    static constexpr std::size_t kStep = std::size_t(2) << 20;
+    static constexpr std::size_t kStep = std::size_t(256) << 10;
     void forget(const char* p) {
         bytes_.forget({from_, static_cast<std::size_t>(p - from_)});
         from_ = p;

@@ -6,6 +6,14 @@
 
 namespace quorvex {
 
+namespace {
+
+// Rows of pixels lit at a time: a band a few hundred KB wide at most, and few enough bands that
+// passing over every row of spikes once per band costs nothing next to lighting the spikes.
+constexpr int kBandHeight = 64;
+
+} // namespace
+
 RasterPlottable::RasterPlottable(QCPAxis* keyAxis, QCPAxis* valueAxis)
     : QCPAbstractPlottable(keyAxis, valueAxis) {
     setAntialiased(false);
@@ -79,8 +87,10 @@ void RasterPlottable::draw(QCPPainter* painter) {
     if (!keyAxis || !valueAxis || rows_.empty()) return;
     const QRect area = clipRect();
     if (area.width() <= 0 || area.height() <= 0) return;
-    if (image_.size() != area.size())
-        image_ = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
+    // The spikes are lit in bands of a few pixel rows, each drawn before the next is lit: an
+    // image of the whole plot area would cost as much memory as another paint buffer.
+    const QSize band(area.width(), std::min(area.height(), kBandHeight));
+    if (image_.size() != band) image_ = QImage(band, QImage::Format_ARGB32_Premultiplied);
 
     // The axes map linearly, so two probes give the whole mapping in image coordinates.
     PixelMapping xMap, yMap;
@@ -96,11 +106,14 @@ void RasterPlottable::draw(QCPPainter* painter) {
     if (tickHalf > 0) drawRowSeparators(painter, area);
 
     const QColor c = mPen.color();
-    RasterizeRows(rows_, xMap, yMap, image_.width(), image_.height(), style_,
-                  qRgba(c.red(), c.green(), c.blue(), 255),
-                  reinterpret_cast<std::uint32_t*>(image_.bits()),
-                  static_cast<int>(image_.bytesPerLine() / 4), tickHalf);
-    painter->drawImage(area.topLeft(), image_);
+    for (int top = 0; top < area.height(); top += image_.height()) {
+        const int height = std::min(image_.height(), area.height() - top);
+        RasterizeRows(rows_, xMap, yMap, image_.width(), height, style_,
+                      qRgba(c.red(), c.green(), c.blue(), 255),
+                      reinterpret_cast<std::uint32_t*>(image_.bits()),
+                      static_cast<int>(image_.bytesPerLine() / 4), tickHalf, top);
+        painter->drawImage(QPoint(area.left(), area.top() + top), image_, QRect(0, 0, band.width(), height));
+    }
 }
 
 void RasterPlottable::drawRowSeparators(QCPPainter* painter, const QRect& area) {
