@@ -59,6 +59,10 @@ MainChart::MainChart(QWidget* parent) : QCustomPlot(parent) {
     burstBars_ = new TimeSpansPlottable(xAxis, yAxis, TimeSpansPlottable::Shape::BarsUnderRows);
     burstBars_->setBrush(QBrush(QColor(230, 110, 0)));
 
+    // Nothing is drawn on the overlay layer here (no selection rectangle): buffered on its
+    // own it would hold a second image of the whole chart for nothing.
+    layer(QStringLiteral("overlay"))->setMode(QCPLayer::lmLogical);
+
     // Row separators come with the raster when zoomed in; grid lines at the unit ticks would
     // run through the rows of spikes.
     yAxis->grid()->setVisible(false);
