@@ -68,13 +68,15 @@ inline constexpr std::size_t kForecastMinBytes = std::size_t(1) << 20;
 
 // Room for each column's values so far scaled by the share of the file still to come: each
 // column is sized once instead of growing through a dozen copies into fresh memory. A wrong
-// forecast only costs the usual growth. The small blocks the columns grew through until now
-// are given back: a few MB that would otherwise stay in the heap.
+// forecast only costs the usual growth; the room is generous because room never written
+// takes no memory, while a column that outgrows it leaves its old block behind. The small
+// blocks the columns grew through until now are given back: a few MB that would otherwise
+// stay in the heap.
 inline void ReserveColumns(std::vector<std::vector<double>>& columns, double scale) {
     for (std::vector<double>& column : columns)
         if (!column.empty())
             column.reserve(
-                static_cast<std::size_t>(static_cast<double>(column.size()) * scale * 1.1) + 16);
+                static_cast<std::size_t>(static_cast<double>(column.size()) * scale * 1.25) + 16);
     ReturnFreedMemory();
 }
 
