@@ -37,16 +37,16 @@ void FileBytes::release() {
     mapped_ = false;
 }
 
-void FileBytes::forget(std::string_view part) const {
+void FileBytes::forget(std::string_view piece) const {
 #ifdef QUORVEX_HAS_MMAP
-    if (!mapped_ || part.empty()) return;
+    if (!mapped_ || piece.empty()) return;
     static const std::uintptr_t page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-    const auto from = (reinterpret_cast<std::uintptr_t>(part.data()) + page - 1) / page * page;
-    const auto to = reinterpret_cast<std::uintptr_t>(part.data() + part.size()) / page * page;
+    const auto from = (reinterpret_cast<std::uintptr_t>(piece.data()) + page - 1) / page * page;
+    const auto to = reinterpret_cast<std::uintptr_t>(piece.data() + piece.size()) / page * page;
     // A private read-only mapping has no page of its own to lose: the file holds them all.
     if (from < to) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
 #else
-    (void)part;
+    (void)piece;
 #endif
 }
 

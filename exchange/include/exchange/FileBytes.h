@@ -29,10 +29,10 @@ public:
     std::optional<std::string> load(const std::string& path, Use use = Use::Whole);
     std::string_view view() const { return {data_, size_}; }
 
-    // Takes the whole pages within part (a piece of view()) out of the process's memory. The
+    // Takes the whole pages within piece (of view()) out of the process's memory. The
     // bytes stay readable: touched again, a page is read back from the file. Safe from several
     // threads on pieces of their own; does nothing for a file that was read, not mapped.
-    void forget(std::string_view part) const;
+    void forget(std::string_view piece) const;
 
 private:
     void release();
