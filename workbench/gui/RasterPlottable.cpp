@@ -87,10 +87,15 @@ void RasterPlottable::draw(QCPPainter* painter) {
     if (!keyAxis || !valueAxis || rows_.empty()) return;
     const QRect area = clipRect();
     if (area.width() <= 0 || area.height() <= 0) return;
-    // The spikes are lit in bands of a few pixel rows, each drawn before the next is lit: an
-    // image of the whole plot area would cost as much memory as another paint buffer.
-    const QSize band(area.width(), std::min(area.height(), kBandHeight));
-    if (image_.size() != band) image_ = QImage(band, QImage::Format_ARGB32_Premultiplied);
+    // On screen the spikes are lit in bands of a few pixel rows, each drawn before the next
+    // is lit: an image of the whole plot area would cost as much memory as another paint
+    // buffer. A scaled drawing (a chart printed larger) takes the whole area in one image, so
+    // that no band edge falls between two pixels of the scaled picture.
+    const bool bands = painter->transform().type() <= QTransform::TxTranslate;
+    const QSize band(area.width(), bands ? std::min(area.height(), kBandHeight) : area.height());
+    QImage whole;
+    QImage& image = bands ? image_ : whole;
+    if (image.size() != band) image = QImage(band, QImage::Format_ARGB32_Premultiplied);
 
     // The axes map linearly, so two probes give the whole mapping in image coordinates.
     PixelMapping xMap, yMap;
@@ -106,13 +111,14 @@ void RasterPlottable::draw(QCPPainter* painter) {
     if (tickHalf > 0) drawRowSeparators(painter, area);
 
     const QColor c = mPen.color();
-    for (int top = 0; top < area.height(); top += image_.height()) {
-        const int height = std::min(image_.height(), area.height() - top);
-        RasterizeRows(rows_, xMap, yMap, image_.width(), height, style_,
+    for (int top = 0; top < area.height(); top += image.height()) {
+        const int height = std::min(image.height(), area.height() - top);
+        RasterizeRows(rows_, xMap, yMap, image.width(), height, style_,
                       qRgba(c.red(), c.green(), c.blue(), 255),
-                      reinterpret_cast<std::uint32_t*>(image_.bits()),
-                      static_cast<int>(image_.bytesPerLine() / 4), tickHalf, top);
-        painter->drawImage(QPoint(area.left(), area.top() + top), image_, QRect(0, 0, band.width(), height));
+                      reinterpret_cast<std::uint32_t*>(image.bits()),
+                      static_cast<int>(image.bytesPerLine() / 4), tickHalf, top);
+        painter->drawImage(QPoint(area.left(), area.top() + top), image,
+                           QRect(0, 0, band.width(), height));
     }
 }
 
