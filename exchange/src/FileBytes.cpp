@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 
 #if __has_include(<sys/mman.h>)
@@ -36,7 +37,20 @@ void FileBytes::release() {
     mapped_ = false;
 }
 
-std::optional<std::string> FileBytes::load(const std::string& path) {
+void FileBytes::forget(std::string_view piece) const {
+#ifdef QUORVEX_HAS_MMAP
+    if (!mapped_ || piece.empty()) return;
+    static const std::uintptr_t page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto from = (reinterpret_cast<std::uintptr_t>(piece.data()) + page - 1) / page * page;
+    const auto to = reinterpret_cast<std::uintptr_t>(piece.data() + piece.size()) / page * page;
+    // A private read-only mapping has no page of its own to lose: the file holds them all.
+    if (from < to) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+#else
+    (void)piece;
+#endif
+}
+
+std::optional<std::string> FileBytes::load(const std::string& path, Use use) {
     release();
 #ifdef QUORVEX_HAS_MMAP
     {
@@ -47,7 +61,7 @@ std::optional<std::string> FileBytes::load(const std::string& path) {
         if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
             int flags = MAP_PRIVATE;
 #ifdef MAP_POPULATE
-            flags |= MAP_POPULATE;
+            if (use == Use::Whole) flags |= MAP_POPULATE;
 #endif
             map = ::mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, flags, fd, 0);
         }

@@ -472,6 +472,35 @@ TEST_F(MulticolumnImport, FiveHundredColumnsAndLongColumnsAreKept) {
     EXPECT_EQ(outcome.data.PopBinCount, 12000);
 }
 
+// A file of MB is read through its pages once, letting them go behind the rows, with the
+// columns sized from the first rows: a column that ends early or grows past its forecast
+// keeps every value, and a fault in the last row is named after the pages before it went.
+TEST_F(MulticolumnImport, LargeFilesKeepEveryValueAndNameALateFault) {
+    std::string text = "early\tlate\tsteady\t\n";
+    std::vector<double> early, late, steady;
+    for (int row = 1; row <= 120000; ++row) {
+        const double t = row * 0.0001;
+        const std::string cell = std::to_string(t);
+        // "late" has no cell in the first rows the forecast looks at.
+        const bool inEarly = row <= 500, inLate = row > 30000;
+        text += (inEarly ? cell : "") + "\t" + (inLate ? cell : "") + "\t" + cell + "\t\n";
+        if (inEarly) early.push_back(std::stod(cell));
+        if (inLate) late.push_back(std::stod(cell));
+        steady.push_back(std::stod(cell));
+    }
+    ASSERT_GT(text.size(), std::size_t(2) << 20);
+    const ImportOutcome outcome = Read(text);
+    ASSERT_TRUE(outcome.ok()) << outcome.error->describe();
+    EXPECT_EQ(Times(outcome.data, 1), early);
+    EXPECT_EQ(Times(outcome.data, 2), late);
+    EXPECT_EQ(Times(outcome.data, 3), steady);
+
+    const ImportOutcome faulty = Read(text + "1.5\t2..5\t3\t\n");
+    ASSERT_FALSE(faulty.ok());
+    EXPECT_EQ(faulty.error->line, 120002);
+    EXPECT_EQ(faulty.error->text, "2..5");
+}
+
 TEST_F(MulticolumnImport, CrLfAndLfGiveTheSameDataSet) {
     const std::string lf = "u1\t1000\tu3\t\n0.5\t1.0\t0,7\t\n\t2.0\t0.9\t\n1.5\t\t\t\n";
     std::string crlf;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <sstream>
 #include <string>
@@ -99,6 +100,32 @@ TEST(PairsStretches, GiveWhatReadingFromStartToEndGives) {
                                       (timeFirst ? "time first" : "electrode first") + ", " +
                                       std::to_string(parts) + " stretches");
         }
+    }
+}
+
+// A file of several MB: the columns are sized from a forecast, the file's pages are let go
+// behind each stretch and the stretches' columns are freed as they are joined. The outcome
+// is still the one from start to end, and a fault near the end, found once the pages before
+// it have gone, is still named by its line and its text.
+TEST(PairsStretches, ALargeFileReadWhileItsPagesAreLetGoGivesTheSame) {
+    ScratchDirectory dir;
+    const Recording r = Generate(9, true, 150000);
+    ASSERT_GT(r.text.size(), std::size_t(2) << 20);
+    const std::string path = dir.Write("large.txt", r.text);
+    const ImportOutcome whole = ReadPairsFile(path, {}, 1);
+    ASSERT_TRUE(whole.ok()) << whole.error->describe();
+    ASSERT_GT(whole.data.TotalSpikes(), 100000u);
+    for (unsigned parts : {2u, 3u})
+        ExpectSameOutcome(whole, ReadPairsFile(path, {}, parts),
+                          std::to_string(parts) + " stretches");
+
+    const std::string faulty = dir.Write("faulty.txt", r.text + "12.5\t3.1x\n");
+    const auto lines = std::count(r.text.begin(), r.text.end(), '\n');
+    for (unsigned parts : {1u, 2u}) {
+        const ImportOutcome out = ReadPairsFile(faulty, {}, parts);
+        ASSERT_FALSE(out.ok());
+        EXPECT_EQ(out.error->line, lines + 1) << parts;
+        EXPECT_EQ(out.error->text, "3.1x") << parts;
     }
 }
 

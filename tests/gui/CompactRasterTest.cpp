@@ -136,7 +136,8 @@ private slots:
 
         chart->drawUnitRaster(form.state().data, 4);
         QCOMPARE(chart->rasterSeries()->rows().back().y, 2.0);
-        QCOMPARE(chart->rasterSeries()->rows().back().x, std::vector<double>({0.4, 0.6}));
+        const std::span<const double> unit4 = chart->rasterSeries()->rows().back().x;
+        QCOMPARE(std::vector<double>(unit4.begin(), unit4.end()), std::vector<double>({0.4, 0.6}));
     }
 
     // A drawing that is not the raster is left as it is; the next raster takes the setting.

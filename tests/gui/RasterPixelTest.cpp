@@ -106,6 +106,36 @@ private slots:
         checkRendering(chart, sparse);
     }
 
+    // The recording's raster draws from the data set's own columns, with no second copy of
+    // its spikes; a conditioned raster keeps its own, since its columns are replaced by the
+    // next pass while it is still on screen.
+    void rasterOfTheRecordingViewsItsColumnsConditionedRasterKeepsACopy() {
+        const DataSet d = randomDataSet(20, 50, 3);
+        MainChart chart;
+        chart.resize(420, 300);
+        chart.drawRaster(d);
+        const auto& rows = chart.rasterSeries()->rows();
+        QCOMPARE(rows.size(), std::size_t(20 - 20 / 7));
+        for (const RasterRow& row : rows) {
+            const auto& column = d.SpikeTimes[chart.rowMap().unitAt(row.y)];
+            QCOMPARE(row.x.data(), column.data());
+            QCOMPARE(row.x.size(), column.size());
+        }
+        QCOMPARE(chart.rasterSeries()->pointCount(), d.TotalSpikes());
+
+        std::vector<std::vector<double>> conditioned = {{}, {1.5, 2.5}, {3.5}};
+        chart.drawConditionedRaster(conditioned, QStringLiteral("conditioned"));
+        conditioned.assign({{}, {9.0, 9.0}, {9.0}});
+        const RasterRow& first = chart.rasterSeries()->rows()[rows.size() - 2];
+        const RasterRow& second = chart.rasterSeries()->rows().back();
+        QCOMPARE(std::vector<double>(first.x.begin(), first.x.end()), std::vector<double>({1.5, 2.5}));
+        QCOMPARE(std::vector<double>(second.x.begin(), second.x.end()), std::vector<double>({3.5}));
+
+        chart.clearRaster();
+        QVERIFY(chart.rasterSeries()->rows().empty());
+        QCOMPARE(chart.rasterSeries()->pointCount(), std::size_t(0));
+    }
+
     void zoomedViewStillExact() {
         const DataSet d = randomDataSet(40, 400, 11);
         MainChart chart;

@@ -6,6 +6,10 @@
 #include <charconv>
 #include <utility>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace quorvex {
 
 namespace importtext {
@@ -37,9 +41,16 @@ ImportOutcome Failed(ImportError error) {
     return out;
 }
 
-std::optional<ImportError> ReadWholeFile(const std::string& path, FileBytes& out) {
-    if (auto reason = out.load(path)) return MakeError(path, 0, {}, std::move(*reason));
+std::optional<ImportError> ReadWholeFile(const std::string& path, FileBytes& out,
+                                         FileBytes::Use use) {
+    if (auto reason = out.load(path, use)) return MakeError(path, 0, {}, std::move(*reason));
     return std::nullopt;
+}
+
+void ReturnFreedMemory() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 bool ParseDecimal(std::string_view text, double& value) {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -21,23 +22,26 @@ namespace {
 using namespace importtext;
 
 // The last line that counts for the column count (a line of TABs counts, a blank one does
-// not), found from the end; its 1-based number, or 0 when there is none.
-std::int64_t LastCountingLine(std::string_view text, std::string_view& line) {
+// not), found from the end: a piece of text, or nothing when there is none. Only the end of
+// the file is read, so that its pages come in once, as the rows are read.
+std::optional<std::string_view> LastCountingLine(std::string_view text) {
     std::size_t end = text.size();
     while (end > 0) {
         std::size_t start = text.rfind('\n', end - 1);
         start = start == std::string_view::npos ? 0 : start + 1;
         std::string_view candidate = text.substr(start, end - start);
         if (!candidate.empty() && candidate.back() == '\r') candidate.remove_suffix(1);
-        if (!IsWhitespaceOnly(candidate) || candidate.find('\t') != std::string_view::npos) {
-            line = candidate;
-            return static_cast<std::int64_t>(std::count(text.begin(), text.begin() + start, '\n')) +
-                   1;
-        }
+        if (!IsWhitespaceOnly(candidate) || candidate.find('\t') != std::string_view::npos)
+            return candidate;
         if (start == 0) break;
         end = start - 1; // the line feed that ended the line before
     }
-    return 0;
+    return std::nullopt;
+}
+
+// The 1-based number of the line that starts at line, a piece of text.
+std::int64_t LineNumberOf(std::string_view text, std::string_view line) {
+    return static_cast<std::int64_t>(std::count(text.data(), line.data(), '\n')) + 1;
 }
 
 // The header is the layout's first line, skipped whatever it holds; the note says so, and
@@ -69,7 +73,8 @@ std::string HeaderNote(const std::string& path, std::string_view header) {
 
 ImportOutcome MulticolumnFile(const std::string& path, const ImportOptions& options) {
     FileBytes bytes;
-    if (auto err = ReadWholeFile(path, bytes)) return Failed(std::move(*err));
+    if (auto err = ReadWholeFile(path, bytes, FileBytes::Use::Streamed))
+        return Failed(std::move(*err));
     const std::string_view text = StripBom(bytes.view());
     if (IsWhitespaceOnly(text)) return Failed(MakeError(path, 0, {}, kNoSpikeRecords));
     LineCursor cursor(text);
@@ -78,14 +83,13 @@ ImportOutcome MulticolumnFile(const std::string& path, const ImportOptions& opti
 
     // The column count is the TAB count of the last line; trailing blank lines would make
     // it 0, so they do not count as the last line.
-    std::string_view lastLine;
-    const std::int64_t last = LastCountingLine(text, lastLine);
-    if (last == 0)
+    const std::optional<std::string_view> last = LastCountingLine(text);
+    if (!last)
         return Failed(MakeError(path, 1, header, "The file holds no TAB-terminated cell"));
     int columns = 0;
-    SplitField(lastLine, 0, &columns);
+    SplitField(*last, 0, &columns);
     if (columns == 0) {
-        return Failed(MakeError(path, last, lastLine,
+        return Failed(MakeError(path, LineNumberOf(text, *last), *last,
                                 "No TAB-terminated cell on the last line: the file has no "
                                 "columns"));
     }
@@ -128,7 +132,20 @@ ImportOutcome MulticolumnFile(const std::string& path, const ImportOptions& opti
     out.notes.push_back(HeaderNote(path, header));
 
     std::vector<std::vector<double>> stimValues(static_cast<std::size_t>(columns) + 1);
+    PagesBehind read(bytes, text.data());
+    // Rows hold the next spike of every column, so the first rows forecast each column's
+    // length.
+    const char* forecastAt =
+        text.size() >= kForecastMinBytes ? text.data() + text.size() / 16 : nullptr;
     for (std::string_view row; cursor.next(row);) {
+        read.passed(row.data());
+        if (forecastAt && row.data() >= forecastAt) {
+            const double scale = static_cast<double>(text.size()) /
+                                 static_cast<double>(row.data() - text.data());
+            ReserveColumns(d.SpikeTimes, scale);
+            ReserveColumns(stimValues, scale);
+            forecastAt = nullptr;
+        }
         std::size_t start = 0;
         for (int f = 1; f <= columns; ++f) {
             const std::size_t tab = row.find('\t', start);

@@ -40,16 +40,6 @@ inline int SpikeUnit(double e) {
     return UnitCode(whole, static_cast<int>(subUnit));
 }
 
-constexpr std::size_t kForecastMinBytes = std::size_t(1) << 20;
-
-// Room for each unit's spikes so far scaled by the share of the file still to come.
-void ReserveColumns(std::vector<std::vector<double>>& columns, double scale) {
-    for (std::vector<double>& column : columns)
-        if (!column.empty())
-            column.reserve(
-                static_cast<std::size_t>(static_cast<double>(column.size()) * scale * 1.1) + 16);
-}
-
 // Decides "GeneralNumberText(e) == identifier" without formatting every electrode code:
 // a code can only produce the identifier's text when it lies within 15-digit rounding of
 // the identifier's own value, and only a text the conversion itself produces can match.
@@ -88,11 +78,13 @@ private:
 // startTime, which is NaN for a stretch whose time before is not known yet (no time read from a
 // file is NaN: the scanner takes no words). columnBytes is the part of the file whose spikes the
 // columns will finally hold, for the forecast of their size.
-void ReadPairsPart(const std::string& path, const char* p, const char* const end, double startTime,
-                   std::size_t columnBytes, const ImportOptions& options,
+void ReadPairsPart(const std::string& path, const FileBytes& bytes, const char* p,
+                   const char* const end, double startTime, std::size_t columnBytes,
+                   const ImportOptions& options,
                    const IdentifierMatcher& id1, const IdentifierMatcher& id2, PairsPart& part) {
     part.columns.assign(kMaxUnits + 1, {});
     const char* const begin = p;
+    PagesBehind read(bytes, p);
     // A spike takes the latest non-zero time read, so a record with time 0 still lands
     // somewhere sensible; the same value ends up as the recording time.
     double lastTime = startTime;
@@ -136,6 +128,7 @@ void ReadPairsPart(const std::string& path, const char* p, const char* const end
             continue;
         }
         pending = false;
+        read.passed(p);
         if (p >= forecastAt) {
             ReserveColumns(part.columns,
                            static_cast<double>(columnBytes) / static_cast<double>(p - begin));
@@ -188,7 +181,7 @@ void ReadPairsPart(const std::string& path, const char* p, const char* const end
 
 // The data set of a pairs file's text, read in the given number of stretches (0: by size and
 // cores). A text that must be read from start to end after all is read again from memory.
-ImportOutcome PairsText(const std::string& path, std::string_view text,
+ImportOutcome PairsText(const std::string& path, const FileBytes& bytes, std::string_view text,
                         const ImportOptions& options, const IdentifierMatcher& id1,
                         const IdentifierMatcher& id2, unsigned parts) {
     const std::vector<std::size_t> starts = StretchStarts(text, parts);
@@ -197,7 +190,7 @@ ImportOutcome PairsText(const std::string& path, std::string_view text,
         const char* first = text.data() + starts[k];
         const char* last = text.data() + (k + 1 < starts.size() ? starts[k + 1] : text.size());
         // The first stretch's columns receive all the others: they are sized for the whole file.
-        ReadPairsPart(path, first, last,
+        ReadPairsPart(path, bytes, first, last,
                       k == 0 ? kPlaceholderRecordingTime : std::numeric_limits<double>::quiet_NaN(),
                       k == 0 ? text.size() : static_cast<std::size_t>(last - first), options, id1,
                       id2, read[k]);
@@ -206,7 +199,7 @@ ImportOutcome PairsText(const std::string& path, std::string_view text,
     // its message names the line in the whole file.
     if (read.size() > 1 &&
         std::any_of(read.begin(), read.end(), [](const PairsPart& part) { return part.error; }))
-        return PairsText(path, text, options, id1, id2, 1);
+        return PairsText(path, bytes, text, options, id1, id2, 1);
     if (read[0].error) return Failed(std::move(*read[0].error));
 
     JoinStretches(read, kPlaceholderRecordingTime);
@@ -259,18 +252,19 @@ bool IsHeaderLine(std::string_view line) {
 
 ImportOutcome PairsFile(const std::string& path, const ImportOptions& options, unsigned parts) {
     FileBytes bytes;
-    if (auto err = ReadWholeFile(path, bytes)) return Failed(std::move(*err));
+    if (auto err = ReadWholeFile(path, bytes, FileBytes::Use::Streamed))
+        return Failed(std::move(*err));
     const IdentifierMatcher id1(options.identifier1, options.decimalPoint);
     const IdentifierMatcher id2(options.identifier2, options.decimalPoint);
     std::string_view text = StripBom(bytes.view());
     const std::size_t feed = text.find('\n');
     std::string_view first = text.substr(0, feed);
     if (!first.empty() && first.back() == '\r') first.remove_suffix(1);
-    if (!IsHeaderLine(first)) return PairsText(path, text, options, id1, id2, parts);
+    if (!IsHeaderLine(first)) return PairsText(path, bytes, text, options, id1, id2, parts);
 
     // The records from line 2 on; their line numbers are the file's.
     text.remove_prefix(feed == std::string_view::npos ? text.size() : feed + 1);
-    ImportOutcome out = PairsText(path, text, options, id1, id2, parts);
+    ImportOutcome out = PairsText(path, bytes, text, options, id1, id2, parts);
     if (out.error && out.error->line > 0) ++out.error->line;
     if (out.timeOrderBreak) ++out.timeOrderBreak->line;
     out.notes.insert(out.notes.begin(), "Line 1 of " + path + " is a header (\"" +

@@ -17,6 +17,8 @@ constexpr std::size_t kDroppedCodesListed = 10;
 // Below this a stretch costs more to start and join than it saves.
 constexpr std::size_t kMinPartBytes = std::size_t(4) << 20;
 constexpr unsigned kMaxParts = 8;
+// How much of the later stretches' columns is copied between two returns of freed memory.
+constexpr std::size_t kReturnedBytes = std::size_t(512) << 10;
 
 unsigned PartsFor(std::size_t bytes, unsigned requested) {
     if (requested > 0) return std::min<std::size_t>(requested, std::max<std::size_t>(bytes, 1));
@@ -113,16 +115,27 @@ void JoinStretches(std::vector<PairsPart>& parts, double beforeAnyTime) {
         whole.drops.Merge(part.drops);
         whole.unitCount = std::max(whole.unitCount, part.unitCount);
     }
+    // Each stretch's column goes as soon as it is copied, and the memory freed goes back to
+    // the system every half MB: the spikes are held twice only that much at a time, not the
+    // later stretches' share of the file over again.
+    std::size_t copied = 0;
     for (std::size_t u = 0; u < whole.columns.size(); ++u) {
         std::size_t total = whole.columns[u].size();
         for (std::size_t k = 1; k < parts.size(); ++k)
             total += parts[k].columns[u].size();
         whole.columns[u].reserve(total);
         for (std::size_t k = 1; k < parts.size(); ++k) {
-            const std::vector<double>& more = parts[k].columns[u];
+            std::vector<double>& more = parts[k].columns[u];
             whole.columns[u].insert(whole.columns[u].end(), more.begin(), more.end());
+            copied += more.size() * sizeof(double);
+            std::vector<double>().swap(more);
+        }
+        if (copied >= kReturnedBytes) {
+            ReturnFreedMemory();
+            copied = 0;
         }
     }
+    ReturnFreedMemory();
 }
 
 } // namespace quorvex::importtext

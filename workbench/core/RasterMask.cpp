@@ -28,13 +28,13 @@ int RasterTickHalfHeight(double rowSpacing) {
 void RasterizeRows(const std::vector<RasterRow>& rows, const PixelMapping& xMap,
                    const PixelMapping& yMap, int width, int height, MarkerStyle style,
                    std::uint32_t argb, std::uint32_t* pixels, int stridePixels,
-                   int tickHalfHeight) {
+                   int tickHalfHeight, int firstRow) {
     for (int row = 0; row < height; ++row)
         std::fill_n(pixels + static_cast<std::ptrdiff_t>(row) * stridePixels, width, 0u);
     const double xBase = xMap.offset - xMap.lower * xMap.scale;
     const double xScale = xMap.scale;
     for (const RasterRow& r : rows) {
-        const int py = yMap.pixel(r.y);
+        const int py = yMap.pixel(r.y) - firstRow;
         if (style == MarkerStyle::Dot && tickHalfHeight > 0) {
             const int top = std::max(py - tickHalfHeight, 0);
             const int bottom = std::min(py + tickHalfHeight, height - 1);

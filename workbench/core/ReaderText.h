@@ -3,6 +3,7 @@
 // The pieces the spike file readers share and nothing else includes.
 #include "ImportOutcome.h"
 #include "ImportText.h"
+#include "exchange/FileBytes.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,7 +16,6 @@
 
 namespace quorvex {
 
-class FileBytes;
 
 // What the spike file readers share. A namespace of its own, so that these short names do not
 // meet the helpers of the files that include the readers' headers.
@@ -53,8 +53,52 @@ ImportError MakeError(const std::string& path, std::int64_t line, std::string_vi
 
 ImportOutcome Failed(ImportError error);
 
-// The whole file in out; the error to report when it cannot be had.
-std::optional<ImportError> ReadWholeFile(const std::string& path, FileBytes& out);
+// The whole file in out; the error to report when it cannot be had. A reader that goes
+// through it once from start to end asks for it Streamed and lets go behind it (PagesBehind).
+std::optional<ImportError> ReadWholeFile(const std::string& path, FileBytes& out,
+                                         FileBytes::Use use = FileBytes::Use::Whole);
+
+// Gives the memory freed so far back to the system. Large temporaries of a reader live in
+// malloc's arenas among small blocks that stay, and would otherwise stay resident after they
+// are freed, under whatever the program allocates next.
+void ReturnFreedMemory();
+
+// Below this a file is read without a forecast of its columns' sizes.
+inline constexpr std::size_t kForecastMinBytes = std::size_t(1) << 20;
+
+// Room for each column's values so far scaled by the share of the file still to come: each
+// column is sized once instead of growing through a dozen copies into fresh memory. A wrong
+// forecast only costs the usual growth; the room is generous because room never written
+// takes no memory, while a column that outgrows it leaves its old block behind. The small
+// blocks the columns grew through until now are given back: a few MB that would otherwise
+// stay in the heap.
+inline void ReserveColumns(std::vector<std::vector<double>>& columns, double scale) {
+    for (std::vector<double>& column : columns)
+        if (!column.empty())
+            column.reserve(
+                static_cast<std::size_t>(static_cast<double>(column.size()) * scale * 1.25) + 16);
+    ReturnFreedMemory();
+}
+
+// Lets a streamed file's pages go as a reader moves past them, a few MB at a time: what was
+// read stays readable (an error message may quote it), it is read back from the file.
+class PagesBehind {
+public:
+    PagesBehind(const FileBytes& bytes, const char* start) : bytes_(bytes), from_(start) {}
+    void passed(const char* p) {
+        if (static_cast<std::size_t>(p - from_) >= kStep) forget(p);
+    }
+
+private:
+    static constexpr std::size_t kStep = std::size_t(256) << 10;
+    void forget(const char* p) {
+        bytes_.forget({from_, static_cast<std::size_t>(p - from_)});
+        from_ = p;
+    }
+
+    const FileBytes& bytes_;
+    const char* from_;
+};
 
 // A number that must fill its text: any decimal with an optional sign and exponent, "." as
 // the mark, no words ("inf", "nan"), nothing out of a double's range.

@@ -59,6 +59,10 @@ MainChart::MainChart(QWidget* parent) : QCustomPlot(parent) {
     burstBars_ = new TimeSpansPlottable(xAxis, yAxis, TimeSpansPlottable::Shape::BarsUnderRows);
     burstBars_->setBrush(QBrush(QColor(230, 110, 0)));
 
+    // Nothing is drawn on the overlay layer here (no selection rectangle): buffered on its
+    // own it would hold a second image of the whole chart for nothing.
+    layer(QStringLiteral("overlay"))->setMode(QCPLayer::lmLogical);
+
     // Row separators come with the raster when zoomed in; grid lines at the unit ticks would
     // run through the rows of spikes.
     yAxis->grid()->setVisible(false);
@@ -205,7 +209,7 @@ void MainChart::drawRaster(const DataSet& data) {
     useRowMap(rowMapFor(data), data.MulticolumnMode);
     // Every unit that has spikes has a row in either raster, so every spike is drawn.
     for (int u = 1; u <= data.UnitCount && u <= kMaxUnits; ++u)
-        if (const int row = rowMap_.rowOf(u)) raster_->addRow(row, data.SpikeTimes[u]);
+        if (const int row = rowMap_.rowOf(u)) raster_->addRowOf(row, data.SpikeTimes[u]);
     refresh();
 }
 
@@ -216,7 +220,7 @@ void MainChart::drawUnitRaster(const DataSet& data, int u) {
     // to the row the recording would be drawn with.
     if (rowMap_.rowCount() == 0) useRowMap(rowMapFor(data), data.MulticolumnMode);
     if (const int row = rowMap_.rowOf(u); row && u <= kMaxUnits)
-        raster_->addRow(row, data.SpikeTimes[u]);
+        raster_->addRowOf(row, data.SpikeTimes[u]);
     refresh();
 }
 
@@ -266,6 +270,11 @@ void MainChart::setRows(Rows rows) {
         yAxis->setLabel(QStringLiteral("Spikes per 5 ms"));
         break;
     }
+}
+
+void MainChart::clearRaster() {
+    raster_->clear();
+    replot(QCustomPlot::rpQueuedReplot);
 }
 
 void MainChart::clearAll() {

@@ -36,11 +36,14 @@ public:
     void setKeepRaster(bool keep) { keepRaster_ = keep; }
     bool keepsRaster() const { return keepRaster_; }
     // Adds one row of dots per unit: every unit 1..unitCount at its code, or in the compact
-    // raster the units with spikes one row each.
+    // raster the units with spikes one row each. The raster draws from data's own columns:
+    // data stays as it is until the raster is cleared (clearRaster, or a drawing that does).
     void drawRaster(const DataSet& data);
     // Restyles the raster as circles and adds unit u's spikes in the row the raster drawn
-    // gives it.
+    // gives it; drawn from data's column as drawRaster does.
     void drawUnitRaster(const DataSet& data, int u);
+    // Lets go of the spikes drawn, before the data set they belong to changes.
+    void clearRaster();
     // Circles at the conditioned spikes; the row is the column number (index 0 unused). The
     // title says which spikes they are.
     void drawConditionedRaster(const std::vector<std::vector<double>>& columns,

@@ -6,6 +6,14 @@
 
 namespace quorvex {
 
+namespace {
+
+// Rows of pixels lit at a time: a band a few hundred KB wide at most, and few enough bands that
+// passing over every row of spikes once per band costs nothing next to lighting the spikes.
+constexpr int kBandHeight = 64;
+
+} // namespace
+
 RasterPlottable::RasterPlottable(QCPAxis* keyAxis, QCPAxis* valueAxis)
     : QCPAbstractPlottable(keyAxis, valueAxis) {
     setAntialiased(false);
@@ -13,11 +21,18 @@ RasterPlottable::RasterPlottable(QCPAxis* keyAxis, QCPAxis* valueAxis)
 
 void RasterPlottable::clear() {
     rows_.clear();
+    kept_.clear();
     pointCount_ = 0;
     minX_ = maxX_ = 0.0;
 }
 
 void RasterPlottable::addRow(double y, std::vector<double> xs) {
+    if (xs.empty()) return;
+    kept_.push_back(std::move(xs));
+    addRowOf(y, kept_.back());
+}
+
+void RasterPlottable::addRowOf(double y, std::span<const double> xs) {
     if (xs.empty()) return;
     const auto [lo, hi] = std::minmax_element(xs.begin(), xs.end());
     if (pointCount_ == 0) {
@@ -28,7 +43,7 @@ void RasterPlottable::addRow(double y, std::vector<double> xs) {
         maxX_ = std::max(maxX_, *hi);
     }
     pointCount_ += xs.size();
-    rows_.push_back({y, std::move(xs)});
+    rows_.push_back({y, xs});
 }
 
 double RasterPlottable::selectTest(const QPointF&, bool, QVariant*) const {
@@ -82,8 +97,16 @@ void RasterPlottable::draw(QCPPainter* painter) {
     const double ratio = t.type() <= QTransform::TxScale ? std::max(1.0, std::abs(t.m11())) : 1.0;
     const QSize pixels(static_cast<int>(std::ceil(area.width() * ratio)),
                        static_cast<int>(std::ceil(area.height() * ratio)));
-    if (image_.size() != pixels) image_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-    image_.setDevicePixelRatio(ratio);
+    // On screen the spikes are lit in bands of a few pixel rows, each drawn before the next
+    // is lit: an image of the whole plot area would cost as much memory as another paint
+    // buffer. A scaled drawing (a chart printed or exported larger) takes the whole area in
+    // one image, so that no band edge falls between two pixels of the scaled picture.
+    const bool bands = t.type() <= QTransform::TxTranslate;
+    const QSize band(pixels.width(), bands ? std::min(pixels.height(), kBandHeight) : pixels.height());
+    QImage whole;
+    QImage& image = bands ? image_ : whole;
+    if (image.size() != band) image = QImage(band, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
 
     // The axes map linearly, so two probes give the whole mapping in image coordinates.
     PixelMapping xMap, yMap;
@@ -101,11 +124,15 @@ void RasterPlottable::draw(QCPPainter* painter) {
         std::max(rowTick, static_cast<int>(std::lround(minTickHalf_ * ratio)));
 
     const QColor c = mPen.color();
-    RasterizeRows(rows_, xMap, yMap, image_.width(), image_.height(), style_,
-                  qRgba(c.red(), c.green(), c.blue(), 255),
-                  reinterpret_cast<std::uint32_t*>(image_.bits()),
-                  static_cast<int>(image_.bytesPerLine() / 4), tickHalf);
-    painter->drawImage(area.topLeft(), image_);
+    for (int top = 0; top < pixels.height(); top += band.height()) {
+        const int height = std::min(band.height(), pixels.height() - top);
+        RasterizeRows(rows_, xMap, yMap, image.width(), height, style_,
+                      qRgba(c.red(), c.green(), c.blue(), 255),
+                      reinterpret_cast<std::uint32_t*>(image.bits()),
+                      static_cast<int>(image.bytesPerLine() / 4), tickHalf, top);
+        painter->drawImage(QPointF(area.left(), area.top() + top / ratio), image,
+                           QRectF(0, 0, band.width(), height));
+    }
 }
 
 void RasterPlottable::drawVectorMarks(QCPPainter* painter, const QRect& area) {

@@ -5,6 +5,7 @@
 #include <qcustomplot.h>
 
 #include <QImage>
+#include <span>
 #include <vector>
 
 namespace quorvex {
@@ -18,7 +19,11 @@ public:
     RasterPlottable(QCPAxis* keyAxis, QCPAxis* valueAxis);
 
     void clear();
-    // Adds the points (t, y) for every t of xs.
+    // Adds the points (t, y) for every t of xs, drawn from xs itself: the caller keeps xs as it
+    // is until clear(). A whole recording is drawn so, without a second copy of its spikes.
+    void addRowOf(double y, std::span<const double> xs);
+    // The same for times the plottable keeps a copy of, for spikes that may change while they
+    // are on screen.
     void addRow(double y, std::vector<double> xs);
     void setMarkerStyle(MarkerStyle style) { style_ = style; }
     MarkerStyle markerStyle() const { return style_; }
@@ -44,6 +49,9 @@ private:
     void drawVectorMarks(QCPPainter* painter, const QRect& area);
 
     std::vector<RasterRow> rows_;
+    // The times of the rows added by copy; a vector's elements stay where they are when the
+    // vector itself is moved, so rows_ may point into them.
+    std::vector<std::vector<double>> kept_;
     std::size_t pointCount_ = 0;
     MarkerStyle style_ = MarkerStyle::Dot;
     int minTickHalf_ = 0;

@@ -186,6 +186,8 @@ bool RecordingCommands::ReadRecording(const QString& path, SpikeFileLayout layou
         return false;
     }
 
+    // The raster draws from the open data set's columns: it lets go of them before they go.
+    ctx_.chart->clearRaster();
     state.data = std::move(outcome.data);
     state.RecordingOpen = true;
     state.RecordingPath = path.toStdString();
