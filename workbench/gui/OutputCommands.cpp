@@ -56,17 +56,23 @@ void OutputCommands::ExportFigure() {
                                   QDir::toNativeSeparators(path));
 }
 
-void OutputCommands::ExportCsv() {
+QString OutputCommands::exportPath(const QString& caption, const QString& suffix) {
     const DataSet& data = ctx_.state.data;
     if (data.UnitCount == 0 && data.StimTable.empty()) {
         ctx_.dialogs.information(ctx_.window,
                                  QStringLiteral("There is no data set to export: open a spike "
                                                 "file first."));
-        return;
+        return {};
     }
-    QString path = ctx_.dialogs.saveFileName(ctx_.window, QStringLiteral("Export to CSV"));
+    QString path = ctx_.dialogs.saveFileName(ctx_.window, caption);
+    if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty()) path += suffix;
+    return path;
+}
+
+void OutputCommands::ExportCsv() {
+    const DataSet& data = ctx_.state.data;
+    const QString path = exportPath(QStringLiteral("Export to CSV"), QStringLiteral(".csv"));
     if (path.isEmpty()) return;
-    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".csv");
     std::size_t rows = 0;
     std::string error;
     if (!WriteSpikesCsv(path.toStdString(), data, &rows, &error)) {
@@ -79,15 +85,8 @@ void OutputCommands::ExportCsv() {
 
 void OutputCommands::ExportNwb() {
     const DataSet& data = ctx_.state.data;
-    if (data.UnitCount == 0 && data.StimTable.empty()) {
-        ctx_.dialogs.information(ctx_.window,
-                                 QStringLiteral("There is no data set to export: open a spike "
-                                                "file first."));
-        return;
-    }
-    QString path = ctx_.dialogs.saveFileName(ctx_.window, QStringLiteral("Export to NWB"));
+    const QString path = exportPath(QStringLiteral("Export to NWB"), QStringLiteral(".nwb"));
     if (path.isEmpty()) return;
-    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".nwb");
     // Trials are told by the identifiers that mark the records now, as the panel holds them.
     const SettingsTexts texts = ctx_.settings->texts();
     NwbExport what;

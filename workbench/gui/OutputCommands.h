@@ -33,6 +33,9 @@ public:
     void ExportNwb();
 
 private:
+    // The file an export of the open data set goes to, with suffix added when the name has
+    // none; empty when there is no data set (the user is told) or the dialog was cancelled.
+    QString exportPath(const QString& caption, const QString& suffix);
     // Where a PDF went when there was no printer: the user needs the file's name.
     void logPdf(const QString& pdfFile);
 
