@@ -64,7 +64,8 @@ BurstParametersDialog::BurstParametersDialog(BurstCommand command, UserDialogs& 
     setObjectName(QString::fromLatin1(Title(command)).remove(QLatin1Char(' ')) +
                   QStringLiteral("Dialog"));
     const auto& methods = BurstMethodsOf(command);
-    methodBox_ = new QComboBox;
+    // Owned by the dialog: a command with one method never puts the box in a layout.
+    methodBox_ = new QComboBox(this);
     methodBox_->setObjectName(QStringLiteral("methodBox"));
     pages_ = new QStackedWidget;
     for (std::size_t m = 0; m < methods.size(); ++m) {
