@@ -76,22 +76,15 @@ void RunArrayActivity(Across across) {
     Console::echoAnswer(pop_cuenta.size());
 
     CheckWindowStart(in.window, in.settings);
-    const std::size_t lines = across == Across::ArrayColumns ? in.layout.elecx : in.layout.elecy;
-    // Sized once: growing a column-major table by one row per bin would copy it every bin.
-    // Rows before the window exist and stay zero, as the table grows to the last bin.
-    qvrt::Matrix pop_hinto;
     const long long last = in.window.lastBin();
+    const std::size_t lines = across == Across::ArrayColumns ? in.layout.elecx : in.layout.elecy;
     // A bin of a nanosecond over a long recording would ask for more rows than memory holds.
     qvrt::checkMatrixSize(qvrt::exchangeDir() / "param.tvn", static_cast<double>(last),
                           static_cast<double>(lines), "The analysis window");
-    ForEachBinGrid(pop_cuenta, in.layout, in.window.firstBin(), last,
-                   [&](std::size_t k, const qvrt::Matrix& c) {
-                       if (pop_hinto.empty())
-                           pop_hinto = qvrt::Matrix(static_cast<std::size_t>(last), lines);
-                       for (std::size_t i = 1; i <= c.rows(); ++i)
-                           for (std::size_t j = 1; j <= c.cols(); ++j)
-                               pop_hinto.at(k, across == Across::ArrayColumns ? j : i) += c(i, j);
-                   });
+    // Rows before the window exist and stay zero, as the table runs from the first bin.
+    qvrt::Matrix pop_hinto =
+        LineTotals(pop_cuenta, in.layout, in.window.firstBin(), last,
+                   across == Across::ArrayColumns ? GridLines::Columns : GridLines::Rows);
 
     qvrt::figure();
     if (pop_hinto.empty())

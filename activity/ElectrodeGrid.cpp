@@ -17,10 +17,10 @@ qvrt::Matrix ElectrodeGrid(const CountMatrix& counts, const ElectrodeLayout& lay
     return grid;
 }
 
-void ForEachBinGrid(const CountMatrix& counts, const ElectrodeLayout& layout, long long first,
-                    long long last,
-                    const std::function<void(std::size_t k, const qvrt::Matrix& grid)>& visit) {
-    if (last < first) return;
+namespace {
+
+void CheckBinRange(const CountMatrix& counts, const ElectrodeLayout& layout, long long first,
+                   long long last) {
     if (first < 1)
         throw qvrt::RuntimeError("Bin " + std::to_string(first) +
                                  " does not exist: bins are numbered from 1.");
@@ -32,6 +32,15 @@ void ForEachBinGrid(const CountMatrix& counts, const ElectrodeLayout& layout, lo
                                  std::to_string(layout.elecy) + " electrode grid needs " +
                                  std::to_string(layout.columns()) + " unit columns; only " +
                                  std::to_string(counts.cols()) + " were counted.");
+}
+
+} // namespace
+
+void ForEachBinGrid(const CountMatrix& counts, const ElectrodeLayout& layout, long long first,
+                    long long last,
+                    const std::function<void(std::size_t k, const qvrt::Matrix& grid)>& visit) {
+    if (last < first) return;
+    CheckBinRange(counts, layout, first, last);
 
     // One cursor per unit column of the grid, at its first occupied bin not below `first`.
     using Entry = CountMatrix::Entry;
@@ -70,6 +79,30 @@ void ForEachBinGrid(const CountMatrix& counts, const ElectrodeLayout& layout, lo
         }
         visit(k, grid);
     }
+}
+
+qvrt::Matrix LineTotals(const CountMatrix& counts, const ElectrodeLayout& layout, long long first,
+                        long long last, GridLines lines) {
+    if (last < first) return {};
+    CheckBinRange(counts, layout, first, last);
+    const std::size_t width = lines == GridLines::Columns ? layout.elecx : layout.elecy;
+    qvrt::Matrix totals(static_cast<std::size_t>(last), width);
+    const auto from = static_cast<std::size_t>(first);
+    const auto to = static_cast<std::size_t>(last);
+    for (std::size_t i = 1; i <= layout.elecy; ++i)
+        for (std::size_t j = 1; j <= layout.elecx; ++j) {
+            const std::size_t line = lines == GridLines::Columns ? j : i;
+            const std::size_t firstColumn = layout.firstColumn(i, j);
+            for (std::size_t n = firstColumn; n < firstColumn + layout.UnitsPerElectrode; ++n) {
+                const auto entries = counts.column(n);
+                auto at = std::lower_bound(
+                    entries.begin(), entries.end(), from,
+                    [](const CountMatrix::Entry& e, std::size_t bin) { return e.bin < bin; });
+                for (; at != entries.end() && at->bin <= to; ++at)
+                    totals.at(at->bin, line) += at->count;
+            }
+        }
+    return totals;
 }
 
 } // namespace quorvex::activity

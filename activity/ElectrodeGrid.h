@@ -39,4 +39,15 @@ void ForEachBinGrid(const CountMatrix& counts, const ElectrodeLayout& layout, lo
                     long long last,
                     const std::function<void(std::size_t k, const qvrt::Matrix& grid)>& visit);
 
+// Which lines of the grid LineTotals adds up: its columns (x) or its rows (y).
+enum class GridLines { Columns, Rows };
+
+// For every bin 1 ... last (rows) and grid line (columns: 1 ... elecx or 1 ... elecy), the
+// spikes of all electrodes on that line in that bin, counted for bins first ... last only:
+// the rows before first stay zero. What summing ForEachBinGrid's grids line by line gives, to
+// the bit (the counts are whole numbers), but in one pass over the occupied bins instead of a
+// grid per bin. An empty matrix when last < first; the same errors as ForEachBinGrid.
+qvrt::Matrix LineTotals(const CountMatrix& counts, const ElectrodeLayout& layout, long long first,
+                        long long last, GridLines lines);
+
 } // namespace quorvex::activity

@@ -11,8 +11,8 @@ namespace qvrt {
 
 namespace {
 
-void requirePairs(const Matrix& x, const Matrix& y, const char* what) {
-    if (x.numel() != y.numel())
+void requirePairs(std::size_t x, std::size_t y, const char* what) {
+    if (x != y)
         throw RuntimeError(std::string(what) + ": x and y must have the same number of elements.");
 }
 
@@ -44,11 +44,10 @@ void Axes::reserve(std::size_t drawings, std::size_t points) {
     ys_.reserve(ys_.size() + points);
 }
 
-void Axes::append(DrawingKind kind, const Matrix& x, const Matrix& y, Rgb colour, double barWidth) {
+void Axes::append(DrawingKind kind, std::span<const double> xv, std::span<const double> yv,
+                  Rgb colour, double barWidth) {
     drawingValues_.reset();
     const std::size_t offset = xs_.size();
-    const std::vector<double>& xv = x.values();
-    const std::vector<double>& yv = y.values();
     // Element by element: most drawings are a handful of points, where a range insert pays
     // a library copy call for each.
     for (const double v : xv)
@@ -59,19 +58,27 @@ void Axes::append(DrawingKind kind, const Matrix& x, const Matrix& y, Rgb colour
 }
 
 void Axes::fill(const Matrix& x, const Matrix& y, Rgb colour) {
-    requirePairs(x, y, "fill");
+    fill(std::span(x.values()), std::span(y.values()), colour);
+}
+
+void Axes::plot(const Matrix& x, const Matrix& y, Rgb colour) {
+    plot(std::span(x.values()), std::span(y.values()), colour);
+}
+
+void Axes::fill(std::span<const double> x, std::span<const double> y, Rgb colour) {
+    requirePairs(x.size(), y.size(), "fill");
     prepareForDrawing();
     append(DrawingKind::FilledPolygon, x, y, colour, 0.0);
 }
 
-void Axes::plot(const Matrix& x, const Matrix& y, Rgb colour) {
-    requirePairs(x, y, "plot");
+void Axes::plot(std::span<const double> x, std::span<const double> y, Rgb colour) {
+    requirePairs(x.size(), y.size(), "plot");
     prepareForDrawing();
     append(DrawingKind::Polyline, x, y, colour, 0.0);
 }
 
 void Axes::bar(const Matrix& x, const Matrix& heights, Rgb colour) {
-    requirePairs(x, heights, "bar");
+    requirePairs(x.numel(), heights.numel(), "bar");
     prepareForDrawing();
     std::vector<double> sorted = x.values();
     std::sort(sorted.begin(), sorted.end());
@@ -81,7 +88,7 @@ void Axes::bar(const Matrix& x, const Matrix& heights, Rgb colour) {
         const double gap = sorted[k] - sorted[k - 1];
         if (gap > 0 && (first || gap < spacing)) spacing = gap, first = false;
     }
-    append(DrawingKind::BarSeries, x, heights, colour, 0.8 * spacing);
+    append(DrawingKind::BarSeries, x.values(), heights.values(), colour, 0.8 * spacing);
 }
 
 const std::vector<Drawing>& Axes::drawings() const {

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <map>
 #include <optional>
@@ -222,9 +223,11 @@ private:
     static constexpr std::size_t kThreadedPixels = 1 << 20;
     static constexpr std::size_t kBandBytes = 256 * 1024;
 
-    void blendRows(int rowBegin, int rowEnd) {
+    void blendRows(int rowBegin, int rowEnd, const std::uint32_t* queued,
+                   const std::uint32_t* queuedEnd) {
         const std::size_t stride = std::size_t(width_) * 4;
-        for (const Pending& f : pending_) {
+        for (; queued != queuedEnd; ++queued) {
+            const Pending& f = pending_[*queued];
             const int from = std::max(f.r0, rowBegin), to = std::min(f.r1, rowEnd);
             if (from >= to) continue;
             float* p = pixels_.data() + std::size_t(from - y0_) * stride + std::size_t(f.c0 - x0_) * 4;
@@ -301,10 +304,35 @@ private:
         const int bandRows =
             std::max(4, int(kBandBytes / (std::size_t(std::max(width_, 1)) * 4 * sizeof(float))));
         const int bands = (rowEnd - rowBegin + bandRows - 1) / bandRows;
+        // Each band's rectangles, in the order they came: a band visits only those that meet
+        // it. Looking at every queued rectangle in every band cost more than blending them
+        // when thousands of thin shapes each cover a few bands of a tall layer.
+        std::vector<std::uint32_t> bandStart(std::size_t(bands) + 1, 0);
+        auto bandsOf = [&](const Pending& f) {
+            return std::pair{(f.r0 - rowBegin) / bandRows, (f.r1 - 1 - rowBegin) / bandRows};
+        };
+        for (const Pending& f : pending_) {
+            const auto [first, last] = bandsOf(f);
+            for (int b = first; b <= last; ++b)
+                ++bandStart[std::size_t(b) + 1];
+        }
+        for (int b = 0; b < bands; ++b)
+            bandStart[std::size_t(b) + 1] += bandStart[std::size_t(b)];
+        queuedByBand_.resize(bandStart.back());
+        {
+            std::vector<std::uint32_t> at(bandStart.begin(), bandStart.end() - 1);
+            for (std::size_t k = 0; k < pending_.size(); ++k) {
+                const auto [first, last] = bandsOf(pending_[k]);
+                for (int b = first; b <= last; ++b)
+                    queuedByBand_[at[std::size_t(b)]++] = std::uint32_t(k);
+            }
+        }
         std::atomic<int> nextBand{0};
         const auto work = [&] {
             for (int k; (k = nextBand.fetch_add(1)) < bands;)
-                blendRows(rowBegin + k * bandRows, std::min(rowEnd, rowBegin + (k + 1) * bandRows));
+                blendRows(rowBegin + k * bandRows, std::min(rowEnd, rowBegin + (k + 1) * bandRows),
+                          queuedByBand_.data() + bandStart[std::size_t(k)],
+                          queuedByBand_.data() + bandStart[std::size_t(k) + 1]);
         };
         const int threads =
             pendingPixels_ < kThreadedPixels
@@ -325,6 +353,7 @@ private:
     int x0_, y0_, width_, height_;
     std::vector<float> pixels_; // premultiplied red, green, blue, alpha
     std::vector<Pending> pending_;
+    std::vector<std::uint32_t> queuedByBand_;
     std::size_t pendingPixels_ = 0;
     int dirtyX0_ = std::numeric_limits<int>::max(), dirtyY0_ = std::numeric_limits<int>::max();
     int dirtyX1_ = std::numeric_limits<int>::min(), dirtyY1_ = std::numeric_limits<int>::min();

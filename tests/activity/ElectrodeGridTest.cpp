@@ -16,6 +16,8 @@ using quorvex::activity::cuenta;
 using quorvex::activity::ElectrodeGrid;
 using quorvex::activity::ElectrodeLayout;
 using quorvex::activity::ForEachBinGrid;
+using quorvex::activity::GridLines;
+using quorvex::activity::LineTotals;
 using quorvex::testing::SpikeColumns;
 
 namespace {
@@ -104,4 +106,44 @@ TEST(ElectrodeGrid, BinsOutsideTheCountAreErrors) {
     int calls = 0;
     ForEachBinGrid(counts, one, 0, -1, [&](std::size_t, const qvrt::Matrix&) { ++calls; });
     EXPECT_EQ(calls, 0);
+}
+
+// The activity maps' table: per bin, the spikes of each grid column or row. Checked against
+// the grids themselves on an uneven 3 x 2 array, over a window that starts past bin 1 and
+// ends before the last bin, so spikes on both sides of it must stay out.
+TEST(ElectrodeGrid, LineTotalsAreTheGridsSummedAlongEachLine) {
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> time(0.0, 4.0);
+    std::vector<std::vector<double>> spikes(40); // more columns than the grid's 36
+    for (auto& col : spikes) {
+        for (int r = 0; r < 60; ++r)
+            col.push_back(time(rng));
+        std::sort(col.begin(), col.end());
+    }
+    const CountMatrix counts = cuenta(SpikeColumns(spikes), 0.1, 40);
+    const ElectrodeLayout layout{3, 2};
+    const long long first = 5, last = 33;
+    for (const GridLines lines : {GridLines::Columns, GridLines::Rows}) {
+        SCOPED_TRACE(lines == GridLines::Columns ? "columns" : "rows");
+        const std::size_t width = lines == GridLines::Columns ? layout.elecx : layout.elecy;
+        qvrt::Matrix expected(static_cast<std::size_t>(last), width);
+        ForEachBinGrid(counts, layout, first, last, [&](std::size_t k, const qvrt::Matrix& c) {
+            for (std::size_t i = 1; i <= c.rows(); ++i)
+                for (std::size_t j = 1; j <= c.cols(); ++j)
+                    expected.at(k, lines == GridLines::Columns ? j : i) += c(i, j);
+        });
+        const qvrt::Matrix totals = LineTotals(counts, layout, first, last, lines);
+        ASSERT_EQ(totals.rows(), expected.rows());
+        ASSERT_EQ(totals.cols(), expected.cols());
+        EXPECT_EQ(totals.values(), expected.values());
+        double inside = 0;
+        for (const double v : totals.values())
+            inside += v;
+        EXPECT_GT(inside, 0);
+    }
+    EXPECT_TRUE(LineTotals(counts, layout, 9, 8, GridLines::Rows).empty());
+    EXPECT_THROW(LineTotals(counts, layout, 0, 8, GridLines::Rows), qvrt::RuntimeError);
+    EXPECT_THROW(LineTotals(counts, layout, 1, 41, GridLines::Rows), qvrt::RuntimeError);
+    EXPECT_THROW(LineTotals(counts, ElectrodeLayout{7, 1}, 1, 8, GridLines::Columns),
+                 qvrt::RuntimeError);
 }

@@ -49,6 +49,7 @@ protected:
     struct Difference {
         int largest = 0;  // of any channel of any pixel
         double mean = 0; // over all channels of all pixels
+        double worstRow = 0; // the mean over one pixel row, at the row where it is largest
     };
     // Over the whole images, or only within region (texts replayed from a picture are laid
     // out anew and may move by a pixel).
@@ -56,7 +57,8 @@ protected:
         if (region.isNull()) region = a.rect();
         Difference d;
         double total = 0;
-        for (int y = region.top(); y <= region.bottom(); ++y)
+        for (int y = region.top(); y <= region.bottom(); ++y) {
+            const double before = total;
             for (int x = region.left(); x <= region.right(); ++x) {
                 const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
                 for (const int diff : {std::abs(p.red() - q.red()),
@@ -66,6 +68,8 @@ protected:
                     total += diff;
                 }
             }
+            d.worstRow = std::max(d.worstRow, (total - before) / (3.0 * region.width()));
+        }
         d.mean = total / (3.0 * region.width() * region.height());
         return d;
     }
@@ -149,10 +153,14 @@ TEST_F(DenseFigureTest, RasterPaintingMatchesPathPainting) {
         int rows, cols;
         int largest; // channel difference allowed at any pixel
         double mean; // and on average
+        double worstRow; // and on average over any one pixel row
     };
+    // The tall thin shapes of the last case each cover many of the row bands the coverage is
+    // blended in: a band that left one out would show as a stripe of rows far off the rest.
     const Case cases[] = {
-        {"10 x 10 map: every shape well over a pixel", 10, 10, 0, 0.0},
-        {"4000 x 10 map: ten squares to a pixel row", 4000, 10, 255, 12.0},
+        {"10 x 10 map: every shape well over a pixel", 10, 10, 0, 0.0, 0.0},
+        {"4000 x 10 map: ten squares to a pixel row", 4000, 10, 255, 12.0, 25.0},
+        {"10 x 4000 map: ten squares to a pixel column", 10, 4000, 255, 14.0, 25.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -170,6 +178,7 @@ TEST_F(DenseFigureTest, RasterPaintingMatchesPathPainting) {
         const Difference d = compare(fast, reference, box);
         EXPECT_LE(d.largest, c.largest);
         EXPECT_LE(d.mean, c.mean);
+        EXPECT_LE(d.worstRow, c.worstRow);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <variant>
@@ -87,6 +88,10 @@ public:
     void plot(const Matrix& x, const Matrix& y, char colourLetter) {
         plot(x, y, Rgb::fromLetter(colourLetter));
     }
+    // The same from plain arrays, for routines that draw hundreds of thousands of small shapes
+    // and would otherwise make two matrices for each.
+    void fill(std::span<const double> x, std::span<const double> y, Rgb colour);
+    void plot(std::span<const double> x, std::span<const double> y, Rgb colour);
     // Bars centred on x, 0.8 of the smallest x spacing wide, from 0 to each height.
     void bar(const Matrix& x, const Matrix& heights, Rgb colour);
     void bar(const Matrix& x, const Matrix& heights, char colourLetter) {
@@ -185,7 +190,8 @@ public:
 
 private:
     void prepareForDrawing();
-    void append(DrawingKind kind, const Matrix& x, const Matrix& y, Rgb colour, double barWidth);
+    void append(DrawingKind kind, std::span<const double> x, std::span<const double> y, Rgb colour,
+                double barWidth);
     AxesText text(std::string text, double fontSize, Rgb colour) const;
 
     AxesPosition position_;
