@@ -43,6 +43,10 @@ public:
     // zero-filled matrix would grow.
     void addSpike(std::size_t k, std::size_t n);
 
+    // Room for this many entries: a builder that knows how many spikes it will add grows the
+    // store once, instead of through copies of itself that each touch fresh memory.
+    void reserve(std::size_t entries) { entries_.reserve(entries); }
+
     // The dense matrix, for small cases and for checks.
     qvrt::Matrix toMatrix() const;
 

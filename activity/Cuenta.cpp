@@ -3,6 +3,7 @@
 #include "qvrt/PrintFormat.h"
 #include "qvrt/RuntimeError.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -53,6 +54,9 @@ CountMatrix cuenta(const qvrt::Matrix& matOrig, double bin, double binFinal) {
     const std::size_t c = matOrig.cols();
     CountMatrix counts(CountRows(binFinal), c);
     const double* data = matOrig.values().data();
+    // Every spike makes at most one entry.
+    counts.reserve(static_cast<std::size_t>(
+        std::count_if(data, data + r * c, [](double t) { return t != 0.0; })));
     for (std::size_t i = 1; i <= c; ++i) {
         const double* col = data + (i - 1) * r;
         double total = 0.0;

@@ -5,7 +5,6 @@
 #include "qvrt/RuntimeError.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <vector>
 
@@ -19,21 +18,6 @@ std::vector<double> WholeTicks(std::vector<double> ticks) {
     return ticks;
 }
 
-// A whole-recording map draws a million of these: on the stack, not as matrices.
-template <std::size_t N>
-std::array<double, N> Placed(const std::array<double, N>& unit, double m, double at) {
-    std::array<double, N> out{};
-    for (std::size_t k = 0; k < N; ++k)
-        out[k] = unit[k] * m + at;
-    return out;
-}
-
-constexpr std::array<double, 5> kSquareX{-0.5, -0.5, 0.5, 0.5, -0.5};
-constexpr std::array<double, 5> kSquareY{-0.5, 0.5, 0.5, -0.5, -0.5};
-constexpr std::array<double, 3> kFirstEdgeX{-0.5, -0.5, 0.5};
-constexpr std::array<double, 3> kFirstEdgeY{0.5, -0.5, -0.5};
-constexpr std::array<double, 3> kSecondEdgeX{0.5, 0.5, -0.5};
-constexpr std::array<double, 3> kSecondEdgeY{-0.5, 0.5, 0.5};
 
 } // namespace
 
@@ -65,10 +49,8 @@ void hintonmap(const qvrt::Matrix& w) {
         qvrt::gcf().setColor({0.8, 0.8, 0.8});
     }
 
-    // At most a square and two edges of 5 + 3 + 3 points per element, and the frame.
-    ax.reserve(3 * w.numel() + 1, 11 * w.numel() + 5);
-    const qvrt::Rgb white = qvrt::Rgb::fromLetter('w');
-    const qvrt::Rgb black = qvrt::Rgb::fromLetter('k');
+    // At most one bevelled square of one point per element, and the frame.
+    ax.reserve(w.numel() + 1, w.numel() + 5);
     // Row-major, as the map is read: row by row from the top.
     for (std::size_t i = 1; i <= w.rows(); ++i) {
         for (std::size_t j = 1; j <= w.cols(); ++j) {
@@ -80,13 +62,9 @@ void hintonmap(const qvrt::Matrix& w) {
             if (m == 0 || std::isnan(v)) continue;
             const double x = static_cast<double>(j);
             const double y = static_cast<double>(i);
-            ax.fill(Placed(kSquareX, m, x), Placed(kSquareY, m, y), {m, m, 0});
             // With y reversed the first edge is left and top, the second right and bottom:
             // light on top-left looks raised (positive), dark on top-left sunken (negative).
-            const qvrt::Rgb firstEdge = v >= 0 ? white : black;
-            const qvrt::Rgb secondEdge = v >= 0 ? black : white;
-            ax.plot(Placed(kFirstEdgeX, m, x), Placed(kFirstEdgeY, m, y), firstEdge);
-            ax.plot(Placed(kSecondEdgeX, m, x), Placed(kSecondEdgeY, m, y), secondEdge);
+            ax.bevelledSquare(x, y, m, {m, m, 0}, v >= 0);
         }
     }
     ax.plot(qvrt::Matrix{{0.5, R + 0.5, R + 0.5, 0.5, 0.5}},

@@ -4,6 +4,7 @@
 #include "qvrt/TickLayout.h"
 
 #include <algorithm>
+#include <type_traits>
 #include <cmath>
 #include <limits>
 
@@ -55,6 +56,34 @@ void Axes::append(DrawingKind kind, std::span<const double> xv, std::span<const 
     for (const double v : yv)
         ys_.push_back(v);
     records_.push_back(DrawingRecord{colour, barWidth, offset, xv.size(), kind});
+    ++drawingCount_;
+}
+
+BevelledSquareShapes bevelledSquareShapes(double x, double y, double side, Rgb fill,
+                                          bool raised) {
+    auto placed = [side](const auto& unit, double at) {
+        std::remove_cvref_t<decltype(unit)> out{};
+        for (std::size_t k = 0; k < unit.size(); ++k)
+            out[k] = unit[k] * side + at;
+        return out;
+    };
+    static constexpr std::array<double, 5> squareX{-0.5, -0.5, 0.5, 0.5, -0.5};
+    static constexpr std::array<double, 5> squareY{-0.5, 0.5, 0.5, -0.5, -0.5};
+    static constexpr std::array<double, 3> firstX{-0.5, -0.5, 0.5};
+    static constexpr std::array<double, 3> firstY{0.5, -0.5, -0.5};
+    static constexpr std::array<double, 3> secondX{0.5, 0.5, -0.5};
+    static constexpr std::array<double, 3> secondY{-0.5, 0.5, 0.5};
+    const Rgb white{1, 1, 1}, black{0, 0, 0};
+    return {placed(squareX, x),  placed(squareY, y),  placed(firstX, x), placed(firstY, y),
+            placed(secondX, x),  placed(secondY, y),  fill,
+            raised ? white : black, raised ? black : white};
+}
+
+void Axes::bevelledSquare(double x, double y, double side, Rgb fill, bool raised) {
+    prepareForDrawing();
+    const double cx[] = {x}, cy[] = {y};
+    append(raised ? DrawingKind::RaisedSquare : DrawingKind::SunkenSquare, cx, cy, fill, side);
+    drawingCount_ += 2; // the square and its two edges
 }
 
 void Axes::fill(const Matrix& x, const Matrix& y, Rgb colour) {
@@ -94,7 +123,7 @@ void Axes::bar(const Matrix& x, const Matrix& heights, Rgb colour) {
 const std::vector<Drawing>& Axes::drawings() const {
     if (drawingValues_) return *drawingValues_;
     std::vector<Drawing> out;
-    out.reserve(records_.size());
+    out.reserve(drawingCount_);
     for (const DrawingRecord& r : records_) {
         const auto first = static_cast<std::ptrdiff_t>(r.offset);
         const auto last = static_cast<std::ptrdiff_t>(r.offset + r.count);
@@ -110,6 +139,16 @@ const std::vector<Drawing>& Axes::drawings() const {
         case DrawingKind::BarSeries:
             out.emplace_back(BarSeries{std::move(x), std::move(y), r.colour, r.barWidth});
             break;
+        case DrawingKind::RaisedSquare:
+        case DrawingKind::SunkenSquare: {
+            const BevelledSquareShapes s = bevelledSquareShapes(
+                x[0], y[0], r.barWidth, r.colour, r.kind == DrawingKind::RaisedSquare);
+            auto list = [](const auto& a) { return std::vector<double>(a.begin(), a.end()); };
+            out.emplace_back(FilledPolygon{list(s.squareX), list(s.squareY), s.fill});
+            out.emplace_back(Polyline{list(s.firstX), list(s.firstY), s.first});
+            out.emplace_back(Polyline{list(s.secondX), list(s.secondY), s.second});
+            break;
+        }
         }
     }
     drawingValues_ = std::move(out);
@@ -120,6 +159,7 @@ void Axes::clear(bool resetProperties) {
     records_.clear();
     xs_.clear();
     ys_.clear();
+    drawingCount_ = 0;
     // A cleared axes that is drawn into again should not keep the capacity of a huge map.
     records_.shrink_to_fit();
     xs_.shrink_to_fit();
@@ -154,6 +194,17 @@ std::optional<Axes::Extent> Axes::dataExtent() const {
                 yr.add(0.0);
                 yr.add(y[k]);
             }
+            continue;
+        }
+        if (r.kind == DrawingKind::RaisedSquare || r.kind == DrawingKind::SunkenSquare) {
+            // The corners hold every point of the edges too.
+            const BevelledSquareShapes s = bevelledSquareShapes(
+                x[0], y[0], r.barWidth, r.colour, r.kind == DrawingKind::RaisedSquare);
+            for (std::size_t k = 0; k < s.squareX.size(); ++k)
+                if (std::isfinite(s.squareX[k]) && std::isfinite(s.squareY[k])) {
+                    xr.add(s.squareX[k]);
+                    yr.add(s.squareY[k]);
+                }
             continue;
         }
         for (std::size_t k = 0; k < r.count; ++k) {

@@ -529,6 +529,22 @@ void paintDrawings(const Axes& axes, const Mapping& map, QPainter& painter, cons
         case DrawingKind::FilledPolygon:
             paintPolygon(r, xs + r.offset, ys + r.offset, canvas);
             break;
+        case DrawingKind::RaisedSquare:
+        case DrawingKind::SunkenSquare: {
+            const BevelledSquareShapes s =
+                bevelledSquareShapes(xs[r.offset], ys[r.offset], r.barWidth, r.colour,
+                                     r.kind == DrawingKind::RaisedSquare);
+            auto shape = [](DrawingKind kind, Rgb colour, std::size_t count) {
+                return DrawingRecord{colour, 0.0, 0, count, kind};
+            };
+            paintPolygon(shape(DrawingKind::FilledPolygon, s.fill, s.squareX.size()),
+                         s.squareX.data(), s.squareY.data(), canvas);
+            paintPolyline(shape(DrawingKind::Polyline, s.first, s.firstX.size()),
+                          s.firstX.data(), s.firstY.data(), canvas);
+            paintPolyline(shape(DrawingKind::Polyline, s.second, s.secondX.size()),
+                          s.secondX.data(), s.secondY.data(), canvas);
+            break;
+        }
         }
     }
     canvas.compositeLayer();

@@ -3,6 +3,7 @@
 #include "qvrt/Matrix.h"
 #include "qvrt/Rgb.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -33,19 +34,39 @@ struct BarSeries {
 };
 using Drawing = std::variant<FilledPolygon, Polyline, BarSeries>;
 
-enum class DrawingKind : std::uint8_t { FilledPolygon, Polyline, BarSeries };
+// RaisedSquare and SunkenSquare stand for the three drawings of a bevelled square (see
+// Axes::bevelledSquare): one record and one point instead of three records and eleven points.
+enum class DrawingKind : std::uint8_t {
+    FilledPolygon,
+    Polyline,
+    BarSeries,
+    RaisedSquare,
+    SunkenSquare
+};
 
 // How an axes keeps a drawing: its points are the `count` entries from `offset` of the axes'
-// flat coordinate arrays (for bars: centres in x, heights in y). A map of half a million
-// elements is some 1.5 million drawings, and one heap vector per coordinate list made the
-// model many times larger than its numbers.
+// flat coordinate arrays (for bars: centres in x, heights in y; for a bevelled square its
+// centre). A map of half a million elements is some 1.5 million drawings, and one heap vector
+// per coordinate list made the model many times larger than its numbers.
 struct DrawingRecord {
     Rgb colour;
-    double barWidth; // BarSeries only
+    double barWidth; // BarSeries: the bars' width; a bevelled square: its side
     std::size_t offset;
     std::size_t count;
     DrawingKind kind;
 };
+
+// The drawings a bevelled square stands for, in the order they are drawn: the filled square,
+// then the edge along its low x and low y sides (x - s/2, y + s/2) -> (x - s/2, y - s/2) ->
+// (x + s/2, y - s/2), then the edge along the other two. A raised square has the first edge
+// white and the second black, a sunken one the reverse; with y reversed (a Hinton map) the
+// first edge is the left and top one, so light falls from the top left.
+struct BevelledSquareShapes {
+    std::array<double, 5> squareX, squareY;
+    std::array<double, 3> firstX, firstY, secondX, secondY;
+    Rgb fill, first, second;
+};
+BevelledSquareShapes bevelledSquareShapes(double x, double y, double side, Rgb fill, bool raised);
 
 struct AxesText {
     std::string text;
@@ -92,6 +113,10 @@ public:
     // and would otherwise make two matrices for each.
     void fill(std::span<const double> x, std::span<const double> y, Rgb colour);
     void plot(std::span<const double> x, std::span<const double> y, Rgb colour);
+    // A square of this side centred on (x, y), filled and edged as bevelledSquareShapes says:
+    // what a fill and two plots of those points draw, kept as one drawing of one point.
+    // drawings() lists it as those three, and drawingCount() counts three.
+    void bevelledSquare(double x, double y, double side, Rgb fill, bool raised);
     // Bars centred on x, 0.8 of the smallest x spacing wide, from 0 to each height.
     void bar(const Matrix& x, const Matrix& heights, Rgb colour);
     void bar(const Matrix& x, const Matrix& heights, char colourLetter) {
@@ -105,7 +130,7 @@ public:
     // change; the reference stays valid until the next drawing call or clear.
     const std::vector<Drawing>& drawings() const;
     // The compact store the renderer reads without building the above.
-    std::size_t drawingCount() const { return records_.size(); }
+    std::size_t drawingCount() const { return drawingCount_; }
     const std::vector<DrawingRecord>& drawingRecords() const { return records_; }
     const std::vector<double>& drawingXs() const { return xs_; }
     const std::vector<double>& drawingYs() const { return ys_; }
@@ -200,6 +225,7 @@ private:
     double fontSize_;
     std::vector<DrawingRecord> records_;
     std::vector<double> xs_, ys_;
+    std::size_t drawingCount_ = 0;
     mutable std::optional<std::vector<Drawing>> drawingValues_;
     LimitMode xMode_ = LimitMode::Auto;
     LimitMode yMode_ = LimitMode::Auto;
