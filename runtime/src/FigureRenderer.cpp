@@ -14,12 +14,14 @@
 #include <QVector>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <optional>
-#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -34,10 +36,70 @@ namespace qvrt {
 
 namespace {
 
-QColor toQColor(Rgb c) {
-    auto clamp = [](double v) { return std::clamp(std::isfinite(v) ? v : 0.0, 0.0, 1.0); };
-    return QColor::fromRgbF(float(clamp(c.red)), float(clamp(c.green)), float(clamp(c.blue)));
+float clampedChannel(double v) {
+    return float(std::clamp(std::isfinite(v) ? v : 0.0, 0.0, 1.0));
 }
+
+QColor toQColor(Rgb c) {
+    return QColor::fromRgbF(clampedChannel(c.red), clampedChannel(c.green),
+                            clampedChannel(c.blue));
+}
+
+// The 8-bit channel toQColor gives, without making a QColor: the coverage layer asks for one
+// per shape, a million shapes a map, and QColor::fromRgbF was a tenth of the run. The channel
+// is a rising step function of the value, so its 255 steps are found once from QColor itself
+// and a value is placed among them: the same bytes, whatever rounding QColor does.
+class ChannelSteps {
+public:
+    static int byteOf(float v) {
+        static const ChannelSteps steps;
+        int b = std::clamp(int(v * 255.f + 0.5f), 0, 255);
+        while (b < 255 && v >= steps.first_[std::size_t(b) + 1])
+            ++b;
+        while (b > 0 && v < steps.first_[std::size_t(b)])
+            --b;
+        return b;
+    }
+
+private:
+    ChannelSteps() {
+        first_[0] = 0.f;
+        for (int b = 1; b <= 255; ++b) {
+            // The smallest value in [0, 1] whose channel is at least b: a search over the
+            // floats between, which are ordered as their bit patterns are.
+            std::uint32_t low = bitsOf(0.f), high = bitsOf(1.f);
+            while (low < high) {
+                const std::uint32_t middle = low + (high - low) / 2;
+                if (QColor::fromRgbF(valueOf(middle), 0.f, 0.f).red() >= b)
+                    high = middle;
+                else
+                    low = middle + 1;
+            }
+            first_[std::size_t(b)] = valueOf(low);
+        }
+    }
+    static std::uint32_t bitsOf(float v) {
+        std::uint32_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        return bits;
+    }
+    static float valueOf(std::uint32_t bits) {
+        float v;
+        std::memcpy(&v, &bits, sizeof v);
+        return v;
+    }
+    std::array<float, 256> first_{};
+};
+
+// A colour as the coverage layer blends it: toQColor's bytes, as fractions.
+struct LayerColour {
+    float r, g, b;
+    static LayerColour of(Rgb c) {
+        return {float(ChannelSteps::byteOf(clampedChannel(c.red))) / 255.f,
+                float(ChannelSteps::byteOf(clampedChannel(c.green))) / 255.f,
+                float(ChannelSteps::byteOf(clampedChannel(c.blue))) / 255.f};
+    }
+};
 
 // Data coordinates to device coordinates for one axes box.
 struct Mapping {
@@ -83,14 +145,13 @@ public:
     // for the next composite (or a full queue): then the rows are shared out among threads,
     // each thread taking every queued rectangle in order over its own rows, so each pixel sees
     // the same blends in the same order as one thread would give it, to the bit.
-    void fill(double left, double top, double right, double bottom, const QColor& colour) {
+    void fill(double left, double top, double right, double bottom, LayerColour colour) {
         const double X0 = std::max(left * dpr_, clipX0_), X1 = std::min(right * dpr_, clipX1_);
         const double Y0 = std::max(top * dpr_, clipY0_), Y1 = std::min(bottom * dpr_, clipY1_);
         if (!(X0 < X1) || !(Y0 < Y1)) return;
         const int c0 = int(std::floor(X0)), c1 = std::min(int(std::ceil(X1)), x0_ + width_);
         const int r0 = int(std::floor(Y0)), r1 = std::min(int(std::ceil(Y1)), y0_ + height_);
-        pending_.push_back({X0, X1, Y0, Y1, c0, c1, r0, r1, float(colour.red()) / 255.f,
-                            float(colour.green()) / 255.f, float(colour.blue()) / 255.f});
+        pending_.push_back({X0, X1, Y0, Y1, c0, c1, r0, r1, colour.r, colour.g, colour.b});
         pendingPixels_ += std::size_t(c1 - c0) * std::size_t(r1 - r0);
         dirtyX0_ = std::min(dirtyX0_, c0);
         dirtyX1_ = std::max(dirtyX1_, c1);
@@ -174,7 +235,7 @@ public:
 #endif
 
     // The outline a pen of this width strokes around the rectangle.
-    void frame(const QRectF& box, double pen, const QColor& colour) {
+    void frame(const QRectF& box, double pen, LayerColour colour) {
         const QRectF outer = box.adjusted(-pen / 2, -pen / 2, pen / 2, pen / 2);
         const QRectF inner = box.adjusted(pen / 2, pen / 2, -pen / 2, -pen / 2);
         if (!(inner.width() > 0) || !(inner.height() > 0)) {
@@ -436,7 +497,7 @@ void paintBars(const DrawingRecord& record, const double* xs, const double* heig
 void paintPolyline(const DrawingRecord& record, const double* xs, const double* ys,
                    Canvas& canvas) {
     const double penWidth = std::max(1.0, canvas.scale);
-    const QColor colour = toQColor(record.colour);
+    std::optional<LayerColour> layerColour;
     bool penSet = false;
     QPolygonF& run = canvas.scratch;
     run.clear();
@@ -446,14 +507,15 @@ void paintPolyline(const DrawingRecord& record, const double* xs, const double* 
             if (canvas.layer && bounds.thin()) {
                 // Square caps and mitred joins: a thin run covers its box grown by half the pen.
                 const double h = penWidth / 2;
+                if (!layerColour) layerColour = LayerColour::of(record.colour);
                 canvas.layer->fill(bounds.left - h, bounds.top - h, bounds.right + h,
-                                   bounds.bottom + h, colour);
+                                   bounds.bottom + h, *layerColour);
             } else {
                 canvas.compositeLayer();
                 QPainter& painter = canvas.painter;
                 if (!penSet) {
                     painter.setRenderHint(QPainter::Antialiasing, true);
-                    QPen pen(colour, penWidth);
+                    QPen pen(toQColor(record.colour), penWidth);
                     pen.setCapStyle(Qt::SquareCap);
                     pen.setJoinStyle(Qt::MiterJoin);
                     painter.setPen(pen);
@@ -494,8 +556,8 @@ void paintPolygon(const DrawingRecord& record, const double* xs, const double* y
     if (canvas.layer && bounds.thin()) {
         const QRectF box = bounds.rect();
         canvas.layer->fill(box.left(), box.top(), box.right(), box.bottom(),
-                           toQColor(record.colour));
-        canvas.layer->frame(box, penWidth, Qt::black);
+                           LayerColour::of(record.colour));
+        canvas.layer->frame(box, penWidth, LayerColour{0.f, 0.f, 0.f});
         return;
     }
     canvas.compositeLayer();
