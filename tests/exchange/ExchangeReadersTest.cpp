@@ -158,3 +158,98 @@ TEST(ParamFile, EachLineOneNumberAndTheFaultNamedByLine) {
 }
 
 } // namespace
+
+// Stretches of a file that meet read every token once, whether a boundary falls inside a
+// token, on its first byte, on the separator after it, or between the two bytes of a CR LF.
+TEST(NumberStream, StretchesThatMeetReadEveryTokenOnce) {
+    const std::string text = "12 3.5\r\n-7.25E+0002\t0.001  \r\n99 1e3 42";
+    const std::vector<double> all{12, 3.5, -725, 0.001, 99, 1000, 42};
+    ScratchDirectory dir;
+    const std::string file = dir.Write("numbers.tvn", text);
+    auto readRange = [&](std::uintmax_t begin, std::uintmax_t end) {
+        NumberStream stretch(file, begin, end);
+        std::vector<double> out;
+        for (double v; stretch.next(v);)
+            out.push_back(v);
+        return out;
+    };
+    for (std::uintmax_t cut = 0; cut <= text.size(); ++cut) {
+        for (std::uintmax_t second = cut; second <= text.size(); second += 5) {
+            std::vector<double> read = readRange(0, cut);
+            for (const auto& [b, e] : {std::pair{cut, second}, std::pair{second, UINTMAX_MAX}}) {
+                const std::vector<double> part = readRange(b, e);
+                read.insert(read.end(), part.begin(), part.end());
+            }
+            ASSERT_EQ(read, all) << "cuts at " << cut << " and " << second;
+        }
+    }
+}
+
+// A file of full-recording size is scanned on all cores; the units must come back the same,
+// and every fault must still be reported as the reader in order reports it, with its line.
+TEST(SpikesTvn, ALargeFileReadsTheSameAndItsFaultsAreNamedByLine) {
+    std::mt19937 random(9);
+    std::uniform_real_distribution<double> time(0.0, 500.0);
+    const int units = 60, spikes = 3500; // some 5 MB, past the size read on all cores
+    std::vector<SpikeTrain> expected;
+    std::vector<std::string> lines{std::to_string(units)};
+    for (int u = 1; u <= units; ++u) {
+        SpikeTrain train;
+        train.code = 6 * u + 1;
+        lines.push_back(std::to_string(6 * u + 1));
+        lines.push_back(std::to_string(spikes));
+        for (int k = 0; k < spikes; ++k) {
+            char number[40];
+            std::snprintf(number, sizeof number, "%22.14E", time(random));
+            lines.emplace_back(number);
+            train.times.push_back(std::strtod(number, nullptr));
+        }
+        expected.push_back(std::move(train));
+    }
+    auto joined = [](const std::vector<std::string>& all) {
+        std::string text;
+        for (const std::string& line : all)
+            text += line + "\r\n";
+        return text;
+    };
+    ScratchDirectory dir;
+    const std::string text = joined(lines);
+    ASSERT_GT(text.size(), 4u << 20);
+    const std::vector<SpikeTrain> read = ReadSpikesTvn(dir.Write("spikes.tvn", text));
+    ASSERT_EQ(read.size(), expected.size());
+    for (std::size_t u = 0; u < read.size(); ++u) {
+        EXPECT_EQ(read[u].code, expected[u].code) << "unit " << u + 1;
+        ASSERT_EQ(read[u].times, expected[u].times) << "unit " << u + 1;
+    }
+
+    // Line numbers count from 1: the unit count is line 1, unit u's code is line
+    // 2 + (u - 1) * (spikes + 2), its count the next line, its times the lines after.
+    const std::size_t lastUnitTimes = 2 + std::size_t(units - 1) * (spikes + 2) + 2;
+    const struct {
+        const char* name;
+        std::function<void(std::vector<std::string>&)> spoil;
+        std::string words;
+    } faults[] = {
+        {"text late in the file",
+         [&](auto& l) { l[lastUnitTimes + 100 - 1] = "0.5x"; },
+         "line " + std::to_string(lastUnitTimes + 100) +
+             ": '0.5x' is not a number (the spike times of unit 60)"},
+        {"a number after the last unit", [](auto& l) { l.push_back("7"); },
+         "follows the last of the 60 units"},
+        {"one unit more declared than written", [](auto& l) { l[0] = "61"; },
+         "ends before the code of unit 61"},
+        {"a spike count one too many",
+         [&](auto& l) { l[lastUnitTimes - 2] = std::to_string(spikes + 1); },
+         "ends within the spike times of unit 60: 3500 of 3501 read"},
+        {"an infinite time", [&](auto& l) { l[lastUnitTimes] = "inf"; },
+         "value 2 of the spike times of unit 60 is Inf"},
+    };
+    for (const auto& f : faults) {
+        SCOPED_TRACE(f.name);
+        std::vector<std::string> spoilt = lines;
+        f.spoil(spoilt);
+        const std::string error =
+            ErrorOf([&] { ReadSpikesTvn(dir.Write("spikes.tvn", joined(spoilt))); });
+        EXPECT_NE(error.find(f.words), std::string::npos) << error;
+    }
+}
