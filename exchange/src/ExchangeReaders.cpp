@@ -2,13 +2,10 @@
 
 #include "numtext/DecimalScanner.h"
 
-#include <algorithm>
 #include <charconv>
-#include <cmath>
 #include <cstring>
+#include <cmath>
 #include <fstream>
-#include <optional>
-#include <thread>
 
 namespace quorvex {
 
@@ -38,14 +35,6 @@ std::size_t CheckedWhole(const std::filesystem::path& path, double value, double
 
 constexpr std::size_t kBlock = std::size_t(1) << 18;
 
-bool SeekTo(std::FILE* file, std::uintmax_t offset) {
-#if defined(_WIN32)
-    return _fseeki64(file, static_cast<__int64>(offset), SEEK_SET) == 0;
-#else
-    return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
-#endif
-}
-
 } // namespace
 
 std::string ValueText(double value) {
@@ -68,22 +57,6 @@ NumberStream::NumberStream(const std::filesystem::path& path) : path_(path) {
         throw ExchangeFileError("Cannot open " + Quoted(path) + " for reading.");
     }
     buffer_.resize(kBlock);
-}
-
-NumberStream::NumberStream(const std::filesystem::path& path, std::uintmax_t begin,
-                           std::uintmax_t end)
-    : NumberStream(path) {
-    end_ = end;
-    if (begin == 0) return;
-    begin = std::min(begin, size_);
-    // Whether the byte before the range ends a token, or the range starts inside one.
-    if (!SeekTo(file_, begin - 1)) throw ExchangeFileError("Cannot read " + Quoted(path) + ".");
-    const int before = std::fgetc(file_);
-    if (before == EOF) throw ExchangeFileError("Cannot read " + Quoted(path) + ".");
-    base_ = begin;
-    if (!IsSpace(static_cast<char>(before)) && refill())
-        while (pos_ < filled_ && !IsSpace(buffer_[pos_]))
-            ++pos_;
 }
 
 NumberStream::~NumberStream() {
@@ -134,7 +107,7 @@ bool NumberStream::skipToToken() {
             line_ += buffer_[pos_] == '\n';
             ++pos_;
         }
-        if (pos_ < limit_) return base_ + pos_ < end_;
+        if (pos_ < limit_) return true;
         if (!refill()) return false;
     }
 }
@@ -214,116 +187,7 @@ namespace {
 
 } // namespace
 
-namespace {
-
-// Below this a file is read in order: threads would cost more than they save.
-constexpr std::uintmax_t kStretchedFileBytes = std::uintmax_t(1) << 22;
-
-// The numbers of the file in order, scanned on all cores, each thread over its own stretch of
-// bytes. Nothing when the file is small or a stretch holds anything but numbers (or cannot be
-// read): the reader in order then says what and where.
-std::optional<std::vector<std::vector<double>>> ScanInStretches(const std::filesystem::path& path) {
-    std::error_code ec;
-    const std::uintmax_t size = std::filesystem::file_size(path, ec);
-    const unsigned threads = std::min(4u, std::thread::hardware_concurrency());
-    if (ec || size < kStretchedFileBytes || threads < 2) return std::nullopt;
-    std::vector<std::vector<double>> parts(threads);
-    std::vector<char> failed(threads, 0);
-    auto scan = [&](unsigned k) {
-        try {
-            NumberStream stretch(path, size * k / threads, size * (k + 1) / threads);
-            // Some 24 bytes a number in the files the workbench writes.
-            parts[k].reserve(static_cast<std::size_t>(size / threads / 20));
-            double v = 0.0;
-            NumberStream::Token token;
-            while ((token = stretch.read(v)) == NumberStream::Token::Number)
-                parts[k].push_back(v);
-            failed[k] = token != NumberStream::Token::End;
-        } catch (...) {
-            failed[k] = 1;
-        }
-    };
-    std::vector<std::thread> workers;
-    for (unsigned k = 1; k < threads; ++k)
-        workers.emplace_back(scan, k);
-    scan(0);
-    for (std::thread& w : workers)
-        w.join();
-    if (std::find(failed.begin(), failed.end(), 1) != failed.end()) return std::nullopt;
-    return parts;
-}
-
-// The numbers of several lists read as one.
-class NumberRun {
-public:
-    explicit NumberRun(const std::vector<std::vector<double>>& parts) : parts_(parts) {
-        for (const auto& p : parts)
-            left_ += p.size();
-    }
-    std::size_t left() const { return left_; }
-    bool next(double& v) {
-        if (left_ == 0) return false;
-        settle();
-        v = parts_[part_][at_++];
-        --left_;
-        return true;
-    }
-    // Appends the next n numbers (n <= left()) to out.
-    void take(std::size_t n, std::vector<double>& out) {
-        left_ -= n;
-        while (n > 0) {
-            settle();
-            const auto& p = parts_[part_];
-            const std::size_t step = std::min(n, p.size() - at_);
-            out.insert(out.end(), p.begin() + static_cast<std::ptrdiff_t>(at_),
-                       p.begin() + static_cast<std::ptrdiff_t>(at_ + step));
-            at_ += step;
-            n -= step;
-        }
-    }
-
-private:
-    void settle() {
-        while (at_ == parts_[part_].size()) {
-            ++part_;
-            at_ = 0;
-        }
-    }
-    const std::vector<std::vector<double>>& parts_;
-    std::size_t part_ = 0, at_ = 0, left_ = 0;
-};
-
-bool WholeIn(double v, double lowest, double highest) {
-    return v >= lowest && v <= highest && v == std::floor(v);
-}
-
-// The units the numbers make, when they make exactly what the reader in order accepts;
-// nothing otherwise, and that reader then says why.
-std::optional<std::vector<SpikeTrain>> TrainsOf(const std::vector<std::vector<double>>& parts) {
-    NumberRun run(parts);
-    double count = 0.0;
-    // Every unit takes two numbers at least, its code and its count.
-    if (!run.next(count) || !WholeIn(count, 0, static_cast<double>(run.left() / 2)))
-        return std::nullopt;
-    std::vector<SpikeTrain> units;
-    units.reserve(static_cast<std::size_t>(count));
-    for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i) {
-        SpikeTrain train;
-        double n = 0.0;
-        if (!run.next(train.code) || !WholeIn(train.code, 1, 1e9) || !run.next(n) ||
-            !WholeIn(n, 0, static_cast<double>(run.left())))
-            return std::nullopt;
-        train.times.reserve(static_cast<std::size_t>(n));
-        run.take(static_cast<std::size_t>(n), train.times);
-        for (const double t : train.times)
-            if (!std::isfinite(t)) return std::nullopt;
-        units.push_back(std::move(train));
-    }
-    if (run.left() != 0) return std::nullopt;
-    return units;
-}
-
-std::vector<SpikeTrain> ReadSpikesTvnInOrder(const std::filesystem::path& path) {
+std::vector<SpikeTrain> ReadSpikesTvn(const std::filesystem::path& path) {
     NumberStream scan(path);
     auto one = [&](const std::string& what) {
         double v = 0.0;
@@ -377,16 +241,6 @@ std::vector<SpikeTrain> ReadSpikesTvnInOrder(const std::filesystem::path& path) 
                                 ": '" + scan.tokenText() + "' follows the last of the " +
                                 std::to_string(count) + " units the file declares.");
     return units;
-}
-
-} // namespace
-
-std::vector<SpikeTrain> ReadSpikesTvn(const std::filesystem::path& path) {
-    // A full recording's file is tens of megabytes of text: its numbers are scanned on all
-    // cores, and read in order only when they do not make a valid file, to say where not.
-    if (auto parts = ScanInStretches(path))
-        if (auto units = TrainsOf(*parts)) return std::move(*units);
-    return ReadSpikesTvnInOrder(path);
 }
 
 std::vector<double> ReadStimTvn(const std::filesystem::path& path) {

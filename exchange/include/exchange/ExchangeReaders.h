@@ -77,10 +77,6 @@ class NumberStream {
 public:
     // Opens the file; ExchangeFileError naming it when it cannot be read.
     explicit NumberStream(const std::filesystem::path& path);
-    // Only the tokens that start in bytes [begin, end) of the file: a token running into the
-    // range from before it belongs to the range before, one running out of it is read whole.
-    // Stretches that meet cover every token once. line() counts from begin.
-    NumberStream(const std::filesystem::path& path, std::uintmax_t begin, std::uintmax_t end);
     ~NumberStream();
     NumberStream(const NumberStream&) = delete;
     NumberStream& operator=(const NumberStream&) = delete;
@@ -115,7 +111,6 @@ private:
     std::size_t limit_ = 0;  // the bytes before it end in white space (or the file's end)
     std::size_t filled_ = 0; // bytes read into the buffer
     bool atEnd_ = false;
-    std::uintmax_t end_ = UINTMAX_MAX; // no token starts at or after this byte
     std::int64_t line_ = 1;
 };
 
