@@ -131,20 +131,42 @@ double FigureExport::pngScale() {
     return scale;
 }
 
-QImage FigureExport::image(const Figure& figure, double scale) {
-    Application::ensure();
-    QImage image(int(std::lround(figure.width() * scale)),
-                 int(std::lround(figure.height() * scale)), QImage::Format_RGB32);
+namespace {
+
+QSize pictureSize(const Figure& figure, double scale) {
+    return {int(std::lround(figure.width() * scale)), int(std::lround(figure.height() * scale))};
+}
+
+// Paints the figure over the whole of image, which is of pictureSize(figure, scale).
+void paintPicture(const Figure& figure, double scale, QImage& image) {
     image.setDevicePixelRatio(scale);
     QPainter painter(&image);
     FigureRenderer::paint(figure, painter, QRectF(0, 0, figure.width(), figure.height()));
+}
+
+} // namespace
+
+QImage FigureExport::image(const Figure& figure, double scale) {
+    Application::ensure();
+    QImage image(pictureSize(figure, scale), QImage::Format_RGB32);
+    paintPicture(figure, scale, image);
     return image;
 }
 
 void FigureExport::savePng(const Figure& figure, const std::filesystem::path& file) {
+    Application::ensure();
     const double scale = pngScale();
-    const QImage picture = image(figure, scale);
+    // One picture per thread, painted again for every figure of its size. A new picture of a
+    // page at twice its size is some 17 MB of memory the system clears before the painter
+    // touches it, and on a virtual machine that clearing took a third of each PNG's time.
+    // Cleared here as new memory would be, the picture comes out the same to the bit.
+    thread_local QImage picture;
+    const QSize size = pictureSize(figure, scale);
+    if (picture.size() != size || picture.format() != QImage::Format_RGB32)
+        picture = QImage(size, QImage::Format_RGB32);
     if (picture.isNull()) cannotSave(figure, file, QStringLiteral("the image cannot be made"));
+    picture.fill(0);
+    paintPicture(figure, scale, picture);
     saveWhole(figure, file, [&](QSaveFile& out) { return encodePng(picture, scale, out); });
 }
 
