@@ -568,6 +568,37 @@ void paintPolygon(const DrawingRecord& record, const double* xs, const double* y
     painter.drawPolygon(polygon);
 }
 
+// A bevelled square on the coverage layer, as paintPolygon and paintPolyline would lay its
+// three shapes there, in their order: the edges run along the square's sides, so all three
+// share the square's box, mapped once. False where the layer does not take the square (no
+// layer, a square wider than thin, a point not finite): its shapes are then painted one by one.
+bool layBevelledSquare(const BevelledSquareShapes& s, Canvas& canvas, LayerColour first,
+                       LayerColour second) {
+    if (!canvas.layer) return false;
+    Bounds bounds;
+    for (std::size_t k = 0; k < s.squareX.size(); ++k) {
+        if (!std::isfinite(s.squareX[k]) || !std::isfinite(s.squareY[k])) return false;
+        bounds.add(canvas.map.point(s.squareX[k], s.squareY[k]));
+    }
+    if (!bounds.thin()) return false;
+    const double outline = std::max(0.5, 0.5 * canvas.scale);
+    if (bounds.meets(canvas.clip, outline)) {
+        const QRectF box = bounds.rect();
+        canvas.layer->fill(box.left(), box.top(), box.right(), box.bottom(),
+                           LayerColour::of(s.fill));
+        canvas.layer->frame(box, outline, LayerColour{0.f, 0.f, 0.f});
+    }
+    const double pen = std::max(1.0, canvas.scale);
+    if (bounds.meets(canvas.clip, pen)) {
+        const double h = pen / 2;
+        canvas.layer->fill(bounds.left - h, bounds.top - h, bounds.right + h, bounds.bottom + h,
+                           first);
+        canvas.layer->fill(bounds.left - h, bounds.top - h, bounds.right + h, bounds.bottom + h,
+                           second);
+    }
+    return true;
+}
+
 // Paints the drawings of axes with the clip already set on the painter.
 void paintDrawings(const Axes& axes, const Mapping& map, QPainter& painter, const QRectF& clip,
                    double scale) {
@@ -580,6 +611,8 @@ void paintDrawings(const Axes& axes, const Mapping& map, QPainter& painter, cons
     Canvas canvas{painter, map, clip, scale, layer ? &*layer : nullptr, ratio, {}};
     const double* xs = axes.drawingXs().data();
     const double* ys = axes.drawingYs().data();
+    // A bevelled square's edges, white and black.
+    const LayerColour light = LayerColour::of({1, 1, 1}), dark = LayerColour::of({0, 0, 0});
     for (const DrawingRecord& r : axes.drawingRecords()) {
         switch (r.kind) {
         case DrawingKind::BarSeries:
@@ -593,9 +626,11 @@ void paintDrawings(const Axes& axes, const Mapping& map, QPainter& painter, cons
             break;
         case DrawingKind::RaisedSquare:
         case DrawingKind::SunkenSquare: {
+            const bool raised = r.kind == DrawingKind::RaisedSquare;
             const BevelledSquareShapes s =
-                bevelledSquareShapes(xs[r.offset], ys[r.offset], r.barWidth, r.colour,
-                                     r.kind == DrawingKind::RaisedSquare);
+                bevelledSquareShapes(xs[r.offset], ys[r.offset], r.barWidth, r.colour, raised);
+            if (layBevelledSquare(s, canvas, raised ? light : dark, raised ? dark : light))
+                break;
             auto shape = [](DrawingKind kind, Rgb colour, std::size_t count) {
                 return DrawingRecord{colour, 0.0, 0, count, kind};
             };

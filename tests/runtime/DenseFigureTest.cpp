@@ -16,6 +16,8 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -90,6 +92,32 @@ protected:
                           Matrix{{y - h, y + h, y + h, y - h, y - h}}, {m, m, 0});
                 axes.plot(Matrix{{x - h, x - h, x + h}}, Matrix{{y + h, y - h, y - h}}, 'w');
                 axes.plot(Matrix{{x + h, x + h, x - h}}, Matrix{{y - h, y + h, y + h}}, 'k');
+            }
+    }
+
+    // The same map as drawMap, every other element sunken, either as three drawings each or
+    // as one bevelled square each.
+    static void drawBevelledMap(Axes& axes, int rows, int cols, bool asSquares) {
+        axes.clear(true);
+        axes.setHold(true);
+        axes.setXLim(0.5, cols + 0.5);
+        axes.setYLim(0.5, rows + 0.5);
+        axes.setYReversed(true);
+        for (int i = 1; i <= rows; ++i)
+            for (int j = 1; j <= cols; ++j) {
+                const double m = 0.95 * std::fmod(0.37 * i + 0.61 * j, 1.0);
+                const double x = j, y = i, h = m / 2;
+                const bool raised = (i + j) % 2 == 0;
+                if (asSquares) {
+                    axes.bevelledSquare(x, y, m, {m, m, 0}, raised);
+                    continue;
+                }
+                axes.fill(Matrix{{x - h, x - h, x + h, x + h, x - h}},
+                          Matrix{{y - h, y + h, y + h, y - h, y - h}}, {m, m, 0});
+                axes.plot(Matrix{{x - h, x - h, x + h}}, Matrix{{y + h, y - h, y - h}},
+                          raised ? 'w' : 'k');
+                axes.plot(Matrix{{x + h, x + h, x - h}}, Matrix{{y - h, y + h, y + h}},
+                          raised ? 'k' : 'w');
             }
     }
 
@@ -237,4 +265,49 @@ TEST_F(DenseFigureTest, AVectorFileOfVeryManyShapesHoldsThePlotAreaAsAnImage) {
          at = vector.find("<polyline", at + 1))
         ++lines;
     EXPECT_GE(lines, 200u); // two bevels per square
+}
+
+// A bevelled square is kept as one drawing but stands for its three shapes everywhere: the
+// drawings listed, their count, the data extent, and every pixel and byte saved, whether the
+// map is sparse (shapes painted one by one) or dense (shapes laid on the coverage layer).
+TEST_F(DenseFigureTest, ABevelledSquareDrawsExactlyWhatItsThreeShapesDraw) {
+    for (const auto& [rows, cols] : {std::pair{6, 5}, std::pair{4000, 10}, std::pair{10, 4000}}) {
+        SCOPED_TRACE(std::to_string(rows) + " x " + std::to_string(cols));
+        Graphics::shared().closeAll();
+        Figure& shapes = figure();
+        drawBevelledMap(shapes.gca(), rows, cols, false);
+        Figure& squares = figure();
+        drawBevelledMap(squares.gca(), rows, cols, true);
+        const Axes& a = shapes.gca();
+        const Axes& b = squares.gca();
+        EXPECT_EQ(b.drawingCount(), a.drawingCount());
+        ASSERT_EQ(b.drawings().size(), a.drawings().size());
+        for (std::size_t k = 0; k < a.drawings().size(); ++k) {
+            ASSERT_EQ(a.drawings()[k].index(), b.drawings()[k].index()) << k;
+            std::visit(
+                [&](const auto& d) {
+                    const auto& e = std::get<std::decay_t<decltype(d)>>(b.drawings()[k]);
+                    EXPECT_EQ(d.x, e.x) << k;
+                    if constexpr (requires { d.y; }) EXPECT_EQ(d.y, e.y) << k;
+                    EXPECT_TRUE(d.colour == e.colour) << k;
+                },
+                a.drawings()[k]);
+        }
+        const auto extentA = a.dataExtent(), extentB = b.dataExtent();
+        ASSERT_TRUE(extentA && extentB);
+        EXPECT_EQ(extentA->xLow, extentB->xLow);
+        EXPECT_EQ(extentA->yHigh, extentB->yHigh);
+        for (const double scale : {1.0, 2.0})
+            EXPECT_TRUE(FigureExport::image(shapes, scale) == FigureExport::image(squares, scale))
+                << "scale " << scale;
+        FigureExport::save(shapes, dir.path() / "shapes.svg");
+        FigureExport::save(squares, dir.path() / "squares.svg");
+        // Only the title the generator writes, "Figure <number>", may differ.
+        std::string svgA = dir.Contents("shapes.svg"), svgB = dir.Contents("squares.svg");
+        const std::string titleA = "Figure " + std::to_string(shapes.number());
+        const std::string titleB = "Figure " + std::to_string(squares.number());
+        svgA.replace(svgA.find(titleA), titleA.size(), "Figure");
+        svgB.replace(svgB.find(titleB), titleB.size(), "Figure");
+        EXPECT_TRUE(svgA == svgB);
+    }
 }
