@@ -479,9 +479,16 @@ private slots:
                                  [&](const auto& b) { return b.row == dismissedRow; });
         };
         QCOMPARE(barsOfDismissed(), 3);
+        const std::size_t ticksBefore = chart->rasterSeries()->pointCount();
+        const std::size_t dismissedSpikes = w.window.state().data.SpikeCount(kDismissed);
+        QVERIFY(dismissedSpikes > 0);
 
         dismissInEditPlotMode(w, kDismissed);
-        // The bars go at once; nothing computed with the unit stays while the rest is redone.
+        // The raster and the bars lose the unit at once; nothing computed with it stays
+        // while the rest is redone.
+        QCOMPARE(chart->rasterSeries()->pointCount(), ticksBefore - dismissedSpikes);
+        for (const RasterRow& row : chart->rasterSeries()->rows())
+            QVERIFY(row.y != dismissedRow || row.x.empty());
         QCOMPARE(barsOfDismissed(), 0);
         QCOMPARE(chart->burstBars()->spans().size(), PlantedBursts().size() - 3);
         QVERIFY(chart->networkBands()->spans().empty());

@@ -101,6 +101,9 @@ MainWindow::MainWindow(UserDialogs* dialogs, QWidget* parent)
             &BurstCommands::recordingReplaced);
     connect(resultsBrowser_, &ResultsBrowserPanel::unitsDismissed, bursts_,
             &BurstCommands::unitsDismissed);
+    // The raster on screen loses the dismissed units' rows at once, as the data set did.
+    connect(resultsBrowser_, &ResultsBrowserPanel::unitsDismissed, this,
+            [this] { redrawRasterIfShown(); });
 
     connect(settingsPanel_, &GeneralSettingsPanel::saveChangesClicked, analysis_,
             [this] { analysis_->WriteParamFile(); });
@@ -123,16 +126,18 @@ MainWindow::MainWindow(UserDialogs* dialogs, QWidget* parent)
             &MainWindow::showRecentRecordings);
     // The raster on screen is drawn again in the rows chosen; other drawings keep theirs
     // until the next raster.
-    connect(mainChart_, &MainChart::compactRasterChanged, this, [this] {
-        if (state_.RecordingOpen && mainChart_->rows() == MainChart::Rows::Units &&
-            mainChart_->rasterSeries()->pointCount() > 0)
-            recordings_->DrawRecording();
-    });
+    connect(mainChart_, &MainChart::compactRasterChanged, this, &MainWindow::redrawRasterIfShown);
     resize(1100, 760);
     new TabWindowWidth(this, tabs_);
 }
 
 MainWindow::~MainWindow() = default;
+
+void MainWindow::redrawRasterIfShown() {
+    if (state_.RecordingOpen && mainChart_->rows() == MainChart::Rows::Units &&
+        mainChart_->rasterSeries()->pointCount() > 0)
+        recordings_->DrawRecording();
+}
 
 QWidget* MainWindow::buildGeneralTab() {
     auto* tab = new QWidget;

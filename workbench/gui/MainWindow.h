@@ -75,6 +75,8 @@ private:
     QMenu* addMenu(QMenu* parent, const char* objectName);
     QAction* addAction(QMenu* menu, const char* objectName);
     void onRecordingOpened();
+    // Draws the recording's raster again when the main chart shows it (units' rows).
+    void redrawRasterIfShown();
     void onRunningChanged(bool running);
     // Rebuilds the File menu's recent recordings from the preferences, and gives Ctrl+O to
     // the open command of the newest one's layout.
