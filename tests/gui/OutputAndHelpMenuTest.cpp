@@ -159,7 +159,7 @@ private slots:
         // The header, then the footer line under the chart: the recording's file name and
         // the date it was printed.
         QStringList texts = doc.pages[0].texts();
-        for (const QString& header : {"Quorvex", "v2.0", "Page", "1"})
+        for (const QString header : {"Quorvex", "v2.0", "Page", "1"})
             QVERIFY2(texts.removeOne(header), qPrintable(header));
         const QString footer = texts.join(' ');
         QVERIFY2(footer.contains("pairs.txt"), qPrintable(footer));
