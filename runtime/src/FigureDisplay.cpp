@@ -30,7 +30,20 @@ int CloseAtWait() {
     return *end == '\0' && value > 0 && value <= 1000000000L ? static_cast<int>(value) : 0;
 }
 
+// What one run of a routine has done so far. Outside the display, so that starting a run
+// makes no application for a routine that never draws.
+struct RunCounts {
+    bool savedHeadless = false;
+    int waits = 0;  // the pauses with windows
+    int frames = 0; // the waits that saved their frames
+};
+RunCounts run;
+
 } // namespace
+
+void FigureDisplay::beginRun() {
+    run = RunCounts{};
+}
 
 FigureDisplay& FigureDisplay::shared() {
     static FigureDisplay* display = [] {
@@ -73,12 +86,12 @@ bool FigureDisplay::pause() {
     showFigures();
     QEventLoop loop;
     bool keyPressed = false;
-    ++waits_;
-    if (const int closeAt = CloseAtWait(); closeAt > 0 && waits_ <= closeAt) {
+    const int waits = ++run.waits;
+    if (const int closeAt = CloseAtWait(); closeAt > 0 && waits <= closeAt) {
         // What a user does, for runs no one sits at: a key press at every wait before the
         // chosen one, then the windows' Close. The same events reach the same windows, so
         // each wait ends the way it ends for the user.
-        const bool close = waits_ == closeAt;
+        const bool close = waits == closeAt;
         QTimer::singleShot(0, &loop, [this, close] {
             std::vector<QPointer<FigureWindow>> open;
             for (const auto& [number, window] : windows_)
@@ -116,9 +129,9 @@ bool FigureDisplay::pause() {
 }
 
 void FigureDisplay::saveHeadless() {
-    if (!Application::headless() || savedHeadless_ || !Graphics::shared().hasFigures()) return;
+    if (!Application::headless() || run.savedHeadless || !Graphics::shared().hasFigures()) return;
     FigureExport::saveAll(std::getenv("QUORVEX_FIGURE_DIR"));
-    savedHeadless_ = true;
+    run.savedHeadless = true;
 }
 
 int FigureDisplay::finish() {
@@ -137,8 +150,7 @@ bool waitForKey() {
     // Batch runs may keep every state a key press would have ended, as numbered frames.
     const char* frames = std::getenv("QUORVEX_FIGURE_FRAMES");
     if (!frames || !*frames || !Graphics::shared().hasFigures()) return true;
-    static int frame = 0;
-    ++frame;
+    const int frame = ++run.frames;
     const std::filesystem::path dir = std::getenv("QUORVEX_FIGURE_DIR");
     std::filesystem::create_directories(dir);
     for (const auto& figure : Graphics::shared().figures())

@@ -28,6 +28,7 @@ int finishWithCompletionMark(const std::filesystem::path& paramFile) {
 
 int runProgram(const char* name, int argc, char** argv, const std::function<void()>& routine) {
     Application::setArguments(argc, argv);
+    FigureDisplay::beginRun();
     try {
         routine();
     } catch (const std::exception& error) {

@@ -30,11 +30,13 @@ public:
     // In headless mode saves every figure now, whole or not at all (RuntimeError naming the
     // file and the reason); finish() then has nothing left to save. Does nothing otherwise.
     void saveHeadless();
+    // Starts the count of a program run's waits and frames afresh and lets its end save the
+    // figures again. runProgram calls it; a process that runs routines one after another (a
+    // test) gets each run's files as a program of its own would.
+    static void beginRun();
 
 private:
     FigureDisplay() = default;
-    bool savedHeadless_ = false;
-    int waits_ = 0; // the pauses with windows so far
     void forget(int figureNumber);
 
     std::map<int, QPointer<FigureWindow>> windows_;
