@@ -2,9 +2,9 @@
 // with File > "Export Figure…": the README's exported chart, and the time an export takes.
 // Runs offscreen:
 //   bench_gui_figure_export_sample --pairs FILE --out FIGURE [--from S --to S] [--scale N]
+#include "GivenAnswers.h"
 #include "MainChart.h"
 #include "MainWindow.h"
-#include "UserDialogs.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,35 +16,9 @@
 
 using namespace quorvex;
 
-namespace {
-
-// Answers the open and figure dialogs with the files given; shows nothing.
-class GivenFiles : public UserDialogs {
-public:
-    QString open;
-    FigureChoice figure;
-    QString openFileName(QWidget*, const QString&, const QString&) override { return open; }
-    QString saveFileName(QWidget*, const QString&) override { return {}; }
-    std::optional<FigureChoice> figureFile(QWidget*, const QString&, const FigureChoice&) override {
-        return figure;
-    }
-    void message(QWidget*, const QString&) override {}
-    void information(QWidget*, const QString& text) override { report(text); }
-    void error(QWidget*, const QString& text) override {
-        report(text);
-        failed = true;
-    }
-    bool failed = false;
-
-private:
-    static void report(const QString& text) { std::fprintf(stderr, "%s\n", qPrintable(text)); }
-};
-
-} // namespace
-
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    GivenFiles dialogs;
+    quorvex::bench::GivenAnswers dialogs;
     double from = -1, to = -1;
     dialogs.figure.scale = kDefaultFigureScale;
     for (int i = 1; i + 1 < argc; i += 2) {

@@ -14,6 +14,7 @@
 
 #include "MainChart.h"
 #include "BenchSupport.h"
+#include "GivenAnswers.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,19 +29,6 @@
 #include <vector>
 
 namespace {
-
-class FixedAnswer : public quorvex::UserDialogs {
-public:
-    explicit FixedAnswer(QString path) : path_(std::move(path)) {}
-    QString openFileName(QWidget*, const QString&, const QString&) override { return path_; }
-    QString saveFileName(QWidget*, const QString&) override { return {}; }
-    void message(QWidget*, const QString& t) override { std::printf("message: %s\n", qPrintable(t)); }
-    void information(QWidget*, const QString& t) override { std::printf("info: %s\n", qPrintable(t)); }
-    void error(QWidget*, const QString& t) override { std::printf("error: %s\n", qPrintable(t)); }
-
-private:
-    QString path_;
-};
 
 long peakKb() {
     rusage usage{};
@@ -67,7 +55,8 @@ int oneWindow(int argc, char** argv, const std::string& mode, const std::string&
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, preferences.path());
     QApplication app(argc, argv);
     std::printf("before the window: peak %ld KB\n", peakKb());
-    FixedAnswer dialogs(QString::fromStdString(file));
+    quorvex::bench::GivenAnswers dialogs;
+    dialogs.open = QString::fromStdString(file);
     quorvex::MainWindow form(&dialogs);
     form.show();
     QApplication::processEvents();

@@ -9,10 +9,10 @@
 // Make the input with bench_generate_dataset --pairs FILE (500 units x 5000 spikes).
 
 #include "BenchSupport.h"
+#include "GivenAnswers.h"
 #include "MainChart.h"
 #include "MainWindow.h"
 #include "SpikeFileImport.h"
-#include "UserDialogs.h"
 
 #include <QAction>
 #include <QApplication>
@@ -30,28 +30,6 @@ namespace {
 using quorvex::bench::Median;
 using Clock = std::chrono::steady_clock;
 using Window = quorvex::MainWindow;
-
-// Answers the open dialog with one file; anything the workbench would tell the user is
-// printed, since a benchmark of a failed open would time the wrong thing.
-class FixedAnswers : public quorvex::UserDialogs {
-public:
-    explicit FixedAnswers(QString file) : file_(std::move(file)) {}
-    QString openFileName(QWidget*, const QString&, const QString&) override { return file_; }
-    QString saveFileName(QWidget*, const QString&) override { return {}; }
-    void message(QWidget*, const QString& text) override { report(text); }
-    void information(QWidget*, const QString& text) override { report(text); }
-    void error(QWidget*, const QString& text) override {
-        report(text);
-        failed = true;
-    }
-    bool failed = false;
-
-private:
-    static void report(const QString& text) {
-        std::fprintf(stderr, "workbench says: %s\n", text.toLocal8Bit().constData());
-    }
-    QString file_;
-};
 
 double Seconds(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double>(b - a).count();
@@ -81,7 +59,8 @@ int main(int argc, char** argv) {
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, preferences.path());
     QApplication app(argc, argv);
 
-    FixedAnswers dialogs(QString::fromStdString(pairs));
+    quorvex::bench::GivenAnswers dialogs;
+    dialogs.open = QString::fromStdString(pairs);
     Window window(&dialogs);
     window.resize(1280, 900);
     window.show();
