@@ -76,8 +76,11 @@ protected:
         return d;
     }
 
-    // A Hinton-like map: per element a yellow square and two bevel lines, rows from the top.
-    static void drawMap(Axes& axes, int rows, int cols) {
+    // A Hinton-like map: per element a yellow square and two bevel lines, rows from the top;
+    // all raised, or (alternate) every other one sunken; as a fill and two plots each, or
+    // (asSquares) as one bevelled square each.
+    static void drawMap(Axes& axes, int rows, int cols, bool alternate = false,
+                        bool asSquares = false) {
         axes.clear(true);
         axes.setHold(true);
         axes.setXLim(0.5, cols + 0.5);
@@ -88,26 +91,7 @@ protected:
             for (int j = 1; j <= cols; ++j) {
                 const double m = 0.95 * std::fmod(0.37 * i + 0.61 * j, 1.0);
                 const double x = j, y = i, h = m / 2;
-                axes.fill(Matrix{{x - h, x - h, x + h, x + h, x - h}},
-                          Matrix{{y - h, y + h, y + h, y - h, y - h}}, {m, m, 0});
-                axes.plot(Matrix{{x - h, x - h, x + h}}, Matrix{{y + h, y - h, y - h}}, 'w');
-                axes.plot(Matrix{{x + h, x + h, x - h}}, Matrix{{y - h, y + h, y + h}}, 'k');
-            }
-    }
-
-    // The same map as drawMap, every other element sunken, either as three drawings each or
-    // as one bevelled square each.
-    static void drawBevelledMap(Axes& axes, int rows, int cols, bool asSquares) {
-        axes.clear(true);
-        axes.setHold(true);
-        axes.setXLim(0.5, cols + 0.5);
-        axes.setYLim(0.5, rows + 0.5);
-        axes.setYReversed(true);
-        for (int i = 1; i <= rows; ++i)
-            for (int j = 1; j <= cols; ++j) {
-                const double m = 0.95 * std::fmod(0.37 * i + 0.61 * j, 1.0);
-                const double x = j, y = i, h = m / 2;
-                const bool raised = (i + j) % 2 == 0;
+                const bool raised = !alternate || (i + j) % 2 == 0;
                 if (asSquares) {
                     axes.bevelledSquare(x, y, m, {m, m, 0}, raised);
                     continue;
@@ -275,9 +259,9 @@ TEST_F(DenseFigureTest, ABevelledSquareDrawsExactlyWhatItsThreeShapesDraw) {
         SCOPED_TRACE(std::to_string(rows) + " x " + std::to_string(cols));
         Graphics::shared().closeAll();
         Figure& shapes = figure();
-        drawBevelledMap(shapes.gca(), rows, cols, false);
+        drawMap(shapes.gca(), rows, cols, true, false);
         Figure& squares = figure();
-        drawBevelledMap(squares.gca(), rows, cols, true);
+        drawMap(squares.gca(), rows, cols, true, true);
         const Axes& a = shapes.gca();
         const Axes& b = squares.gca();
         EXPECT_EQ(b.drawingCount(), a.drawingCount());
