@@ -272,7 +272,9 @@ TEST_F(DenseFigureTest, ABevelledSquareDrawsExactlyWhatItsThreeShapesDraw) {
                 [&](const auto& d) {
                     const auto& e = std::get<std::decay_t<decltype(d)>>(b.drawings()[k]);
                     EXPECT_EQ(d.x, e.x) << k;
-                    if constexpr (requires { d.y; }) EXPECT_EQ(d.y, e.y) << k;
+                    if constexpr (requires { d.y; }) {
+                        EXPECT_EQ(d.y, e.y) << k;
+                    }
                     EXPECT_TRUE(d.colour == e.colour) << k;
                 },
                 a.drawings()[k]);
