@@ -494,9 +494,31 @@ void paintBars(const DrawingRecord& record, const double* xs, const double* heig
     painter.drawRects(wide);
 }
 
+// The pens shapes are drawn with, in the painter's units: a line's, and a polygon's outline.
+double linePen(double scale) {
+    return std::max(1.0, scale);
+}
+double outlinePen(double scale) {
+    return std::max(0.5, 0.5 * scale);
+}
+
+// A thin line run on the layer: square caps and mitred joins make it cover its box grown by
+// half the pen.
+void layLine(CoverageLayer& layer, const Bounds& bounds, double pen, LayerColour colour) {
+    const double h = pen / 2;
+    layer.fill(bounds.left - h, bounds.top - h, bounds.right + h, bounds.bottom + h, colour);
+}
+
+// A thin polygon on the layer: its fill, then the black outline its pen strokes.
+void layPolygon(CoverageLayer& layer, const Bounds& bounds, double pen, LayerColour colour) {
+    const QRectF box = bounds.rect();
+    layer.fill(box.left(), box.top(), box.right(), box.bottom(), colour);
+    layer.frame(box, pen, LayerColour{0.f, 0.f, 0.f});
+}
+
 void paintPolyline(const DrawingRecord& record, const double* xs, const double* ys,
                    Canvas& canvas) {
-    const double penWidth = std::max(1.0, canvas.scale);
+    const double penWidth = linePen(canvas.scale);
     std::optional<LayerColour> layerColour;
     bool penSet = false;
     QPolygonF& run = canvas.scratch;
@@ -505,11 +527,8 @@ void paintPolyline(const DrawingRecord& record, const double* xs, const double* 
     auto flush = [&] {
         if (run.size() > 1 && bounds.meets(canvas.clip, penWidth)) {
             if (canvas.layer && bounds.thin()) {
-                // Square caps and mitred joins: a thin run covers its box grown by half the pen.
-                const double h = penWidth / 2;
                 if (!layerColour) layerColour = LayerColour::of(record.colour);
-                canvas.layer->fill(bounds.left - h, bounds.top - h, bounds.right + h,
-                                   bounds.bottom + h, *layerColour);
+                layLine(*canvas.layer, bounds, penWidth, *layerColour);
             } else {
                 canvas.compositeLayer();
                 QPainter& painter = canvas.painter;
@@ -551,13 +570,10 @@ void paintPolygon(const DrawingRecord& record, const double* xs, const double* y
             bounds.add(p);
         }
     if (polygon.size() < 3) return;
-    const double penWidth = std::max(0.5, 0.5 * canvas.scale);
+    const double penWidth = outlinePen(canvas.scale);
     if (!bounds.meets(canvas.clip, penWidth)) return;
     if (canvas.layer && bounds.thin()) {
-        const QRectF box = bounds.rect();
-        canvas.layer->fill(box.left(), box.top(), box.right(), box.bottom(),
-                           LayerColour::of(record.colour));
-        canvas.layer->frame(box, penWidth, LayerColour{0.f, 0.f, 0.f});
+        layPolygon(*canvas.layer, bounds, penWidth, LayerColour::of(record.colour));
         return;
     }
     canvas.compositeLayer();
@@ -581,20 +597,11 @@ bool layBevelledSquare(const BevelledSquareShapes& s, Canvas& canvas, LayerColou
         bounds.add(canvas.map.point(s.squareX[k], s.squareY[k]));
     }
     if (!bounds.thin()) return false;
-    const double outline = std::max(0.5, 0.5 * canvas.scale);
-    if (bounds.meets(canvas.clip, outline)) {
-        const QRectF box = bounds.rect();
-        canvas.layer->fill(box.left(), box.top(), box.right(), box.bottom(),
-                           LayerColour::of(s.fill));
-        canvas.layer->frame(box, outline, LayerColour{0.f, 0.f, 0.f});
-    }
-    const double pen = std::max(1.0, canvas.scale);
-    if (bounds.meets(canvas.clip, pen)) {
-        const double h = pen / 2;
-        canvas.layer->fill(bounds.left - h, bounds.top - h, bounds.right + h, bounds.bottom + h,
-                           first);
-        canvas.layer->fill(bounds.left - h, bounds.top - h, bounds.right + h, bounds.bottom + h,
-                           second);
+    if (const double outline = outlinePen(canvas.scale); bounds.meets(canvas.clip, outline))
+        layPolygon(*canvas.layer, bounds, outline, LayerColour::of(s.fill));
+    if (const double pen = linePen(canvas.scale); bounds.meets(canvas.clip, pen)) {
+        layLine(*canvas.layer, bounds, pen, first);
+        layLine(*canvas.layer, bounds, pen, second);
     }
     return true;
 }
