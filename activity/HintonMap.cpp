@@ -18,7 +18,6 @@ std::vector<double> WholeTicks(std::vector<double> ticks) {
     return ticks;
 }
 
-
 } // namespace
 
 void hintonmap(const qvrt::Matrix& w) {

@@ -18,14 +18,6 @@ std::vector<double> WholeTicks(std::vector<double> ticks) {
     return ticks;
 }
 
-qvrt::Matrix Shifted(std::initializer_list<double> offsets, double by) {
-    qvrt::Matrix m(1, offsets.size());
-    std::size_t k = 1;
-    for (const double o : offsets)
-        m.at(1, k++) = o + by;
-    return m;
-}
-
 qvrt::Rgb ToRuntime(const Rgb& c) {
     return {c.r, c.g, c.b};
 }
@@ -59,11 +51,8 @@ qvrt::Axes& DrawTiles(int rows, int cols, const CellColour& colourOf) {
         for (int j = 1; j <= rows; ++j) {
             const std::optional<qvrt::Rgb> colour = colourOf(j, i);
             if (!colour) continue;
-            ax.fill(Shifted({-0.5, -0.5, 0.5, 0.5, -0.5}, i),
-                    Shifted({-0.5, 0.5, 0.5, -0.5, -0.5}, j), *colour);
             // Light edge left and top (y reversed), dark edge right and bottom: a raised tile.
-            ax.plot(Shifted({-0.5, -0.5, 0.5}, i), Shifted({0.5, -0.5, -0.5}, j), 'w');
-            ax.plot(Shifted({0.5, 0.5, -0.5}, i), Shifted({-0.5, 0.5, 0.5}, j), 'k');
+            ax.bevelledSquare(i, j, 1.0, *colour, true);
         }
     }
     ax.plot(qvrt::Matrix{{0.5, right, right, 0.5, 0.5}},

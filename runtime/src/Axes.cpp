@@ -87,23 +87,15 @@ void Axes::bevelledSquare(double x, double y, double side, Rgb fill, bool raised
 }
 
 void Axes::fill(const Matrix& x, const Matrix& y, Rgb colour) {
-    fill(std::span(x.values()), std::span(y.values()), colour);
+    requirePairs(x.numel(), y.numel(), "fill");
+    prepareForDrawing();
+    append(DrawingKind::FilledPolygon, x.values(), y.values(), colour, 0.0);
 }
 
 void Axes::plot(const Matrix& x, const Matrix& y, Rgb colour) {
-    plot(std::span(x.values()), std::span(y.values()), colour);
-}
-
-void Axes::fill(std::span<const double> x, std::span<const double> y, Rgb colour) {
-    requirePairs(x.size(), y.size(), "fill");
+    requirePairs(x.numel(), y.numel(), "plot");
     prepareForDrawing();
-    append(DrawingKind::FilledPolygon, x, y, colour, 0.0);
-}
-
-void Axes::plot(std::span<const double> x, std::span<const double> y, Rgb colour) {
-    requirePairs(x.size(), y.size(), "plot");
-    prepareForDrawing();
-    append(DrawingKind::Polyline, x, y, colour, 0.0);
+    append(DrawingKind::Polyline, x.values(), y.values(), colour, 0.0);
 }
 
 void Axes::bar(const Matrix& x, const Matrix& heights, Rgb colour) {

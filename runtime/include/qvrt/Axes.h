@@ -109,10 +109,6 @@ public:
     void plot(const Matrix& x, const Matrix& y, char colourLetter) {
         plot(x, y, Rgb::fromLetter(colourLetter));
     }
-    // The same from plain arrays, for routines that draw hundreds of thousands of small shapes
-    // and would otherwise make two matrices for each.
-    void fill(std::span<const double> x, std::span<const double> y, Rgb colour);
-    void plot(std::span<const double> x, std::span<const double> y, Rgb colour);
     // A square of this side centred on (x, y), filled and edged as bevelledSquareShapes says:
     // what a fill and two plots of those points draw, kept as one drawing of one point.
     // drawings() lists it as those three, and drawingCount() counts three.
