@@ -15,7 +15,7 @@ fi
 packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-svg-dev libgl-dev
-  libpng-dev # the figures' PNG files are written through libpng with fast settings
+  zlib1g-dev # the checksums of the figures' PNG files
   libqcustomplot-dev libqcustomplot2.1-qt6
   libhdf5-dev   # NWB files are HDF5
 )

@@ -3,6 +3,7 @@
 #include "qvrt/Application.h"
 #include "qvrt/FigureRenderer.h"
 #include "qvrt/Graphics.h"
+#include "qvrt/PngWriter.h"
 #include "qvrt/RuntimeError.h"
 
 #include <QImage>
@@ -13,11 +14,10 @@
 #include <QSvgGenerator>
 #include <QtEndian>
 
-#include <png.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cstdint>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -55,64 +55,6 @@ template <typename Write> void saveWhole(const Figure& figure, const std::filesy
         cannotSave(figure, file, reason);
     }
     if (!out.commit()) cannotSave(figure, file, out.errorString());
-}
-
-// libpng reports a failure by a jump back to the setjmp of the call that made its write
-// struct: nothing with a destructor may live between the two, so this stays plain C.
-struct PngSink {
-    QIODevice* out;
-};
-
-void writePngBytes(png_structp png, png_bytep data, png_size_t length) {
-    auto* sink = static_cast<PngSink*>(png_get_io_ptr(png));
-    if (sink->out->write(reinterpret_cast<const char*>(data), qint64(length)) != qint64(length))
-        png_error(png, "write failed");
-}
-
-void flushPng(png_structp) {}
-
-void ignorePngWarning(png_structp, png_const_charp) {}
-
-// A figure is mostly large areas of one colour and lines that run on from row to row: the Up
-// filter turns both into runs of zeros, which deflate at its fastest level packs well. Qt's
-// writer tries every filter on every row at the default level: on the pages of curves and the
-// activity maps that takes three to four times as long for files 0.8 to 1.1 times the size,
-// and at twice the figure's size that was most of a headless run's time. Without a filter the
-// files came out twice the size, no faster.
-bool encodePng(const QImage& image, double scale, QIODevice& out) {
-    PngSink sink{&out};
-    png_structp png =
-        png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, ignorePngWarning);
-    if (!png) return false;
-    png_infop info = png_create_info_struct(png);
-    if (!info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, info ? &info : nullptr);
-        return false;
-    }
-    png_set_write_fn(png, &sink, writePngBytes, flushPng);
-    png_set_IHDR(png, info, png_uint_32(image.width()), png_uint_32(image.height()), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    // The figure's size at 96 dpi, whatever its pixel count: placed in a document, a PNG at
-    // twice the pixels prints at the figure's own size, twice as sharp.
-    const auto perMetre = png_uint_32(std::lround(96.0 * scale / 0.0254));
-    png_set_pHYs(png, info, perMetre, perMetre, PNG_RESOLUTION_METER);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
-    png_set_compression_level(png, 1);
-    png_write_info(png, info);
-    // Format_RGB32 rows are 0xffRRGGBB words: blue, green, red, unused in memory on a
-    // little-endian machine, unused, red, green, blue on a big-endian one.
-#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
-    png_set_bgr(png);
-    png_set_filler(png, 0, PNG_FILLER_AFTER);
-#else
-    png_set_filler(png, 0, PNG_FILLER_BEFORE);
-#endif
-    for (int y = 0; y < image.height(); ++y)
-        png_write_row(png, const_cast<png_bytep>(image.constScanLine(y)));
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    return true;
 }
 
 } // namespace
@@ -167,7 +109,11 @@ void FigureExport::savePng(const Figure& figure, const std::filesystem::path& fi
     if (picture.isNull()) cannotSave(figure, file, QStringLiteral("the image cannot be made"));
     picture.fill(0);
     paintPicture(figure, scale, picture);
-    saveWhole(figure, file, [&](QSaveFile& out) { return encodePng(picture, scale, out); });
+    // The figure's size at 96 dpi, whatever its pixel count: placed in a document, a PNG at
+    // twice the pixels prints at the figure's own size, twice as sharp.
+    const auto dotsPerMetre = std::uint32_t(std::lround(96.0 * scale / 0.0254));
+    saveWhole(figure, file,
+              [&](QSaveFile& out) { return PngWriter::write(picture, dotsPerMetre, out); });
 }
 
 void FigureExport::saveSvg(const Figure& figure, const std::filesystem::path& file) {
