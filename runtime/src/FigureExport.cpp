@@ -1,6 +1,7 @@
 #include "qvrt/FigureExport.h"
 
 #include "qvrt/Application.h"
+#include "qvrt/FigureLayout.h"
 #include "qvrt/FigureRenderer.h"
 #include "qvrt/Graphics.h"
 #include "qvrt/PngWriter.h"
@@ -22,6 +23,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <exception>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -80,35 +85,40 @@ QSize pictureSize(const Figure& figure, double scale) {
 }
 
 // Paints the figure over the whole of image, which is of pictureSize(figure, scale).
-void paintPicture(const Figure& figure, double scale, QImage& image) {
+void paintPicture(const Figure& figure, const FigureLayout& layout, double scale, QImage& image) {
     image.setDevicePixelRatio(scale);
     QPainter painter(&image);
-    FigureRenderer::paint(figure, painter, QRectF(0, 0, figure.width(), figure.height()));
+    FigureRenderer::paint(figure, layout, painter, {});
 }
 
-} // namespace
-
-QImage FigureExport::image(const Figure& figure, double scale) {
-    Application::ensure();
-    QImage image(pictureSize(figure, scale), QImage::Format_RGB32);
-    paintPicture(figure, scale, image);
-    return image;
-}
-
-void FigureExport::savePng(const Figure& figure, const std::filesystem::path& file) {
-    Application::ensure();
-    const double scale = pngScale();
-    // One picture per thread, painted again for every figure of its size. A new picture of a
-    // page at twice its size is some 17 MB of memory the system clears before the painter
-    // touches it, and on a virtual machine that clearing took a third of each PNG's time.
-    // Cleared here as new memory would be, the picture comes out the same to the bit.
-    thread_local QImage picture;
-    const QSize size = pictureSize(figure, scale);
-    if (picture.size() != size || picture.format() != QImage::Format_RGB32)
-        picture = QImage(size, QImage::Format_RGB32);
-    if (picture.isNull()) cannotSave(figure, file, QStringLiteral("the image cannot be made"));
+// A picture of the size asked for over memory this thread keeps for its PNGs. A new picture
+// of a page at twice its size is some 17 MB that the system clears before the painter touches
+// it, and on a virtual machine that clearing took a third of each PNG's time; pages and maps
+// of other sizes use the same memory. Cleared here as new memory would be, the picture comes
+// out the same to the bit.
+QImage threadPicture(QSize size) {
+    thread_local std::unique_ptr<uchar[]> memory;
+    thread_local std::size_t capacity = 0;
+    if (size.isEmpty()) return {};
+    const std::size_t bytes = std::size_t(size.width()) * std::size_t(size.height()) * 4;
+    if (bytes > capacity) {
+        memory.reset();
+        capacity = 0;
+        memory.reset(new (std::nothrow) uchar[bytes]);
+        if (!memory) return {};
+        capacity = bytes;
+    }
+    QImage picture(memory.get(), size.width(), size.height(), qsizetype(size.width()) * 4,
+                   QImage::Format_RGB32);
     picture.fill(0);
-    paintPicture(figure, scale, picture);
+    return picture;
+}
+
+void writePng(const Figure& figure, const FigureLayout& layout, const std::filesystem::path& file) {
+    const double scale = FigureExport::pngScale();
+    QImage picture = threadPicture(pictureSize(figure, scale));
+    if (picture.isNull()) cannotSave(figure, file, QStringLiteral("the image cannot be made"));
+    paintPicture(figure, layout, scale, picture);
     // The figure's size at 96 dpi, whatever its pixel count: placed in a document, a PNG at
     // twice the pixels prints at the figure's own size, twice as sharp.
     const auto dotsPerMetre = std::uint32_t(std::lround(96.0 * scale / 0.0254));
@@ -116,8 +126,7 @@ void FigureExport::savePng(const Figure& figure, const std::filesystem::path& fi
               [&](QSaveFile& out) { return PngWriter::write(picture, dotsPerMetre, out); });
 }
 
-void FigureExport::saveSvg(const Figure& figure, const std::filesystem::path& file) {
-    Application::ensure();
+void writeSvg(const Figure& figure, const FigureLayout& layout, const std::filesystem::path& file) {
     saveWhole(figure, file, [&](QSaveFile& out) {
         QSvgGenerator svg;
         svg.setOutputDevice(&out);
@@ -129,10 +138,28 @@ void FigureExport::saveSvg(const Figure& figure, const std::filesystem::path& fi
         svg.setTitle(QStringLiteral("Figure %1").arg(figure.number()));
         QPainter painter;
         if (!painter.begin(&svg)) return false;
-        FigureRenderer::paint(figure, painter, QRectF(0, 0, figure.width(), figure.height()),
-                              {VectorDrawingLimit});
+        FigureRenderer::paint(figure, layout, painter, {FigureExport::VectorDrawingLimit});
         return painter.end() && out.error() == QFileDevice::NoError;
     });
+}
+
+} // namespace
+
+QImage FigureExport::image(const Figure& figure, double scale) {
+    Application::ensure();
+    QImage image(pictureSize(figure, scale), QImage::Format_RGB32);
+    paintPicture(figure, FigureLayout::of(figure), scale, image);
+    return image;
+}
+
+void FigureExport::savePng(const Figure& figure, const std::filesystem::path& file) {
+    Application::ensure();
+    writePng(figure, FigureLayout::of(figure), file);
+}
+
+void FigureExport::saveSvg(const Figure& figure, const std::filesystem::path& file) {
+    Application::ensure();
+    writeSvg(figure, FigureLayout::of(figure), file);
 }
 
 void FigureExport::savePdf(const Figure& figure, const std::filesystem::path& file) {
@@ -178,25 +205,31 @@ void FigureExport::saveAll(const std::filesystem::path& dir) {
     // once every other file is whole.
     Application::ensure();
     struct Job {
-        const Figure* figure;
+        std::size_t figure;
         std::filesystem::path file;
         bool png;
     };
+    const auto& figures = Graphics::shared().figures();
     std::vector<Job> jobs;
-    for (const auto& figure : Graphics::shared().figures()) {
-        const std::string stem = "figure-" + std::to_string(figure->number());
-        jobs.push_back({figure.get(), dir / (stem + ".png"), true});
-        jobs.push_back({figure.get(), dir / (stem + ".svg"), false});
+    for (std::size_t k = 0; k < figures.size(); ++k) {
+        const std::string stem = "figure-" + std::to_string(figures[k]->number());
+        jobs.push_back({k, dir / (stem + ".png"), true});
+        jobs.push_back({k, dir / (stem + ".svg"), false});
     }
+    // A figure's two files share one layout, made by whichever comes first.
+    std::vector<std::once_flag> laidOut(figures.size());
+    std::vector<std::optional<FigureLayout>> layouts(figures.size());
     std::vector<std::exception_ptr> failures(jobs.size());
     std::atomic<std::size_t> next{0};
     const auto work = [&] {
         for (std::size_t k; (k = next.fetch_add(1)) < jobs.size();) {
             try {
+                const std::size_t f = jobs[k].figure;
+                std::call_once(laidOut[f], [&] { layouts[f] = FigureLayout::of(*figures[f]); });
                 if (jobs[k].png)
-                    savePng(*jobs[k].figure, jobs[k].file);
+                    writePng(*figures[f], *layouts[f], jobs[k].file);
                 else
-                    saveSvg(*jobs[k].figure, jobs[k].file);
+                    writeSvg(*figures[f], *layouts[f], jobs[k].file);
             } catch (...) {
                 failures[k] = std::current_exception();
             }

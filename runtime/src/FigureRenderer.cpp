@@ -793,10 +793,14 @@ void FigureRenderer::paint(const Figure& figure, QPainter& painter, const QRectF
 
 void FigureRenderer::paint(const Figure& figure, QPainter& painter, const QRectF& area,
                            const Options& options) {
-    const FigureLayout layout = FigureLayout::of(figure, area);
+    paint(figure, FigureLayout::of(figure, area), painter, options);
+}
+
+void FigureRenderer::paint(const Figure& figure, const FigureLayout& layout, QPainter& painter,
+                           const Options& options) {
     painter.save();
     painter.setRenderHint(QPainter::TextAntialiasing, true);
-    painter.fillRect(area, toQColor(figure.color()));
+    painter.fillRect(layout.area, toQColor(figure.color()));
     for (const AxesLayout& axes : layout.axes)
         paintAxes(axes, painter, layout.scale, options);
     paintText(painter, layout.title);

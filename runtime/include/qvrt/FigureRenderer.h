@@ -9,6 +9,8 @@ class QRectF;
 
 namespace qvrt {
 
+struct FigureLayout;
+
 // Paints a figure with QPainter onto any device: a window, an image, an SVG or a PDF page.
 // The figure's pixel size is its natural size; painting into a larger or smaller area scales
 // fonts and tick lengths with it.
@@ -21,6 +23,10 @@ public:
     };
     static void paint(const Figure& figure, QPainter& painter, const QRectF& area);
     static void paint(const Figure& figure, QPainter& painter, const QRectF& area,
+                      const Options& options);
+    // With the layout already made for the area painted (FigureLayout::of(figure, area)):
+    // the files of one figure share it.
+    static void paint(const Figure& figure, const FigureLayout& layout, QPainter& painter,
                       const Options& options);
 };
 
