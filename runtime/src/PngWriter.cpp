@@ -26,6 +26,8 @@ constexpr int CodeLengthCodes = 19;
 constexpr int EndOfBlock = 256;
 constexpr std::size_t MinMatch = 3;
 constexpr std::size_t MaxMatch = 258;
+// A stretch of rows where more than one byte in this many is a literal goes to zlib.
+constexpr std::size_t LiteralShare = 4;
 // Symbols per block: enough that the code tables cost nothing, few enough that a block's codes
 // fit the part of the picture it covers.
 constexpr std::size_t BlockSymbols = std::size_t(1) << 16;
@@ -57,8 +59,24 @@ const std::array<LengthCode, MaxMatch + 1>& lengthCodes() {
     return table;
 }
 
-// Distances 1 to 4 are distance symbols 0 to 3, without extra bits; only 1 and 3 are used.
-constexpr int distanceSymbol(std::size_t distance) { return int(distance) - 1; }
+struct DistanceCode {
+    std::uint8_t symbol = 0;
+    std::uint8_t extraBits = 0;
+    std::uint16_t extra = 0;
+};
+
+// Deflate's distance symbol for a distance from 1 to 32768.
+DistanceCode distanceCode(std::size_t distance) {
+    static constexpr std::uint16_t base[DistanceCodes] = {
+        1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
+        193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+    if (distance <= 4) return {std::uint8_t(distance - 1), 0, 0};
+    int symbol = DistanceCodes - 1;
+    while (base[symbol] > distance)
+        --symbol;
+    return {std::uint8_t(symbol), std::uint8_t(symbol < 4 ? 0 : symbol / 2 - 1),
+            std::uint16_t(distance - base[symbol])};
+}
 
 // Huffman code lengths of at most limit bits for the symbols that occur. Deflate wants at
 // least two codes in a tree (as zlib writes them), so a tree with fewer gets symbols 0 and 1.
@@ -194,32 +212,57 @@ public:
     BitSink sink;
 
     Deflater() { clearCounts(); }
+    ~Deflater() {
+        if (zlibStarted_) deflateEnd(&zlib_);
+    }
+    Deflater(const Deflater&) = delete;
+    Deflater& operator=(const Deflater&) = delete;
 
-    // Codes n bytes at p; the lookback bytes before p are the stream's previous bytes.
-    void feed(const std::uint8_t* p, std::size_t n, std::size_t lookback) {
+    // Codes the n bytes at p; the lookback bytes before p are the stream's previous bytes.
+    // Where repeats of the byte or pixel before are rare, as in the blended noise of a dense
+    // activity map, the bytes go to zlib instead, whose hashing finds the short repeats at
+    // other distances that this coder does not look for.
+    bool feed(const std::uint8_t* p, std::size_t n, std::size_t lookback) {
+        if (symbols_.size() >= BlockSymbols) writeBlock(false);
         const auto& lengths = lengthCodes();
-        std::size_t i = 0;
-        while (i < n) {
+        const std::size_t first = symbols_.size();
+        std::size_t literals = 0;
+        for (std::size_t i = 0; i < n;) {
             const std::size_t limit = std::min(n - i, MaxMatch);
             std::size_t distance = 1;
             std::size_t length = lookback + i >= 1 ? repeatLength(p + i, limit, 1) : 0;
-            if (length < MinMatch && lookback + i >= 3) {
-                distance = 3;
-                length = repeatLength(p + i, limit, 3);
+            if (length < limit && lookback + i >= 3) {
+                const std::size_t pixel = repeatLength(p + i, limit, 3);
+                if (pixel > length) {
+                    length = pixel;
+                    distance = 3;
+                }
             }
             if (length >= MinMatch) {
-                symbols_.push_back(0x80000000u | std::uint32_t(length << 8) |
+                symbols_.push_back(0x80000000u | std::uint32_t(length << 16) |
                                    std::uint32_t(distance));
                 ++literalCounts_[lengths[length].symbol];
-                ++distanceCounts_[distanceSymbol(distance)];
+                ++distanceCounts_[distanceCode(distance).symbol];
                 i += length;
             } else {
                 symbols_.push_back(p[i]);
                 ++literalCounts_[p[i]];
+                ++literals;
                 ++i;
             }
-            if (symbols_.size() >= BlockSymbols) writeBlock(false);
         }
+        if (literals * LiteralShare <= n) return true;
+        for (std::size_t k = first; k < symbols_.size(); ++k) {
+            const std::uint32_t s = symbols_[k];
+            if (s & 0x80000000u) {
+                --literalCounts_[lengths[(s >> 16) & 0x1ffu].symbol];
+                --distanceCounts_[distanceCode(s & 0xffffu).symbol];
+            } else {
+                --literalCounts_[s];
+            }
+        }
+        symbols_.resize(first);
+        return deflateWithZlib(p, n);
     }
 
     void finish() {
@@ -228,9 +271,41 @@ public:
     }
 
 private:
+    z_stream zlib_{};
+    bool zlibStarted_ = false;
     std::vector<std::uint32_t> symbols_;
     std::uint32_t literalCounts_[LiteralCodes];
     std::uint32_t distanceCounts_[DistanceCodes];
+
+    // zlib's raw blocks start on a byte boundary and end on one (a sync flush). It starts
+    // afresh each time, so none of its matches reach back into bytes it did not see.
+    bool deflateWithZlib(const std::uint8_t* p, std::size_t n) {
+        if (!symbols_.empty()) writeBlock(false);
+        // An empty stored block: three header bits, the rest of the byte, then its length.
+        sink.put(0, 3);
+        sink.align();
+        sink.bytes.append("\x00\x00\xff\xff", 4);
+        if (!zlibStarted_) {
+            if (deflateInit2(&zlib_, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+                return false;
+            zlibStarted_ = true;
+        } else if (deflateReset(&zlib_) != Z_OK) {
+            return false;
+        }
+        zlib_.next_in = const_cast<Bytef*>(p);
+        zlib_.avail_in = uInt(n);
+        do {
+            const std::size_t old = sink.bytes.size();
+            const std::size_t room = deflateBound(&zlib_, uLong(n)) + 64;
+            sink.bytes.resize(old + room);
+            zlib_.next_out = reinterpret_cast<Bytef*>(sink.bytes.data() + old);
+            zlib_.avail_out = uInt(room);
+            const int result = deflate(&zlib_, Z_SYNC_FLUSH);
+            sink.bytes.resize(old + room - zlib_.avail_out);
+            if (result != Z_OK && result != Z_BUF_ERROR) return false;
+        } while (zlib_.avail_out == 0);
+        return zlib_.avail_in == 0;
+    }
 
     void clearCounts() {
         std::fill(std::begin(literalCounts_), std::end(literalCounts_), 0u);
@@ -311,12 +386,13 @@ private:
         const auto& lengths = lengthCodes();
         for (const std::uint32_t s : symbols_) {
             if (s & 0x80000000u) {
-                const std::size_t length = (s >> 8) & 0x1ffu;
+                const std::size_t length = (s >> 16) & 0x1ffu;
                 const LengthCode& code = lengths[length];
                 sink.put(literalCodes[code.symbol], literalLengths[code.symbol]);
                 if (code.extraBits) sink.put(code.extra, code.extraBits);
-                const int d = distanceSymbol(s & 0xffu);
-                sink.put(distanceCodes[d], distanceLengths[d]);
+                const DistanceCode d = distanceCode(s & 0xffffu);
+                sink.put(distanceCodes[d.symbol], distanceLengths[d.symbol]);
+                if (d.extraBits) sink.put(d.extra, d.extraBits);
             } else {
                 sink.put(literalCodes[s], literalLengths[s]);
             }
@@ -395,7 +471,7 @@ bool PngWriter::write(const QImage& image, std::uint32_t dotsPerMetre, QIODevice
         }
         const std::size_t n = std::size_t(q - (buffer.data() + History));
         adler = adler32_z(adler, buffer.data() + History, n);
-        deflater.feed(buffer.data() + History, n, lookback);
+        if (!deflater.feed(buffer.data() + History, n, lookback)) return false;
         const std::size_t kept = std::min(History, lookback + n);
         std::memmove(buffer.data() + History - kept, buffer.data() + History + n - kept, kept);
         lookback = kept;

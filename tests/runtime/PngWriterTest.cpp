@@ -122,6 +122,11 @@ TEST(PngWriterTest, ReadersGetBackEveryPixel) {
          picture(333, 77, [](int x, int y) { return (x / 5 + y / 3) % 2 ? qRgb(255, 0, 0) : qRgb(0, 0, 255); })},
         {"noise", picture(701, 263, [&](int, int) { return QRgb(random()) | 0xff000000u; })},
         {"bytes that need the code length limit", skewedBytes()},
+        // The coder hands noisy stretches to zlib and takes over again after them.
+        {"bands of noise between flat bands",
+         picture(701, 400, [&](int x, int y) {
+             return (y / 50) % 2 ? QRgb(random()) | 0xff000000u : qRgb(x % 3, 90, 200);
+         })},
         {"a page of curves at twice its size", figureLike()},
     };
     for (const Case& c : cases) {
