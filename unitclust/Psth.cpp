@@ -7,11 +7,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <limits>
+#include <thread>
 
 namespace quorvex::unitclust {
 
 namespace {
+
+// Fewer units are counted on one thread: starting a second costs more than it saves.
+constexpr std::size_t kUnitsForTwoThreads = 64;
 
 // The bin of a value v ticks into the window: the nearest centre k x bin, halves going up,
 // the outer bins open.
@@ -147,19 +152,44 @@ PsthMatrix BuildPsthMatrix(const std::vector<std::vector<double>>& units,
     const GridWindow w = WindowOnGrid(settings.bin, settings.ton, settings.toff);
     const std::vector<long long> onsets = GridTimes(st1);
     const bool ascending = Ascending(onsets);
-    std::vector<double> scratch;
-    for (std::size_t k = 0; k < units.size(); ++k) {
-        const std::span<const double> spikes = SortedView(units[k], scratch);
-        double* column = m.pst.data() + k * m.r;
-        if (m.r > 0)
-            CountInto(GridTimes(spikes), onsets, w.ton, w.toff, ascending,
-                      CentreLocator(w.bin, w.centres), column);
-        const double largest = spikes.empty() ? 0.0 : spikes.back();
-        m.n[k] = largest / ventana;
-        const double scale = settings.bin * m.n[k];
-        for (int b = 0; b < m.r; ++b)
-            column[b] /= scale;
+    const auto fill = [&](std::size_t from, std::size_t to) {
+        std::vector<double> scratch;
+        for (std::size_t k = from; k < to; ++k) {
+            const std::span<const double> spikes = SortedView(units[k], scratch);
+            double* column = m.pst.data() + k * m.r;
+            if (m.r > 0)
+                CountInto(GridTimes(spikes), onsets, w.ton, w.toff, ascending,
+                          CentreLocator(w.bin, w.centres), column);
+            const double largest = spikes.empty() ? 0.0 : spikes.back();
+            m.n[k] = largest / ventana;
+            const double scale = settings.bin * m.n[k];
+            for (int b = 0; b < m.r; ++b)
+                column[b] /= scale;
+        }
+    };
+    // Each unit's column is its own and comes out the same on any core: a full recording's
+    // units are shared between two threads.
+    if (units.size() < kUnitsForTwoThreads || std::thread::hardware_concurrency() < 2) {
+        fill(0, units.size());
+        return m;
     }
+    const std::size_t half = units.size() / 2;
+    std::exception_ptr failure;
+    std::thread second([&] {
+        try {
+            fill(half, units.size());
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    try {
+        fill(0, half);
+    } catch (...) {
+        second.join();
+        throw;
+    }
+    second.join();
+    if (failure) std::rethrow_exception(failure);
     return m;
 }
 

@@ -93,6 +93,42 @@ TEST(Psth, MatrixIsCountsPerSecondNormalisedByRecordingLength) {
     EXPECT_EQ(m.at(2, 1), 1.0 / 2.5);
 }
 
+TEST(Psth, AFullRecordingsColumnsAreEachUnitsOwnMatrix) {
+    // Enough units for the counting to be shared between threads, some given unsorted and one
+    // empty: every column and every n must be what the unit gives alone.
+    PsthSettings settings;
+    settings.bin = 0.001;
+    settings.ton = -0.05;
+    settings.toff = 0.2;
+    std::mt19937 random(5);
+    std::vector<double> st1;
+    for (double t = 1.0; t < 60.0; t += 0.7)
+        st1.push_back(t);
+    std::vector<std::vector<double>> units(131);
+    for (std::size_t k = 0; k < units.size(); ++k) {
+        if (k == 40) continue;
+        std::uniform_real_distribution<double> at(0.0, 61.0 + double(k % 7));
+        for (int i = 0; i < 400 + int(k); ++i)
+            units[k].push_back(std::round(at(random) * 1e4) / 1e4);
+        if (k % 3) std::sort(units[k].begin(), units[k].end());
+    }
+    const PsthMatrix all = BuildPsthMatrix(units, st1, settings);
+    ASSERT_EQ(all.col, int(units.size()));
+    for (std::size_t k = 0; k < units.size(); ++k) {
+        const PsthMatrix alone = BuildPsthMatrix({units[k]}, st1, settings);
+        ASSERT_EQ(alone.r, all.r);
+        const std::vector<double> column(all.pst.begin() + std::ptrdiff_t(k) * all.r,
+                                         all.pst.begin() + std::ptrdiff_t(k + 1) * all.r);
+        if (k == 40) {
+            EXPECT_TRUE(std::all_of(column.begin(), column.end(),
+                                    [](double v) { return std::isnan(v); }));
+            continue;
+        }
+        EXPECT_EQ(column, alone.pst) << "unit " << k;
+        EXPECT_EQ(all.n[k], alone.n[0]) << "unit " << k;
+    }
+}
+
 TEST(Psth, EmptyWindowGivesOneZeroBinOrNaNForAUnitEndingAtZero) {
     PsthSettings settings;
     settings.bin = 0.1;
