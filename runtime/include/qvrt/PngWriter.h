@@ -15,7 +15,9 @@ namespace qvrt {
 // pixel just before: a run of a repeated byte or 3-byte pixel becomes one match, anything else
 // a literal, each block with Huffman codes made for it. On the pages of curves zlib's fastest
 // level spent most of its time hashing those runs; this coder passes over them a word at a
-// time. The pixels are PNG's own, so any reader gives back exactly the picture.
+// time. Stretches of rows where such repeats are rare (the blended noise of a dense map) go to
+// zlib, whose hashing finds the short repeats further back. The pixels are PNG's own, so any
+// reader gives back exactly the picture.
 class PngWriter {
 public:
     // image must be Format_RGB32 (its unused byte is not written). The pHYs chunk says
