@@ -207,6 +207,29 @@ std::size_t repeatLength(const std::uint8_t* p, std::size_t limit, std::size_t d
     return k;
 }
 
+// The zlib stream's checksum, kept as the coder goes: a run of one byte value is added in
+// one step, which is most of a figure, and anything else through zlib's own function.
+class Adler32 {
+public:
+    void add(const std::uint8_t* p, std::size_t n) {
+        if (n == 0) return;
+        const uLong sum = adler32_z(value(), p, n);
+        a_ = sum & 0xffffu;
+        s_ = sum >> 16;
+    }
+    // n bytes of the value b.
+    void addRun(std::uint8_t b, std::size_t n) {
+        // After n bytes b: a grows by n b, s by n a plus b (1 + 2 + ... + n).
+        s_ = (s_ + n % Base * a_ + std::uint64_t(b) * (n * (n + 1) / 2 % Base)) % Base;
+        a_ = (a_ + std::uint64_t(b) * n) % Base;
+    }
+    std::uint32_t value() const { return std::uint32_t(s_ << 16 | a_); }
+
+private:
+    static constexpr std::uint64_t Base = 65521;
+    std::uint64_t a_ = 1, s_ = 0;
+};
+
 class Deflater {
 public:
     BitSink sink;
@@ -226,7 +249,8 @@ public:
         if (symbols_.size() >= BlockSymbols) writeBlock(false);
         const auto& lengths = lengthCodes();
         const std::size_t first = symbols_.size();
-        std::size_t literals = 0;
+        const Adler32 before = checksum_;
+        std::size_t literals = 0, unsummed = 0;
         for (std::size_t i = 0; i < n;) {
             const std::size_t limit = std::min(n - i, MaxMatch);
             std::size_t distance = 1;
@@ -243,7 +267,14 @@ public:
                                    std::uint32_t(distance));
                 ++literalCounts_[lengths[length].symbol];
                 ++distanceCounts_[distanceCode(distance).symbol];
+                // The literals since the last match, then the match.
+                checksum_.add(p + unsummed, i - unsummed);
+                if (distance == 1)
+                    checksum_.addRun(p[i - 1], length);
+                else
+                    checksum_.add(p + i, length);
                 i += length;
+                unsummed = i;
             } else {
                 symbols_.push_back(p[i]);
                 ++literalCounts_[p[i]];
@@ -251,7 +282,10 @@ public:
                 ++i;
             }
         }
+        checksum_.add(p + unsummed, n - unsummed);
         if (literals * LiteralShare <= n) return true;
+        checksum_ = before;
+        checksum_.add(p, n);
         for (std::size_t k = first; k < symbols_.size(); ++k) {
             const std::uint32_t s = symbols_[k];
             if (s & 0x80000000u) {
@@ -265,12 +299,16 @@ public:
         return deflateWithZlib(p, n);
     }
 
+    // The zlib stream's Adler-32 of every byte fed so far.
+    std::uint32_t checksum() { return checksum_.value(); }
+
     void finish() {
         writeBlock(true);
         sink.align();
     }
 
 private:
+    Adler32 checksum_;
     z_stream zlib_{};
     bool zlibStarted_ = false;
     std::vector<std::uint32_t> symbols_;
@@ -439,7 +477,6 @@ bool PngWriter::write(const QImage& image, std::uint32_t dotsPerMetre, QIODevice
 
     Deflater deflater;
     deflater.sink.bytes.append("\x78\x01", 2); // zlib: deflate, 32 KiB window, fastest
-    uLong adler = adler32_z(0, nullptr, 0);
     const std::size_t rowBytes = 1 + 3 * std::size_t(width);
     const int rowsPerBatch = std::max(1, int((std::size_t(1) << 16) / rowBytes));
     // The batch's rows follow the last bytes of the one before, which its first matches read.
@@ -470,7 +507,6 @@ bool PngWriter::write(const QImage& image, std::uint32_t dotsPerMetre, QIODevice
             }
         }
         const std::size_t n = std::size_t(q - (buffer.data() + History));
-        adler = adler32_z(adler, buffer.data() + History, n);
         if (!deflater.feed(buffer.data() + History, n, lookback)) return false;
         const std::size_t kept = std::min(History, lookback + n);
         std::memmove(buffer.data() + History - kept, buffer.data() + History + n - kept, kept);
@@ -482,7 +518,7 @@ bool PngWriter::write(const QImage& image, std::uint32_t dotsPerMetre, QIODevice
         }
     }
     deflater.finish();
-    appendBigEndian(deflater.sink.bytes, std::uint32_t(adler));
+    appendBigEndian(deflater.sink.bytes, deflater.checksum());
     return writeChunk(out, "IDAT", deflater.sink.bytes.data(), deflater.sink.bytes.size()) &&
            writeChunk(out, "IEND", "", 0);
 }
