@@ -31,6 +31,8 @@ xvfb-run -a -s "-screen 0 1280x860x24" bash -c '
   xdotool windowfocus "$win"
   xdotool key ctrl+o; sleep 1.5   # "Time,Electrode" the first time
   xdotool type --delay 20 "$1"; xdotool key Return
+  sleep 1
+  xdotool key Return   # the open options: OK
   sleep 2.5
   eval "$(xdotool getwindowgeometry --shell "$win")"
   # The chart is right of the settings panel; its context menu: Whole Recording, Compact raster.

@@ -22,7 +22,8 @@ xvfb-run -a -s "-screen 0 1400x900x24" bash -c '
   xdotool key alt+f; sleep 0.3; xdotool key o; sleep 0.3
   xdotool key Down Right; sleep 0.3; xdotool key Return; sleep 1.5
   xdotool type --delay 10 "$root/data/samples/planted_responses_pairs.txt"; xdotool key Return
-  sleep 2.5
+  sleep 1
+  xdotool key Return; sleep 2.5                                                   # open options: OK
   # Matlab Figures_X 5, Matlab Figures_Y 8 (one page of 40 histograms), Stop Time 0.5.
   for field in "180 121 5" "180 147 8" "180 329 0.5"; do
     read -r x y text <<< "$field"

@@ -19,6 +19,8 @@ xvfb-run -a -s "-screen 0 1280x860x24" bash -c '
   if [ "$1" = multicolumn ]; then xdotool key Return; else xdotool key Down Right; sleep 0.3; xdotool key Return; fi
   sleep 1.5
   xdotool type --delay 20 "$2"; xdotool key Return
+  sleep 1
+  xdotool key Return   # the open options: OK
   sleep 2.5
   import -window root "$3"
   kill $pid
