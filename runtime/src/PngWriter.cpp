@@ -59,24 +59,9 @@ const std::array<LengthCode, MaxMatch + 1>& lengthCodes() {
     return table;
 }
 
-struct DistanceCode {
-    std::uint8_t symbol = 0;
-    std::uint8_t extraBits = 0;
-    std::uint16_t extra = 0;
-};
-
-// Deflate's distance symbol for a distance from 1 to 32768.
-DistanceCode distanceCode(std::size_t distance) {
-    static constexpr std::uint16_t base[DistanceCodes] = {
-        1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
-        193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
-    if (distance <= 4) return {std::uint8_t(distance - 1), 0, 0};
-    int symbol = DistanceCodes - 1;
-    while (base[symbol] > distance)
-        --symbol;
-    return {std::uint8_t(symbol), std::uint8_t(symbol < 4 ? 0 : symbol / 2 - 1),
-            std::uint16_t(distance - base[symbol])};
-}
+// The coder matches only the byte before (distance 1) and the pixel before (distance 3):
+// deflate's distance symbols 0 and 2, without extra bits.
+constexpr int distanceSymbol(std::size_t distance) { return int(distance) - 1; }
 
 // Huffman code lengths of at most limit bits for the symbols that occur. Deflate wants at
 // least two codes in a tree (as zlib writes them), so a tree with fewer gets symbols 0 and 1.
@@ -266,7 +251,7 @@ public:
                 symbols_.push_back(0x80000000u | std::uint32_t(length << 16) |
                                    std::uint32_t(distance));
                 ++literalCounts_[lengths[length].symbol];
-                ++distanceCounts_[distanceCode(distance).symbol];
+                ++distanceCounts_[distanceSymbol(distance)];
                 // The literals since the last match, then the match.
                 checksum_.add(p + unsummed, i - unsummed);
                 if (distance == 1)
@@ -290,7 +275,7 @@ public:
             const std::uint32_t s = symbols_[k];
             if (s & 0x80000000u) {
                 --literalCounts_[lengths[(s >> 16) & 0x1ffu].symbol];
-                --distanceCounts_[distanceCode(s & 0xffffu).symbol];
+                --distanceCounts_[distanceSymbol(s & 0xffu)];
             } else {
                 --literalCounts_[s];
             }
@@ -428,9 +413,8 @@ private:
                 const LengthCode& code = lengths[length];
                 sink.put(literalCodes[code.symbol], literalLengths[code.symbol]);
                 if (code.extraBits) sink.put(code.extra, code.extraBits);
-                const DistanceCode d = distanceCode(s & 0xffffu);
-                sink.put(distanceCodes[d.symbol], distanceLengths[d.symbol]);
-                if (d.extraBits) sink.put(d.extra, d.extraBits);
+                const int d = distanceSymbol(s & 0xffu);
+                sink.put(distanceCodes[d], distanceLengths[d]);
             } else {
                 sink.put(literalCodes[s], literalLengths[s]);
             }
@@ -446,15 +430,19 @@ void appendBigEndian(std::string& out, std::uint32_t value) {
     out.append(bytes, 4);
 }
 
+// A chunk's length, type, data and CRC (of type and data), the data written as it is.
 bool writeChunk(QIODevice& out, const char* type, const char* data, std::size_t size) {
-    std::string chunk;
-    chunk.reserve(size + 12);
-    appendBigEndian(chunk, std::uint32_t(size));
-    chunk.append(type, 4);
-    chunk.append(data, size);
-    const auto* typed = reinterpret_cast<const Bytef*>(chunk.data() + 4);
-    appendBigEndian(chunk, std::uint32_t(crc32_z(crc32_z(0, nullptr, 0), typed, size + 4)));
-    return out.write(chunk.data(), qint64(chunk.size())) == qint64(chunk.size());
+    std::string head;
+    appendBigEndian(head, std::uint32_t(size));
+    head.append(type, 4);
+    uLong crc = crc32_z(0, nullptr, 0);
+    crc = crc32_z(crc, reinterpret_cast<const Bytef*>(type), 4);
+    crc = crc32_z(crc, reinterpret_cast<const Bytef*>(data), size);
+    std::string tail;
+    appendBigEndian(tail, std::uint32_t(crc));
+    return out.write(head.data(), qint64(head.size())) == qint64(head.size()) &&
+           out.write(data, qint64(size)) == qint64(size) &&
+           out.write(tail.data(), qint64(tail.size())) == qint64(tail.size());
 }
 
 } // namespace
