@@ -155,12 +155,16 @@ int main(int argc, char** argv) {
             zlibMs.push_back(double(clock.nsecsElapsed()) / 1e6);
         }
         const std::string name = file.size() > 28 ? file.substr(file.size() - 28) : file;
+        // "-" in libpng's columns when it was not built in.
+        const auto column = [&](double value) {
+            char text[32] = "-";
+            if (!libpngMs.empty()) std::snprintf(text, sizeof text, "%.1f", value);
+            return std::string(text);
+        };
         std::printf("%-28s %9lld %9.1f %9s %9.1f %9.1f %9s %9.1f\n", name.c_str(),
                     static_cast<long long>(image.width()) * image.height(), Median(writerMs),
-                    libpngMs.empty() ? "-" : std::to_string(Median(libpngMs)).substr(0, 5).c_str(),
-                    Median(zlibMs), double(writerBytes) / 1024,
-                    libpngMs.empty() ? "-"
-                                     : std::to_string(double(libpngBytes) / 1024).substr(0, 5).c_str(),
+                    column(libpngMs.empty() ? 0.0 : Median(libpngMs)).c_str(), Median(zlibMs),
+                    double(writerBytes) / 1024, column(double(libpngBytes) / 1024).c_str(),
                     double(zlibBytes) / 1024);
     }
     std::printf("zlib KB: the stream alone, without the PNG's chunks; libpng \"-\": built "
