@@ -273,6 +273,8 @@ void RunClassification(const CurveAnalysis& analysis, const MilestoneTimer& time
     timer.mark("read");
 
     const UnitCurves curves = analysis.curves({s, units.spikes, st1, recordingEnd});
+    // The spike times are not needed again; their memory serves the figures' pictures.
+    units.spikes = {};
     Console::echo("r", curves.r);
     Console::echo("c", curves.col);
     Console::echoAnswer(qvrt::Matrix{{static_cast<double>(curves.r), 1.0}});

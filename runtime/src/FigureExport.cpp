@@ -6,7 +6,9 @@
 #include "qvrt/Graphics.h"
 #include "qvrt/PngWriter.h"
 #include "qvrt/RuntimeError.h"
+#include "qvrt/SvgRectRuns.h"
 
+#include <QBuffer>
 #include <QImage>
 #include <QPageSize>
 #include <QPainter>
@@ -125,20 +127,42 @@ void writePng(const Figure& figure, const FigureLayout& layout, const std::files
               [&](QSaveFile& out) { return PngWriter::write(picture, dotsPerMetre, out); });
 }
 
+// The generator's whole output, with the bars written in after it when runs is given.
+bool renderSvg(const Figure& figure, const FigureLayout& layout, QIODevice& out,
+               SvgRectRuns* runs) {
+    QSvgGenerator svg;
+    svg.setOutputDevice(&out);
+    svg.setSize(QSize(figure.width(), figure.height()));
+    svg.setViewBox(QRect(0, 0, figure.width(), figure.height()));
+    // The figure's pixels are taken at 96 dpi, as its fonts are; the generator's own 72
+    // would print every figure a third larger than it was laid out.
+    svg.setResolution(96);
+    svg.setTitle(QStringLiteral("Figure %1").arg(figure.number()));
+    QPainter painter;
+    if (!painter.begin(&svg)) return false;
+    FigureRenderer::paint(figure, layout, painter, {FigureExport::VectorDrawingLimit, runs});
+    return painter.end();
+}
+
 void writeSvg(const Figure& figure, const FigureLayout& layout, const std::filesystem::path& file) {
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        SvgRectRuns runs;
+        const bool drawn = renderSvg(figure, layout, buffer, &runs);
+        buffer.close();
+        // Should the generator ever write a stand-in otherwise than expected, the figure is
+        // drawn again without them rather than written wrong.
+        if (!drawn || (!runs.empty() && !runs.expand(bytes))) {
+            bytes.clear();
+            buffer.open(QIODevice::WriteOnly);
+            if (!renderSvg(figure, layout, buffer, nullptr))
+                cannotSave(figure, file, QStringLiteral("the SVG cannot be drawn"));
+        }
+    }
     saveWhole(figure, file, [&](QSaveFile& out) {
-        QSvgGenerator svg;
-        svg.setOutputDevice(&out);
-        svg.setSize(QSize(figure.width(), figure.height()));
-        svg.setViewBox(QRect(0, 0, figure.width(), figure.height()));
-        // The figure's pixels are taken at 96 dpi, as its fonts are; the generator's own 72
-        // would print every figure a third larger than it was laid out.
-        svg.setResolution(96);
-        svg.setTitle(QStringLiteral("Figure %1").arg(figure.number()));
-        QPainter painter;
-        if (!painter.begin(&svg)) return false;
-        FigureRenderer::paint(figure, layout, painter, {FigureExport::VectorDrawingLimit});
-        return painter.end() && out.error() == QFileDevice::NoError;
+        return out.write(bytes) == bytes.size() && out.error() == QFileDevice::NoError;
     });
 }
 

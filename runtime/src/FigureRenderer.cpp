@@ -1,6 +1,7 @@
 #include "qvrt/FigureRenderer.h"
 
 #include "qvrt/FigureLayout.h"
+#include "qvrt/SvgRectRuns.h"
 
 #include <QColor>
 #include <QFont>
@@ -448,6 +449,7 @@ struct Canvas {
     CoverageLayer* layer; // only on raster devices
     double pixelRatio;    // device pixels per unit of the painter's coordinates
     QPolygonF scratch;
+    SvgRectRuns* svgRects; // only on SVG generators
 
     void compositeLayer() {
         if (layer) layer->composite(painter);
@@ -491,6 +493,13 @@ void paintBars(const DrawingRecord& record, const double* xs, const double* heig
     painter.setPen(Qt::NoPen);
     painter.setBrush(toQColor(record.colour));
     painter.setRenderHint(QPainter::Antialiasing, false);
+    if (canvas.svgRects) {
+        const QRectF standIn = canvas.svgRects->standIn(wide);
+        if (!standIn.isEmpty()) {
+            painter.drawRects(&standIn, 1);
+            return;
+        }
+    }
     painter.drawRects(wide);
 }
 
@@ -608,14 +617,15 @@ bool layBevelledSquare(const BevelledSquareShapes& s, Canvas& canvas, LayerColou
 
 // Paints the drawings of axes with the clip already set on the painter.
 void paintDrawings(const Axes& axes, const Mapping& map, QPainter& painter, const QRectF& clip,
-                   double scale) {
+                   double scale, SvgRectRuns* svgRects = nullptr) {
     const QPaintEngine* engine = painter.paintEngine();
     std::optional<CoverageLayer> layer;
     if (engine && engine->type() == QPaintEngine::Raster && axes.drawingCount() > kDenseDrawings)
         layer.emplace(clip, painter.device() ? painter.device()->devicePixelRatioF() : 1.0);
     const double ratio =
         painter.device() ? std::max(1.0, painter.device()->devicePixelRatioF()) : 1.0;
-    Canvas canvas{painter, map, clip, scale, layer ? &*layer : nullptr, ratio, {}};
+    if (!engine || engine->type() != QPaintEngine::SVG) svgRects = nullptr;
+    Canvas canvas{painter, map, clip, scale, layer ? &*layer : nullptr, ratio, {}, svgRects};
     const double* xs = axes.drawingXs().data();
     const double* ys = axes.drawingYs().data();
     // A bevelled square's edges, white and black.
@@ -758,7 +768,7 @@ void paintAxes(const AxesLayout& layout, QPainter& painter, double scale,
     } else {
         painter.save();
         painter.setClipRect(clip);
-        paintDrawings(axes, map, painter, clip, scale);
+        paintDrawings(axes, map, painter, clip, scale, options.svgRects);
         painter.restore();
     }
 

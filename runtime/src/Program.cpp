@@ -10,9 +10,25 @@
 #include <exception>
 #include <iostream>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace qvrt {
 
 namespace {
+
+// A program reads a recording, frees it, and then paints pictures of about the same size. Memory
+// handed back to the system and asked for again comes back as fresh pages that the system
+// clears first, and on a virtual machine that clearing cost more than the painting. The
+// programs live for seconds, so they keep what they free for their own next use: large blocks
+// come from the heap and the heap is not trimmed.
+void keepFreedMemory() {
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
+#endif
+}
 
 void reportError(const char* name, const char* message) {
     std::cout << std::flush;
@@ -27,6 +43,7 @@ int finishWithCompletionMark(const std::filesystem::path& paramFile) {
 }
 
 int runProgram(const char* name, int argc, char** argv, const std::function<void()>& routine) {
+    keepFreedMemory();
     Application::setArguments(argc, argv);
     FigureDisplay::beginRun();
     try {

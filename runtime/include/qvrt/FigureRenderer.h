@@ -10,6 +10,7 @@ class QRectF;
 namespace qvrt {
 
 struct FigureLayout;
+class SvgRectRuns;
 
 // Paints a figure with QPainter onto any device: a window, an image, an SVG or a PDF page.
 // The figure's pixel size is its natural size; painting into a larger or smaller area scales
@@ -20,6 +21,8 @@ public:
         // On a vector device (SVG, PDF), axes holding more drawings than this get their plot
         // area as one embedded image; 0 keeps every drawing a vector shape.
         std::size_t rasteriseAbove = 0;
+        // On an SVG generator: bars drawn as stand-ins, for these to write out afterwards.
+        SvgRectRuns* svgRects = nullptr;
     };
     static void paint(const Figure& figure, QPainter& painter, const QRectF& area);
     static void paint(const Figure& figure, QPainter& painter, const QRectF& area,
