@@ -5,7 +5,14 @@
 #include <charconv>
 #include <cstring>
 #include <cmath>
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
 #include <fstream>
+#include <future>
+#include <limits>
+#include <memory>
+#include <optional>
 
 namespace quorvex {
 
@@ -47,15 +54,22 @@ std::string ValueText(double value) {
     return std::string(buffer, result.ptr);
 }
 
-NumberStream::NumberStream(const std::filesystem::path& path) : path_(path) {
+NumberStream::NumberStream(const std::filesystem::path& path)
+    : NumberStream(path, 0, std::numeric_limits<std::uintmax_t>::max(), 1) {}
+
+NumberStream::NumberStream(const std::filesystem::path& path, std::uintmax_t from,
+                           std::uintmax_t to, std::int64_t firstLine)
+    : path_(path), line_(firstLine) {
     file_ = std::fopen(path.string().c_str(), "rb");
     std::error_code ec;
     if (file_) size_ = std::filesystem::file_size(path, ec);
-    if (!file_ || ec) {
+    if (!file_ || ec || (from > 0 && std::fseek(file_, long(from), SEEK_SET) != 0)) {
         if (file_) std::fclose(file_);
         file_ = nullptr;
         throw ExchangeFileError("Cannot open " + Quoted(path) + " for reading.");
     }
+    base_ = from;
+    end_ = std::min(to, size_);
     buffer_.resize(kBlock);
 }
 
@@ -77,8 +91,10 @@ bool NumberStream::refill() {
     pos_ = 0;
     while (true) {
         if (filled_ == buffer_.size()) buffer_.resize(buffer_.size() * 2); // a token past a block
-        const std::size_t got =
-            std::fread(buffer_.data() + filled_, 1, buffer_.size() - filled_, file_);
+        const std::uintmax_t there = base_ + filled_;
+        const std::size_t room = static_cast<std::size_t>(
+            std::min<std::uintmax_t>(buffer_.size() - filled_, there < end_ ? end_ - there : 0));
+        const std::size_t got = room == 0 ? 0 : std::fread(buffer_.data() + filled_, 1, room, file_);
         if (got == 0) {
             if (std::ferror(file_))
                 throw ExchangeFileError("Cannot read " + Quoted(path_) + ".");
@@ -179,16 +195,165 @@ ParamFile ReadParamFile(const std::filesystem::path& path) {
 
 namespace {
 
-[[noreturn]] void FailAtText(const std::filesystem::path& path, const NumberStream& scan,
+template <typename Scan>
+[[noreturn]] void FailAtText(const std::filesystem::path& path, Scan& scan,
                              const std::string& where) {
     throw ExchangeFileError(Quoted(path) + ", line " + std::to_string(scan.line()) + ": '" +
                             scan.tokenText() + "' is not a number (" + where + ").");
 }
 
+// The first white space at or after offset, or 0 when there is none.
+std::uintmax_t WhiteSpaceFrom(const std::filesystem::path& path, std::uintmax_t offset) {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.string().c_str(), "rb"),
+                                                         &std::fclose);
+    if (!file || std::fseek(file.get(), long(offset), SEEK_SET) != 0) return 0;
+    char block[1 << 16];
+    for (std::size_t got; (got = std::fread(block, 1, sizeof block, file.get())) > 0;
+         offset += got)
+        for (std::size_t i = 0; i < got; ++i)
+            if (IsSpace(block[i])) return offset + i;
+    return 0;
+}
+
+// The numbers of a file from a white space on, up to its end or to the first text.
+struct ReadAhead {
+    std::vector<double> values;
+    std::vector<std::uint32_t> ends; // where each value ends, counted from the white space
+    bool endsAtText = false;
+};
+
+ReadAhead ReadAheadFrom(const std::filesystem::path& path, std::uintmax_t from,
+                        const std::atomic<bool>& abandoned) {
+    ReadAhead ahead;
+    NumberStream scan(path, from, std::numeric_limits<std::uintmax_t>::max(), 1);
+    // Some twenty characters a number in the files the workbench writes.
+    ahead.values.reserve(static_cast<std::size_t>(scan.numbersLeft() / 10));
+    ahead.ends.reserve(ahead.values.capacity());
+    double value = 0.0;
+    for (NumberStream::Token token; (token = scan.read(value)) != NumberStream::Token::End;) {
+        if (token == NumberStream::Token::Text) {
+            ahead.endsAtText = true;
+            break;
+        }
+        ahead.values.push_back(value);
+        ahead.ends.push_back(static_cast<std::uint32_t>(scan.offset() - from));
+        if ((ahead.values.size() & 0xFFFF) == 0 && abandoned.load(std::memory_order_relaxed))
+            break;
+    }
+    return ahead;
+}
+
+// The numbers of a spike file in order, exactly as one NumberStream from its start gives them:
+// the first half from a stream of its own, the second as the read-ahead found it. Where the
+// text of a token or its line is wanted past the split (an error to report), the file is
+// scanned again from the split to the current number, and that stream takes over.
+class SpikeNumbers {
+public:
+    // A spike file of a full recording is tens of megabytes of text, and converting it was
+    // most of a program's time before its figures.
+    SpikeNumbers(const std::filesystem::path& path, std::uintmax_t readAheadFrom) : path_(path) {
+        std::error_code ec;
+        size_ = std::filesystem::file_size(path, ec);
+        // The ends of the read-ahead's numbers are kept in 32 bits.
+        if (!ec && size_ >= readAheadFrom && size_ < (std::uintmax_t(1) << 32))
+            split_ = WhiteSpaceFrom(path, size_ / 2);
+        head_.emplace(path, 0, split_ > 0 ? split_ : std::numeric_limits<std::uintmax_t>::max(),
+                      1);
+        if (split_ > 0)
+            pending_ = std::async(std::launch::async, ReadAheadFrom, path_, split_,
+                                  std::cref(abandoned_));
+    }
+    ~SpikeNumbers() {
+        abandoned_ = true;
+        if (pending_.valid()) pending_.wait();
+    }
+    SpikeNumbers(const SpikeNumbers&) = delete;
+    SpikeNumbers& operator=(const SpikeNumbers&) = delete;
+
+    NumberStream::Token read(double& value) {
+        if (state_ == State::Head) {
+            const NumberStream::Token token = head_->read(value);
+            if (token != NumberStream::Token::End || split_ == 0) return token;
+            takeAhead();
+        }
+        if (state_ == State::Ahead) {
+            if (next_ < ahead_.values.size()) {
+                value = ahead_.values[next_++];
+                return NumberStream::Token::Number;
+            }
+            if (!ahead_.endsAtText) {
+                atEnd_ = true;
+                return NumberStream::Token::End;
+            }
+            scanAgain();
+        }
+        return tail_->read(value);
+    }
+    bool skipToToken() {
+        if (state_ == State::Head) {
+            if (head_->skipToToken()) return true;
+            if (split_ == 0) return false;
+            takeAhead();
+        }
+        if (state_ == State::Ahead) {
+            if (next_ == ahead_.values.size() && !ahead_.endsAtText) {
+                atEnd_ = true;
+                return false;
+            }
+            scanAgain();
+        }
+        return tail_->skipToToken();
+    }
+    std::string tokenText() { return current().tokenText(); }
+    std::int64_t line() { return current().line(); }
+    std::size_t numbersLeft() const {
+        if (state_ == State::Head) return head_->numbersLeft();
+        if (state_ == State::Tail) return tail_->numbersLeft();
+        if (atEnd_) return 0;
+        const std::uintmax_t here = next_ == 0 ? split_ : split_ + ahead_.ends[next_ - 1];
+        return here >= size_ ? 0 : static_cast<std::size_t>((size_ - here + 1) / 2);
+    }
+
+private:
+    enum class State { Head, Ahead, Tail };
+
+    void takeAhead() {
+        lineAtSplit_ = head_->line();
+        head_.reset();
+        ahead_ = pending_.get();
+        state_ = State::Ahead;
+    }
+    void scanAgain() {
+        tail_.emplace(path_, split_, std::numeric_limits<std::uintmax_t>::max(), lineAtSplit_);
+        double value = 0.0;
+        for (std::size_t k = 0; k < next_; ++k)
+            tail_->read(value);
+        if (atEnd_) tail_->skipToToken();
+        state_ = State::Tail;
+    }
+    NumberStream& current() {
+        if (state_ == State::Ahead) scanAgain();
+        return state_ == State::Head ? *head_ : *tail_;
+    }
+
+    std::filesystem::path path_;
+    std::uintmax_t size_ = 0;
+    std::uintmax_t split_ = 0; // 0: one stream reads the whole file
+    std::optional<NumberStream> head_, tail_;
+    std::atomic<bool> abandoned_{false};
+    std::future<ReadAhead> pending_;
+    ReadAhead ahead_;
+    std::size_t next_ = 0;
+    bool atEnd_ = false;
+    std::int64_t lineAtSplit_ = 1;
+    State state_ = State::Head;
+};
+
 } // namespace
 
-std::vector<SpikeTrain> ReadSpikesTvn(const std::filesystem::path& path) {
-    NumberStream scan(path);
+std::vector<SpikeTrain> ReadSpikesTvn(const std::filesystem::path& path,
+                                      std::uintmax_t readAheadFrom) {
+    SpikeNumbers scan(path, readAheadFrom);
     auto one = [&](const std::string& what) {
         double v = 0.0;
         switch (scan.read(v)) {

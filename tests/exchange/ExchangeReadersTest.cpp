@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -158,3 +160,59 @@ TEST(ParamFile, EachLineOneNumberAndTheFaultNamedByLine) {
 }
 
 } // namespace
+
+// A large file has its second half read ahead on another thread. Whatever the file holds, and
+// wherever it goes wrong (before the split, after it, right at it), the units or the error
+// must be those one stream from the start gives: the same numbers, lines and bounds.
+TEST(SpikesTvn, ReadingAheadGivesWhatOneStreamGives) {
+    std::string base = "4\r\n";
+    std::mt19937 random(3);
+    const int counts[] = {30, 1, 0, 45};
+    for (int unit = 0; unit < 4; ++unit) {
+        base += std::to_string(unit + 1) + " " + std::to_string(counts[unit]) + "\r\n";
+        for (int k = 0; k < counts[unit]; ++k) {
+            char number[40];
+            std::snprintf(number, sizeof number, "%.14E", (random() % 100000) / 997.0);
+            base += number;
+            base += k % 3 == 2 ? "\r\n" : "  ";
+        }
+        base += "\r\n";
+    }
+    // Each fault at every ninth byte: a letter in place of the byte, the file cut there, and
+    // a stray token after the units.
+    std::vector<std::string> files{base, base + "9 ", base + "\r\n\r\nx\r\n", base + "1e400"};
+    for (std::size_t at = 0; at < base.size(); at += 9) {
+        std::string spoilt = base;
+        spoilt[at] = 'q';
+        files.push_back(spoilt);
+        files.push_back(base.substr(0, at));
+    }
+    ScratchDirectory dir;
+    const auto outcome = [](const std::string& path, std::uintmax_t readAheadFrom) {
+        try {
+            std::string text;
+            char number[32];
+            for (const SpikeTrain& unit : ReadSpikesTvn(path, readAheadFrom)) {
+                text.append(number, std::to_chars(number, number + 32, unit.code).ptr);
+                for (const double t : unit.times) {
+                    text += ' ';
+                    text.append(number, std::to_chars(number, number + 32, t).ptr);
+                }
+                text += '\n';
+            }
+            return text;
+        } catch (const ExchangeFileError& e) {
+            return std::string("error: ") + e.what();
+        }
+    };
+    int errors = 0;
+    for (const std::string& text : files) {
+        const std::string path = dir.Write("spikes.tvn", text);
+        const std::string whole = outcome(path, std::numeric_limits<std::uintmax_t>::max());
+        errors += whole.rfind("error: ", 0) == 0;
+        ASSERT_EQ(outcome(path, 0), whole) << "file of " << text.size() << " bytes";
+    }
+    // The table is not all one kind of outcome.
+    EXPECT_GT(errors, 20);
+    EXPECT_LT(errors, int(files.size()));
+}

@@ -62,7 +62,12 @@ struct SpikeTrain {
 // A file listing no unit is read as such; whether that is usable is the reader's caller's
 // to say. Text where a number belongs, and anything after the units the file declares, are
 // errors naming the line and the text.
-std::vector<SpikeTrain> ReadSpikesTvn(const std::filesystem::path& path);
+//
+// A file of readAheadFrom bytes or more has its second half converted on a second thread
+// while the first is read; what comes back, and every error, is the same either way.
+inline constexpr std::uintmax_t kSpikesReadAheadFrom = std::uintmax_t(8) << 20;
+std::vector<SpikeTrain> ReadSpikesTvn(const std::filesystem::path& path,
+                                      std::uintmax_t readAheadFrom = kSpikesReadAheadFrom);
 
 // --- stim.tvn: time, code pairs, every token a number and every record whole; text anywhere
 // is an error naming its line.
@@ -77,6 +82,10 @@ class NumberStream {
 public:
     // Opens the file; ExchangeFileError naming it when it cannot be read.
     explicit NumberStream(const std::filesystem::path& path);
+    // Only the bytes [from, to) of the file, as if the file ended at to, the first of them on
+    // line firstLine. A token must not run across either end.
+    NumberStream(const std::filesystem::path& path, std::uintmax_t from, std::uintmax_t to,
+                 std::int64_t firstLine);
     ~NumberStream();
     NumberStream(const NumberStream&) = delete;
     NumberStream& operator=(const NumberStream&) = delete;
@@ -93,6 +102,8 @@ public:
     std::string tokenText() const;
     // 1-based line of the current position.
     std::int64_t line() const { return line_; }
+    // Offset in the file of the current position.
+    std::uintmax_t offset() const { return base_ + pos_; }
     // At most this many more numbers fit in the rest of the file: one character and one
     // separator each.
     std::size_t numbersLeft() const;
@@ -104,7 +115,8 @@ private:
 
     std::filesystem::path path_;
     std::FILE* file_ = nullptr;
-    std::uintmax_t size_ = 0;
+    std::uintmax_t size_ = 0; // of the whole file
+    std::uintmax_t end_ = 0;  // where this stream ends
     std::uintmax_t base_ = 0; // file offset of buffer_[0]
     std::vector<char> buffer_;
     std::size_t pos_ = 0;    // next byte to scan
