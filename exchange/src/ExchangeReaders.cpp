@@ -222,13 +222,12 @@ struct ReadAhead {
     bool endsAtText = false;
 };
 
-ReadAhead ReadAheadFrom(const std::filesystem::path& path, std::uintmax_t from,
-                        const std::atomic<bool>& abandoned) {
-    ReadAhead ahead;
+// Fills ahead, whose memory the caller has reserved: on the main thread it comes from the
+// main heap in large pages, where a second thread's own heap took some four thousand page
+// faults for the same numbers.
+void ReadAheadFrom(const std::filesystem::path& path, std::uintmax_t from,
+                   const std::atomic<bool>& abandoned, ReadAhead& ahead) {
     NumberStream scan(path, from, std::numeric_limits<std::uintmax_t>::max(), 1);
-    // Some twenty characters a number in the files the workbench writes.
-    ahead.values.reserve(static_cast<std::size_t>(scan.numbersLeft() / 10));
-    ahead.ends.reserve(ahead.values.capacity());
     double value = 0.0;
     for (NumberStream::Token token; (token = scan.read(value)) != NumberStream::Token::End;) {
         if (token == NumberStream::Token::Text) {
@@ -240,7 +239,6 @@ ReadAhead ReadAheadFrom(const std::filesystem::path& path, std::uintmax_t from,
         if ((ahead.values.size() & 0xFFFF) == 0 && abandoned.load(std::memory_order_relaxed))
             break;
     }
-    return ahead;
 }
 
 // The numbers of a spike file in order, exactly as one NumberStream from its start gives them:
@@ -259,9 +257,14 @@ public:
             split_ = WhiteSpaceFrom(path, size_ / 2);
         head_.emplace(path, 0, split_ > 0 ? split_ : std::numeric_limits<std::uintmax_t>::max(),
                       1);
-        if (split_ > 0)
+        if (split_ > 0) {
+            // Some twenty characters a number in the files the workbench writes.
+            const std::size_t expected = static_cast<std::size_t>((size_ - split_) / 16);
+            ahead_.values.reserve(expected);
+            ahead_.ends.reserve(expected);
             pending_ = std::async(std::launch::async, ReadAheadFrom, path_, split_,
-                                  std::cref(abandoned_));
+                                  std::cref(abandoned_), std::ref(ahead_));
+        }
     }
     ~SpikeNumbers() {
         abandoned_ = true;
@@ -320,7 +323,7 @@ private:
     void takeAhead() {
         lineAtSplit_ = head_->line();
         head_.reset();
-        ahead_ = pending_.get();
+        pending_.get();
         state_ = State::Ahead;
     }
     void scanAgain() {
@@ -341,8 +344,8 @@ private:
     std::uintmax_t split_ = 0; // 0: one stream reads the whole file
     std::optional<NumberStream> head_, tail_;
     std::atomic<bool> abandoned_{false};
-    std::future<ReadAhead> pending_;
-    ReadAhead ahead_;
+    ReadAhead ahead_; // filled by the read-ahead until pending_ is ready
+    std::future<void> pending_;
     std::size_t next_ = 0;
     bool atEnd_ = false;
     std::int64_t lineAtSplit_ = 1;

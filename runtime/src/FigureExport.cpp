@@ -32,6 +32,10 @@
 #include <thread>
 #include <vector>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 namespace qvrt {
 
 namespace {
@@ -97,19 +101,67 @@ void paintPicture(const Figure& figure, const FigureLayout& layout, double scale
 // it, and on a virtual machine that clearing took a third of each PNG's time; pages and maps
 // of other sizes use the same memory. Cleared here as new memory would be, the picture comes
 // out the same to the bit.
+// Memory for pictures, in the system's large pages where it has them: in 4 KB pages a page
+// figure's picture took over four thousand page faults, each dear on a virtual machine.
+class PictureMemory {
+public:
+    PictureMemory() = default;
+    PictureMemory(const PictureMemory&) = delete;
+    PictureMemory& operator=(const PictureMemory&) = delete;
+    ~PictureMemory() { release(); }
+
+    uchar* data() const { return data_; }
+    std::size_t capacity() const { return capacity_; }
+    bool reserve(std::size_t bytes) {
+        if (bytes <= capacity_) return true;
+        release();
+#if defined(__linux__)
+        constexpr std::size_t kLarge = std::size_t(2) << 20;
+        const std::size_t length = (bytes + kLarge - 1) / kLarge * kLarge + kLarge;
+        void* mapped = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
+                            -1, 0);
+        if (mapped == MAP_FAILED) return false;
+        mapping_ = mapped;
+        mappingLength_ = length;
+        // Large pages need a start on their own boundary.
+        const auto address = reinterpret_cast<std::uintptr_t>(mapped);
+        data_ = reinterpret_cast<uchar*>((address + kLarge - 1) / kLarge * kLarge);
+        madvise(data_, length - std::size_t(data_ - static_cast<uchar*>(mapped)), MADV_HUGEPAGE);
+#else
+        data_ = new (std::nothrow) uchar[bytes];
+        if (!data_) return false;
+#endif
+        capacity_ = bytes;
+        return true;
+    }
+
+private:
+    void release() {
+#if defined(__linux__)
+        if (mapping_) munmap(mapping_, mappingLength_);
+        mapping_ = nullptr;
+        mappingLength_ = 0;
+#else
+        delete[] data_;
+#endif
+        data_ = nullptr;
+        capacity_ = 0;
+    }
+
+    uchar* data_ = nullptr;
+    std::size_t capacity_ = 0;
+#if defined(__linux__)
+    void* mapping_ = nullptr;
+    std::size_t mappingLength_ = 0;
+#endif
+};
+
 QImage threadPicture(QSize size) {
-    thread_local std::unique_ptr<uchar[]> memory;
-    thread_local std::size_t capacity = 0;
+    thread_local PictureMemory memory;
     if (size.isEmpty()) return {};
     const std::size_t bytes = std::size_t(size.width()) * std::size_t(size.height()) * 4;
-    if (bytes > capacity) {
-        memory.reset();
-        capacity = 0;
-        memory.reset(new (std::nothrow) uchar[bytes]);
-        if (!memory) return {};
-        capacity = bytes;
-    }
-    QImage picture(memory.get(), size.width(), size.height(), qsizetype(size.width()) * 4,
+    if (!memory.reserve(bytes)) return {};
+    QImage picture(memory.data(), size.width(), size.height(), qsizetype(size.width()) * 4,
                    QImage::Format_RGB32);
     picture.fill(0);
     return picture;
