@@ -4,6 +4,7 @@
 #include "qvrt/TickLayout.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 
 #include <algorithm>
 #include <cmath>
@@ -62,12 +63,24 @@ Spacing spacingAt(double scale) {
     return {2.0 * scale, 2.0 * scale, std::max(2.0, 4.0 * scale), 4.0 * scale};
 }
 
+// A page of a hundred charts measures the same few tick labels hundreds of times, and each
+// measure shapes its text afresh: they are kept per thread (each lays out figures of its own),
+// by font and text.
 double heightOf(const QFont& font) {
-    return QFontMetricsF(font).height();
+    thread_local QHash<QString, double> heights;
+    const QString key = font.key();
+    const auto found = heights.constFind(key);
+    if (found != heights.cend()) return *found;
+    return *heights.insert(key, QFontMetricsF(font).height());
 }
 
 double widthOf(const QFont& font, const QString& text) {
-    return QFontMetricsF(font).horizontalAdvance(text);
+    thread_local QHash<QString, double> widths;
+    const QString key = font.key() + QChar(0) + text;
+    const auto found = widths.constFind(key);
+    if (found != widths.cend()) return *found;
+    if (widths.size() >= 20000) widths.clear(); // a workbench open for days
+    return *widths.insert(key, QFontMetricsF(font).horizontalAdvance(text));
 }
 
 bool inside(double v, double low, double high) {

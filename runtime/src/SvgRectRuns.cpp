@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <string_view>
 
 namespace qvrt {
@@ -41,34 +42,94 @@ bool ordinary(const QRectF& r) {
 } // namespace
 
 void SvgRectRuns::appendNumber(std::string& out, double value) {
-    // QTextStream: six significant digits, the shorter of fixed and exponent form as "%g"
-    // chooses, trailing zeros dropped, no sign on a zero. It rounds a tie away from zero where
-    // to_chars rounds it to even; a value whose neighbour away from zero rounds otherwise may be
-    // such a tie, and is left to QTextStream itself. That is one value in millions.
+    // QTextStream: six significant digits, in the form "%g" picks, trailing zeros dropped, no
+    // sign on a zero. The shortest digits that read back as value, cut to six, round as the
+    // value itself does, save where they end in a lone 5 after the sixth: the value may then
+    // lie on the tie, which QTextStream rounds away from zero, or just short of it. That case,
+    // one value in millions, the infinities, and subnormals, whose shortest digits may be
+    // fewer than six true ones, are left to QTextStream itself.
     if (value == 0) {
         out += '0';
         return;
     }
-    char text[32];
-    char next[32];
-    if (std::isfinite(value)) {
-        const auto written = std::to_chars(text, text + sizeof text, value,
-                                           std::chars_format::general, 6);
-        const double away = std::nextafter(value, value > 0 ? HUGE_VAL : -HUGE_VAL);
-        const auto neighbour =
-            std::to_chars(next, next + sizeof next, away, std::chars_format::general, 6);
-        if (written.ec == std::errc() && neighbour.ec == std::errc() &&
-            std::string_view(text, std::size_t(written.ptr - text)) ==
-                std::string_view(next, std::size_t(neighbour.ptr - next))) {
-            out.append(text, written.ptr);
-            return;
+    char shortest[32];
+    const auto scientific =
+        std::isnormal(value)
+            ? std::to_chars(shortest, shortest + sizeof shortest, std::fabs(value),
+                            std::chars_format::scientific)
+            : std::to_chars_result{shortest, std::errc::value_too_large};
+    char digits[8];
+    int count = 0;
+    int exponent = 0;
+    bool exact = scientific.ec == std::errc();
+    if (exact) {
+        // d[.ddd]e±XX
+        const char* p = shortest;
+        const char* end = scientific.ptr;
+        int all = 0;
+        char seventh = '0';
+        bool lone = true;
+        for (; p != end && *p != 'e'; ++p) {
+            if (*p == '.') continue;
+            if (all < 6)
+                digits[count++] = *p;
+            else if (all == 6)
+                seventh = *p;
+            else if (*p != '0')
+                lone = false;
+            ++all;
+        }
+        std::from_chars(p + 1 + (p[1] == '+'), end, exponent);
+        if (all > 6) {
+            if (seventh == '5' && lone && all == 7) {
+                exact = false;
+            } else if (seventh >= '5') {
+                int k = count - 1;
+                while (k >= 0 && digits[k] == '9')
+                    digits[k--] = '0';
+                if (k >= 0) {
+                    ++digits[k];
+                } else {
+                    digits[0] = '1';
+                    ++exponent;
+                }
+            }
         }
     }
-    QString formatted;
-    QTextStream stream(&formatted);
-    stream << value;
-    stream.flush();
-    out += formatted.toStdString();
+    if (!exact) {
+        QString formatted;
+        QTextStream stream(&formatted);
+        stream << value;
+        stream.flush();
+        out += formatted.toStdString();
+        return;
+    }
+    while (count > 1 && digits[count - 1] == '0')
+        --count;
+    if (value < 0) out += '-';
+    if (exponent < -4 || exponent >= 6) {
+        out += digits[0];
+        if (count > 1) {
+            out += '.';
+            out.append(digits + 1, std::size_t(count - 1));
+        }
+        out += exponent < 0 ? "e-" : "e+";
+        const int magnitude = std::abs(exponent);
+        if (magnitude < 10) out += '0';
+        out += std::to_string(magnitude);
+    } else if (exponent < 0) {
+        out += "0.";
+        out.append(std::size_t(-exponent - 1), '0');
+        out.append(digits, std::size_t(count));
+    } else {
+        const int whole = exponent + 1;
+        for (int k = 0; k < whole; ++k)
+            out += k < count ? digits[k] : '0';
+        if (count > whole) {
+            out += '.';
+            out.append(digits + whole, std::size_t(count - whole));
+        }
+    }
 }
 
 QRectF SvgRectRuns::standIn(QVector<QRectF> rects) {
