@@ -31,6 +31,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <optional>
 #include <string>
 #include <vector>
@@ -124,8 +125,10 @@ std::vector<int> RuntimeRandperm(int n) {
 // The result writers open and close their files themselves. The console still shows the id
 // the run-time gives the file, as a user comparing runs expects; taking it also truncates the
 // file, so an old result can never survive a failed write unnoticed.
+// The id the file is written under. It is opened to append, which leaves what it holds: the
+// new results replace it whole only once they are all on disk.
 void EchoResultFileId(const fs::path& path) {
-    const int fid = qvrt::openFile(path, "w");
+    const int fid = qvrt::openFile(path, "a");
     Console::echo("fid", fid);
     if (fid < 0) throw qvrt::RuntimeError("Cannot open \"" + path.string() + "\" for writing.");
     qvrt::closeFile(fid);
@@ -179,15 +182,42 @@ KmeansResult Classify(const UnitCurves& curves, int clases) {
     return std::move(km.best);
 }
 
-void WriteResults(const CurveAnalysis& analysis, const fs::path& dir, const UnitCurves& curves,
-                  const std::vector<double>& cel, bool multicolumn, int clases,
-                  const std::vector<int>& clusters) {
+// The result matrix file's text is a million numbers: its second half is made on another
+// thread from the moment the curves are there, while this one classifies the units and then
+// makes the first half. The file is written in its usual place among the results.
+struct MatrixText {
+    fs::path file;
+    int split = 0;
+    std::future<std::string> tail;
+};
+
+void StartMatrixText(MatrixText& matrix, const fs::path& file, const UnitCurves& curves) {
+    matrix.file = file;
+    matrix.split = curves.r / 2;
+    matrix.tail = std::async(std::launch::async, [&matrix, &curves] {
+        std::string text;
+        AppendResultMatrixRows(text, curves.values, curves.r, curves.col, matrix.split, curves.r);
+        return text;
+    });
+}
+
+void WriteMatrix(MatrixText& matrix, const UnitCurves& curves) {
+    std::string error;
+    Check(CheckResultMatrix(matrix.file.string(), curves.values, curves.r, curves.col, &error),
+          error);
+    std::string text;
+    AppendResultMatrixRows(text, curves.values, curves.r, curves.col, 0, matrix.split);
+    text += matrix.tail.get();
+    Check(WriteResultMatrixText(matrix.file.string(), text, &error), error);
+}
+
+void WriteResults(const CurveAnalysis& analysis, const fs::path& dir, MatrixText& matrix,
+                  const UnitCurves& curves, const std::vector<double>& cel, bool multicolumn,
+                  int clases, const std::vector<int>& clusters) {
     const RoutineInfo& routine = RoutineAt(analysis.routine);
     std::string error;
-    const fs::path matrixFile = dir / routine.matrixFile;
-    EchoResultFileId(matrixFile);
-    Check(WriteResultMatrixFile(matrixFile.string(), curves.values, curves.r, curves.col, &error),
-          error);
+    EchoResultFileId(matrix.file);
+    WriteMatrix(matrix, curves);
     const fs::path dimensionFile = dir / "param.data";
     EchoResultFileId(dimensionFile);
     std::vector<int> codes;
@@ -273,8 +303,10 @@ void RunClassification(const CurveAnalysis& analysis, const MilestoneTimer& time
     timer.mark("read");
 
     const UnitCurves curves = analysis.curves({s, units.spikes, st1, recordingEnd});
-    // The spike times are not needed again; their memory serves the figures' pictures.
+    // The spike times are not needed again; their memory serves the figures.
     units.spikes = {};
+    MatrixText matrix;
+    StartMatrixText(matrix, dir / RoutineAt(analysis.routine).matrixFile, curves);
     Console::echo("r", curves.r);
     Console::echo("c", curves.col);
     Console::echoAnswer(qvrt::Matrix{{static_cast<double>(curves.r), 1.0}});
@@ -284,8 +316,8 @@ void RunClassification(const CurveAnalysis& analysis, const MilestoneTimer& time
     timer.mark("kmeans");
 
     const bool multicolumn = s.multicolumnFlag != 0;
-    WriteResults(analysis, dir, curves, units.cel, multicolumn, static_cast<int>(s.clases),
-                 km.clusters);
+    WriteResults(analysis, dir, matrix, curves, units.cel, multicolumn,
+                 static_cast<int>(s.clases), km.clusters);
     timer.mark("result files");
 
     // The figures name the recording when the workbench or quorvex-batch says which it is.

@@ -253,8 +253,8 @@ std::string ResultFileError::describe() const {
     return out + ": " + message;
 }
 
-bool WriteResultMatrixFile(const std::string& path, std::span<const double> values, int rows,
-                           int columns, std::string* error) {
+bool CheckResultMatrix(const std::string& path, std::span<const double> values, int rows,
+                       int columns, std::string* error) {
     if (rows < 0 || columns < 0 ||
         values.size() != static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns))
         return Fail(error, path + ": matrix size does not match its values");
@@ -263,14 +263,30 @@ bool WriteResultMatrixFile(const std::string& path, std::span<const double> valu
                                std::to_string(columns) + " values, more than the " +
                                std::to_string(kMaxResultValues) +
                                " the results browser reads");
-    std::string text;
-    text.reserve(static_cast<std::size_t>(rows) * columns * 8);
-    for (int r = 0; r < rows; ++r) {
+    return true;
+}
+
+void AppendResultMatrixRows(std::string& text, std::span<const double> values, int rows,
+                            int columns, int firstRow, int endRow) {
+    text.reserve(text.size() + static_cast<std::size_t>(std::max(endRow - firstRow, 0)) *
+                                   static_cast<std::size_t>(columns) * 8);
+    for (int r = firstRow; r < endRow; ++r) {
         for (int c = 0; c < columns; ++c) {
             AppendFixed(text, values[static_cast<std::size_t>(c) * rows + r], 7, 4);
             text += c + 1 < columns ? ' ' : '\n';
         }
     }
+}
+
+bool WriteResultMatrixText(const std::string& path, const std::string& text, std::string* error) {
+    return WriteWhole(path, text, error);
+}
+
+bool WriteResultMatrixFile(const std::string& path, std::span<const double> values, int rows,
+                           int columns, std::string* error) {
+    if (!CheckResultMatrix(path, values, rows, columns, error)) return false;
+    std::string text;
+    AppendResultMatrixRows(text, values, rows, columns, 0, rows);
     return WriteWhole(path, text, error);
 }
 

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -35,11 +36,16 @@ inline QProcessEnvironment EnvironmentWith(const EnvironmentChanges& changes) {
     return environment;
 }
 
+// childSetup, when given, runs in the child before the program starts (limits, signals).
 inline ProgramOutcome RunProcess(const QString& program, const QStringList& arguments,
                                  const QProcessEnvironment& environment,
-                                 const QString& workingDirectory, int timeoutMs) {
+                                 const QString& workingDirectory, int timeoutMs,
+                                 const std::function<void()>& childSetup = {}) {
     QProcess p;
     p.setProcessEnvironment(environment);
+#if defined(Q_OS_UNIX)
+    if (childSetup) p.setChildProcessModifier(childSetup);
+#endif
     if (!workingDirectory.isEmpty())
         p.setWorkingDirectory(workingDirectory);
     p.start(program, arguments);

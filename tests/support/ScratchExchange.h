@@ -23,13 +23,14 @@ public:
     ScratchExchange() { std::filesystem::create_directory(path() / "Classes"); }
 
     // Runs program; env holds variables to set (a value of nullptr removes the variable).
-    ProgramOutcome runProgram(const QString& program, EnvironmentChanges env = {}) const {
+    ProgramOutcome runProgram(const QString& program, EnvironmentChanges env = {},
+                              const std::function<void()>& childSetup = {}) const {
         const std::string exchange = path().string();
         const std::string figureDir = figures.path().string();
         env.insert({"QUORVEX_EXCHANGE_DIR", exchange.c_str()});
         env.insert({"QUORVEX_FIGURE_DIR", figureDir.c_str()});
         env.insert({"QT_QPA_PLATFORM", "offscreen"});
-        return RunProcess(program, {}, EnvironmentWith(env), directory(), 120000);
+        return RunProcess(program, {}, EnvironmentWith(env), directory(), 120000, childSetup);
     }
 
     void writeSpikes(const std::vector<std::vector<double>>& columns) const {

@@ -43,11 +43,13 @@ public:
                           {{"QUORVEX_TIMING", nullptr},
                            {"QUORVEX_SEED", seed ? seed->c_str() : nullptr},
                            {"QUORVEX_KMEANS_STARTS", starts},
-                           {"QUORVEX_NORMALISATION", normalisation}});
+                           {"QUORVEX_NORMALISATION", normalisation}},
+                          childSetup);
     }
 
     QString program = "unitclust";
     const char* normalisation = nullptr; // QUORVEX_NORMALISATION, unset when null
+    std::function<void()> childSetup;    // run in the program's process before it starts
 
     int savedFigures() const { return static_cast<int>(savedFiles("figure-*.png").size()); }
 };

@@ -6,6 +6,9 @@
 
 #include <set>
 
+#include <csignal>
+#include <sys/resource.h>
+
 using namespace quorvex;
 using quorvex::testing::ExchangeRun;
 using quorvex::testing::SmallParam;
@@ -322,4 +325,26 @@ TEST(UnitclustRun, AnEmptyWindowIsReportedAndTheRunGoesOn) {
     EXPECT_EQ(x.read("psthm.data"), " 0.0000  0.0000  0.0000\n");
     EXPECT_EQ(x.read("param.data"), "2 3\n1\n2\n3\n");
     EXPECT_TRUE(EndsWith(x.read("param.tvn"), "3.000000"));
+}
+
+// A result file that cannot be written whole (here the disk takes no more than 8 bytes from
+// the program) fails the run and leaves the file of the run before as it was: the program
+// opens it only to append while it finds its file id, never to empty it.
+TEST(UnitclustRun, AResultFileThatCannotBeWrittenKeepsTheOneBefore) {
+    ExchangeRun x;
+    x.writeInputs(Units(4), TwoStimuli(), SmallParam());
+    x.writeRaw("psthm.data", "earlier results\n");
+    x.childSetup = [] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 8;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    };
+    const auto run = x.run();
+    ASSERT_TRUE(run.finished);
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.err.find("psthm.data"), std::string::npos) << run.err;
+    EXPECT_EQ(x.read("psthm.data"), "earlier results\n");
+    EXPECT_TRUE(EndsWith(x.read("param.tvn"), "\r\n2\r\n"));
 }
