@@ -1,5 +1,6 @@
 #include "qvrt/FigureRenderer.h"
 
+#include "qvrt/BarFill.h"
 #include "qvrt/FigureLayout.h"
 #include "qvrt/SvgRectRuns.h"
 
@@ -21,7 +22,6 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <map>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -463,7 +463,11 @@ void paintBars(const DrawingRecord& record, const double* xs, const double* heig
     // Bars narrower than a pixel are merged per pixel column: that is all a raster shows,
     // and it keeps pages of thousand-bar histograms fast and their vector files small.
     QVector<QRectF> wide;
-    std::map<long, std::pair<double, double>> columns;
+    struct Column {
+        long column;
+        double top, bottom;
+    };
+    std::vector<Column> columns;
     const double base = map.py(0.0);
     // Device pixels, not units: a PNG at twice the figure size keeps its finer columns.
     const double ratio = canvas.pixelRatio;
@@ -479,20 +483,42 @@ void paintBars(const DrawingRecord& record, const double* xs, const double* heig
             continue;
         }
         const long column = long(std::floor((x0 + x1) / 2 * ratio));
-        auto [it, added] = columns.try_emplace(column, top, bottom);
-        if (!added) {
-            it->second.first = std::min(it->second.first, top);
-            it->second.second = std::max(it->second.second, bottom);
+        if (!columns.empty() && columns.back().column == column) {
+            columns.back().top = std::min(columns.back().top, top);
+            columns.back().bottom = std::max(columns.back().bottom, bottom);
+        } else {
+            columns.push_back({column, top, bottom});
         }
     }
-    for (const auto& [column, span] : columns)
-        wide.append(QRectF(double(column) / ratio, span.first, 1.0 / ratio,
-                           std::max(span.second - span.first, 0.0)));
+    // Bars come in order of x as a rule; any others are brought into it, then each column
+    // spans all of its bars.
+    if (!std::is_sorted(columns.begin(), columns.end(),
+                        [](const Column& a, const Column& b) { return a.column < b.column; })) {
+        std::stable_sort(columns.begin(), columns.end(),
+                         [](const Column& a, const Column& b) { return a.column < b.column; });
+        std::size_t kept = 0;
+        for (std::size_t k = 0; k < columns.size(); ++k) {
+            if (kept > 0 && columns[kept - 1].column == columns[k].column) {
+                columns[kept - 1].top = std::min(columns[kept - 1].top, columns[k].top);
+                columns[kept - 1].bottom = std::max(columns[kept - 1].bottom, columns[k].bottom);
+            } else {
+                columns[kept++] = columns[k];
+            }
+        }
+        columns.resize(kept);
+    }
+    for (const Column& c : columns)
+        wide.append(QRectF(double(c.column) / ratio, c.top, 1.0 / ratio,
+                           std::max(c.bottom - c.top, 0.0)));
     canvas.compositeLayer();
     QPainter& painter = canvas.painter;
     painter.setPen(Qt::NoPen);
     painter.setBrush(toQColor(record.colour));
     painter.setRenderHint(QPainter::Antialiasing, false);
+    if (canvas.layer || painter.paintEngine()->type() == QPaintEngine::Raster) {
+        wide = fillBarsDirectly(painter, canvas.clip, std::move(wide), toQColor(record.colour));
+        if (wide.isEmpty()) return;
+    }
     if (canvas.svgRects) {
         const QRectF standIn = canvas.svgRects->standIn(wide);
         if (!standIn.isEmpty()) {

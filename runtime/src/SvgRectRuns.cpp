@@ -26,8 +26,8 @@ std::string numberText(double value) {
 
 // What follows every stand-in's x, and what precedes it.
 const QByteArray& standInTail() {
-    static const QByteArray tail =
-        QByteArray::fromStdString("\" y=\"" + numberText(kStandInY) + "\" width=\"1\" height=\"1\"");
+    static const QByteArray tail = QByteArray::fromStdString("\" y=\"" + numberText(kStandInY) +
+                                                             "\" width=\"1\" height=\"1\"");
     return tail;
 }
 QByteArray standInHead(std::size_t run) {
@@ -53,11 +53,10 @@ void SvgRectRuns::appendNumber(std::string& out, double value) {
         return;
     }
     char shortest[32];
-    const auto scientific =
-        std::isnormal(value)
-            ? std::to_chars(shortest, shortest + sizeof shortest, std::fabs(value),
-                            std::chars_format::scientific)
-            : std::to_chars_result{shortest, std::errc::value_too_large};
+    const auto scientific = std::isnormal(value)
+                                ? std::to_chars(shortest, shortest + sizeof shortest,
+                                                std::fabs(value), std::chars_format::scientific)
+                                : std::to_chars_result{shortest, std::errc::value_too_large};
     char digits[8];
     int count = 0;
     int exponent = 0;
