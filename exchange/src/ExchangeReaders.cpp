@@ -1,5 +1,6 @@
 #include "exchange/ExchangeReaders.h"
 
+#include "exchange/LargeBlock.h"
 #include "numtext/DecimalScanner.h"
 
 #include <charconv>
@@ -12,6 +13,7 @@
 #include <future>
 #include <limits>
 #include <memory>
+#include <new>
 #include <optional>
 
 namespace quorvex {
@@ -215,16 +217,55 @@ std::uintmax_t WhiteSpaceFrom(const std::filesystem::path& path, std::uintmax_t 
     return 0;
 }
 
-// The numbers of a file from a white space on, up to its end or to the first text.
-struct ReadAhead {
-    std::vector<double> values;
-    std::vector<std::uint32_t> ends; // where each value ends, counted from the white space
+// The numbers of a file from a white space on, up to its end or to the first text, each with
+// where it ends (counted from the white space), in twelve bytes.
+class ReadAhead {
+public:
     bool endsAtText = false;
+
+    bool reserve(std::size_t entries) {
+        block_ = LargeBlock::take(entries * kEntry);
+        return bool(block_);
+    }
+    std::size_t size() const { return count_; }
+    double value(std::size_t k) const {
+        double v;
+        std::memcpy(&v, at(k), sizeof v);
+        return v;
+    }
+    std::uint32_t end(std::size_t k) const {
+        std::uint32_t e;
+        std::memcpy(&e, at(k) + sizeof(double), sizeof e);
+        return e;
+    }
+    bool append(double value, std::uint32_t end) {
+        if ((count_ + 1) * kEntry > block_.size()) {
+            LargeBlock larger = LargeBlock::take(std::max<std::size_t>(block_.size() * 2, kEntry));
+            if (!larger) return false;
+            if (count_ > 0) std::memcpy(larger.data(), block_.data(), count_ * kEntry);
+            block_ = std::move(larger);
+        }
+        char* p = static_cast<char*>(block_.data()) + count_ * kEntry;
+        std::memcpy(p, &value, sizeof value);
+        std::memcpy(p + sizeof value, &end, sizeof end);
+        ++count_;
+        return true;
+    }
+    // The memory goes back for the figures' pictures.
+    void release() {
+        block_.release();
+        count_ = 0;
+    }
+
+private:
+    static constexpr std::size_t kEntry = sizeof(double) + sizeof(std::uint32_t);
+    const char* at(std::size_t k) const { return static_cast<const char*>(block_.data()) + k * kEntry; }
+
+    LargeBlock block_;
+    std::size_t count_ = 0;
 };
 
-// Fills ahead, whose memory the caller has reserved: on the main thread it comes from the
-// main heap in large pages, where a second thread's own heap took some four thousand page
-// faults for the same numbers.
+// Fills ahead, whose first block the caller has taken.
 void ReadAheadFrom(const std::filesystem::path& path, std::uintmax_t from,
                    const std::atomic<bool>& abandoned, ReadAhead& ahead) {
     NumberStream scan(path, from, std::numeric_limits<std::uintmax_t>::max(), 1);
@@ -234,10 +275,9 @@ void ReadAheadFrom(const std::filesystem::path& path, std::uintmax_t from,
             ahead.endsAtText = true;
             break;
         }
-        ahead.values.push_back(value);
-        ahead.ends.push_back(static_cast<std::uint32_t>(scan.offset() - from));
-        if ((ahead.values.size() & 0xFFFF) == 0 && abandoned.load(std::memory_order_relaxed))
-            break;
+        if (!ahead.append(value, static_cast<std::uint32_t>(scan.offset() - from)))
+            throw std::bad_alloc();
+        if ((ahead.size() & 0xFFFF) == 0 && abandoned.load(std::memory_order_relaxed)) break;
     }
 }
 
@@ -252,16 +292,17 @@ public:
     SpikeNumbers(const std::filesystem::path& path, std::uintmax_t readAheadFrom) : path_(path) {
         std::error_code ec;
         size_ = std::filesystem::file_size(path, ec);
-        // The ends of the read-ahead's numbers are kept in 32 bits.
+        // The ends of the read-ahead's numbers are kept in 32 bits. This thread also puts
+        // every number into its unit and takes the memory for them: it converts the first
+        // three eighths, which came out the quickest on the full data set.
         if (!ec && size_ >= readAheadFrom && size_ < (std::uintmax_t(1) << 32))
-            split_ = WhiteSpaceFrom(path, size_ / 2);
+            split_ = WhiteSpaceFrom(path, size_ / 8 * 3);
+        // Some twenty characters a number in the files the workbench writes.
+        if (split_ > 0 && !ahead_.reserve(static_cast<std::size_t>((size_ - split_) / 16)))
+            split_ = 0;
         head_.emplace(path, 0, split_ > 0 ? split_ : std::numeric_limits<std::uintmax_t>::max(),
                       1);
         if (split_ > 0) {
-            // Some twenty characters a number in the files the workbench writes.
-            const std::size_t expected = static_cast<std::size_t>((size_ - split_) / 16);
-            ahead_.values.reserve(expected);
-            ahead_.ends.reserve(expected);
             pending_ = std::async(std::launch::async, ReadAheadFrom, path_, split_,
                                   std::cref(abandoned_), std::ref(ahead_));
         }
@@ -280,8 +321,8 @@ public:
             takeAhead();
         }
         if (state_ == State::Ahead) {
-            if (next_ < ahead_.values.size()) {
-                value = ahead_.values[next_++];
+            if (next_ < ahead_.size()) {
+                value = ahead_.value(next_++);
                 return NumberStream::Token::Number;
             }
             if (!ahead_.endsAtText) {
@@ -299,7 +340,7 @@ public:
             takeAhead();
         }
         if (state_ == State::Ahead) {
-            if (next_ == ahead_.values.size() && !ahead_.endsAtText) {
+            if (next_ == ahead_.size() && !ahead_.endsAtText) {
                 atEnd_ = true;
                 return false;
             }
@@ -313,7 +354,7 @@ public:
         if (state_ == State::Head) return head_->numbersLeft();
         if (state_ == State::Tail) return tail_->numbersLeft();
         if (atEnd_) return 0;
-        const std::uintmax_t here = next_ == 0 ? split_ : split_ + ahead_.ends[next_ - 1];
+        const std::uintmax_t here = next_ == 0 ? split_ : split_ + ahead_.end(next_ - 1);
         return here >= size_ ? 0 : static_cast<std::size_t>((size_ - here + 1) / 2);
     }
 

@@ -15,7 +15,7 @@ namespace {
 // Qt fills an aliased rectangle with the pixels whose centres lie inside it. Where an edge
 // falls this close to a centre (in device pixels), its fixed-point arithmetic may decide
 // otherwise than exact arithmetic, and the rectangle is left to Qt.
-constexpr double kCentreMargin = 1.0 / 32;
+constexpr double kCentreMargin = 1.0 / 64;
 
 bool clearOfCentres(double edge) {
     const double f = edge - 0.5 - std::floor(edge - 0.5);

@@ -1,5 +1,6 @@
 #include "qvrt/FigureExport.h"
 
+#include "exchange/LargeBlock.h"
 #include "qvrt/Application.h"
 #include "qvrt/FigureLayout.h"
 #include "qvrt/FigureRenderer.h"
@@ -31,10 +32,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
 
 namespace qvrt {
 
@@ -101,76 +98,25 @@ void paintPicture(const Figure& figure, const FigureLayout& layout, double scale
 // it, and on a virtual machine that clearing took a third of each PNG's time; pages and maps
 // of other sizes use the same memory. Cleared here as new memory would be, the picture comes
 // out the same to the bit.
-// Memory for pictures, in the system's large pages where it has them: in 4 KB pages a page
-// figure's picture took over four thousand page faults, each dear on a virtual machine.
-class PictureMemory {
-public:
-    PictureMemory() = default;
-    PictureMemory(const PictureMemory&) = delete;
-    PictureMemory& operator=(const PictureMemory&) = delete;
-    ~PictureMemory() { release(); }
-
-    uchar* data() const { return data_; }
-    std::size_t capacity() const { return capacity_; }
-    bool reserve(std::size_t bytes) {
-        if (bytes <= capacity_) return true;
-        release();
-#if defined(__linux__)
-        constexpr std::size_t kLarge = std::size_t(2) << 20;
-        const std::size_t length = (bytes + kLarge - 1) / kLarge * kLarge + kLarge;
-        void* mapped = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
-                            -1, 0);
-        if (mapped == MAP_FAILED) return false;
-        mapping_ = mapped;
-        mappingLength_ = length;
-        // Large pages need a start on their own boundary.
-        const auto address = reinterpret_cast<std::uintptr_t>(mapped);
-        data_ = reinterpret_cast<uchar*>((address + kLarge - 1) / kLarge * kLarge);
-        madvise(data_, length - std::size_t(data_ - static_cast<uchar*>(mapped)), MADV_HUGEPAGE);
-#else
-        data_ = new (std::nothrow) uchar[bytes];
-        if (!data_) return false;
-#endif
-        capacity_ = bytes;
-        return true;
-    }
-
-private:
-    void release() {
-#if defined(__linux__)
-        if (mapping_) munmap(mapping_, mappingLength_);
-        mapping_ = nullptr;
-        mappingLength_ = 0;
-#else
-        delete[] data_;
-#endif
-        data_ = nullptr;
-        capacity_ = 0;
-    }
-
-    uchar* data_ = nullptr;
-    std::size_t capacity_ = 0;
-#if defined(__linux__)
-    void* mapping_ = nullptr;
-    std::size_t mappingLength_ = 0;
-#endif
-};
-
-QImage threadPicture(QSize size) {
-    thread_local PictureMemory memory;
-    if (size.isEmpty()) return {};
-    const std::size_t bytes = std::size_t(size.width()) * std::size_t(size.height()) * 4;
-    if (!memory.reserve(bytes)) return {};
-    QImage picture(memory.data(), size.width(), size.height(), qsizetype(size.width()) * 4,
-                   QImage::Format_RGB32);
+// A picture of the size asked for over a block of memory taken for it: of those a program has
+// given up (a recording's numbers read ahead, the picture of the figure before) where it keeps
+// them, cleared here as new memory would be, so the picture comes out the same to the bit.
+QImage pictureOver(const quorvex::LargeBlock& block, QSize size) {
+    QImage picture(static_cast<uchar*>(block.data()), size.width(), size.height(),
+                   qsizetype(size.width()) * 4, QImage::Format_RGB32);
     picture.fill(0);
     return picture;
 }
 
 void writePng(const Figure& figure, const FigureLayout& layout, const std::filesystem::path& file) {
     const double scale = FigureExport::pngScale();
-    QImage picture = threadPicture(pictureSize(figure, scale));
-    if (picture.isNull()) cannotSave(figure, file, QStringLiteral("the image cannot be made"));
+    const QSize size = pictureSize(figure, scale);
+    const quorvex::LargeBlock block =
+        quorvex::LargeBlock::take(std::size_t(std::max(size.width(), 1)) *
+                                  std::size_t(std::max(size.height(), 1)) * 4);
+    if (size.isEmpty() || !block)
+        cannotSave(figure, file, QStringLiteral("the image cannot be made"));
+    QImage picture = pictureOver(block, size);
     paintPicture(figure, layout, scale, picture);
     // The figure's size at 96 dpi, whatever its pixel count: placed in a document, a PNG at
     // twice the pixels prints at the figure's own size, twice as sharp.

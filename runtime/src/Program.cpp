@@ -1,5 +1,7 @@
 #include "qvrt/Program.h"
 
+#include "exchange/LargeBlock.h"
+
 #include "qvrt/Application.h"
 #include "qvrt/ExchangeDirectory.h"
 #include "qvrt/FigureDisplay.h"
@@ -21,9 +23,11 @@ namespace {
 // A program reads a recording, frees it, and then paints pictures of about the same size. Memory
 // handed back to the system and asked for again comes back as fresh pages that the system
 // clears first, and on a virtual machine that clearing cost more than the painting. The
-// programs live for seconds, so they keep what they free for their own next use: large blocks
-// come from the heap and the heap is not trimmed.
+// programs live for seconds, so they keep what they free for their own next use: the heap is
+// not trimmed, the large blocks of the numbers read ahead and of the pictures are kept, and
+// large allocations come from the heap.
 void keepFreedMemory() {
+    quorvex::LargeBlock::keepReleased();
 #if defined(__GLIBC__)
     mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
     mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);

@@ -53,11 +53,21 @@ TEST(BarFill, FillsThePixelsQtWouldFill) {
                 double x = u(random) * w * 1.2 - w * 0.1, y = u(random) * h * 1.2 - h * 0.1;
                 double bw = u(random) * w / 8, bh = u(random) * h / 2;
                 switch (random() % 5) {
-                case 0: x = std::round(x * ratio) / ratio; bw = 1 / ratio; break; // a column
-                case 1: y = std::round(y * 2 * ratio) / (2 * ratio); break;       // half pixels
-                case 2: bh = 0; break;
-                case 3: bw = 0; break;
-                default: break;
+                case 0:
+                    x = std::round(x * ratio) / ratio;
+                    bw = 1 / ratio;
+                    break; // a column
+                case 1:
+                    y = std::round(y * 2 * ratio) / (2 * ratio);
+                    break; // half pixels
+                case 2:
+                    bh = 0;
+                    break;
+                case 3:
+                    bw = 0;
+                    break;
+                default:
+                    break;
                 }
                 rects.append(QRectF(x, y, bw, bh));
             }
