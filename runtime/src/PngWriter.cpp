@@ -486,11 +486,26 @@ bool PngWriter::write(const QImage& image, std::uint32_t dotsPerMetre, QIODevice
                 }
             } else {
                 const auto* above = reinterpret_cast<const QRgb*>(image.constScanLine(y - 1));
-                for (int x = 0; x < width; ++x, q += 3) {
+                // Most of a figure is the same as the row above it: those pixels, found two
+                // at a time, filter to zeros.
+                for (int x = 0; x < width;) {
+                    int same = x;
+                    while (same + 2 <= width && std::memcmp(row + same, above + same, 8) == 0)
+                        same += 2;
+                    while (same < width && row[same] == above[same])
+                        ++same;
+                    if (same > x) {
+                        std::memset(q, 0, 3 * std::size_t(same - x));
+                        q += 3 * std::size_t(same - x);
+                        x = same;
+                        continue;
+                    }
                     const QRgb c = row[x], a = above[x];
                     q[0] = std::uint8_t((c >> 16) - (a >> 16));
                     q[1] = std::uint8_t((c >> 8) - (a >> 8));
                     q[2] = std::uint8_t(c - a);
+                    q += 3;
+                    ++x;
                 }
             }
         }
