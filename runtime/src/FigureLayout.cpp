@@ -67,20 +67,19 @@ Spacing spacingAt(double scale) {
 // measure shapes its text afresh: they are kept per thread (each lays out figures of its own),
 // by font and text.
 double heightOf(const QFont& font) {
-    thread_local QHash<QString, double> heights;
-    const QString key = font.key();
-    const auto found = heights.constFind(key);
+    thread_local QHash<QFont, double> heights;
+    const auto found = heights.constFind(font);
     if (found != heights.cend()) return *found;
-    return *heights.insert(key, QFontMetricsF(font).height());
+    return *heights.insert(font, QFontMetricsF(font).height());
 }
 
 double widthOf(const QFont& font, const QString& text) {
-    thread_local QHash<QString, double> widths;
-    const QString key = font.key() + QChar(0) + text;
-    const auto found = widths.constFind(key);
-    if (found != widths.cend()) return *found;
-    if (widths.size() >= 20000) widths.clear(); // a workbench open for days
-    return *widths.insert(key, QFontMetricsF(font).horizontalAdvance(text));
+    thread_local QHash<QFont, QHash<QString, double>> widths;
+    QHash<QString, double>& ofFont = widths[font];
+    const auto found = ofFont.constFind(text);
+    if (found != ofFont.cend()) return *found;
+    if (ofFont.size() >= 20000) ofFont.clear(); // a workbench open for days
+    return *ofFont.insert(text, QFontMetricsF(font).horizontalAdvance(text));
 }
 
 bool inside(double v, double low, double high) {
