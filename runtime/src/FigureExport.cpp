@@ -143,25 +143,42 @@ bool renderSvg(const Figure& figure, const FigureLayout& layout, QIODevice& out,
 }
 
 void writeSvg(const Figure& figure, const FigureLayout& layout, const std::filesystem::path& file) {
-    QByteArray bytes;
-    {
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        SvgRectRuns runs;
-        const bool drawn = renderSvg(figure, layout, buffer, &runs);
-        buffer.close();
-        // Should the generator ever write a stand-in otherwise than expected, the figure is
-        // drawn again without them rather than written wrong.
-        if (!drawn || (!runs.empty() && !runs.expand(bytes))) {
-            bytes.clear();
-            buffer.open(QIODevice::WriteOnly);
-            if (!renderSvg(figure, layout, buffer, nullptr))
-                cannotSave(figure, file, QStringLiteral("the SVG cannot be drawn"));
+    // The generator's output and the file with the bars written in, over memory this thread
+    // keeps from one figure to the next.
+    thread_local QByteArray generated;
+    thread_local std::string expanded;
+    QBuffer buffer(&generated);
+    buffer.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    SvgRectRuns runs;
+    const bool drawn = renderSvg(figure, layout, buffer, &runs);
+    buffer.close();
+    const char* bytes = generated.constData();
+    std::size_t size = std::size_t(generated.size());
+    if (drawn && !runs.empty()) {
+        if (runs.expand(generated, expanded)) {
+            bytes = expanded.data();
+            size = expanded.size();
+        } else {
+            // Should the generator ever write a stand-in otherwise than expected, the figure
+            // is drawn again without them rather than written wrong.
+            buffer.open(QIODevice::WriteOnly | QIODevice::Truncate);
+            const bool redrawn = renderSvg(figure, layout, buffer, nullptr);
+            buffer.close();
+            if (!redrawn) cannotSave(figure, file, QStringLiteral("the SVG cannot be drawn"));
+            bytes = generated.constData();
+            size = std::size_t(generated.size());
         }
+    } else if (!drawn) {
+        cannotSave(figure, file, QStringLiteral("the SVG cannot be drawn"));
     }
     saveWhole(figure, file, [&](QSaveFile& out) {
-        return out.write(bytes) == bytes.size() && out.error() == QFileDevice::NoError;
+        return out.write(bytes, qint64(size)) == qint64(size) &&
+               out.error() == QFileDevice::NoError;
     });
+    // A figure far larger than a page's is not kept for the next.
+    constexpr qsizetype kKept = qsizetype(16) << 20;
+    if (generated.capacity() > kKept) generated = QByteArray();
+    if (expanded.capacity() > std::size_t(kKept)) expanded = std::string();
 }
 
 } // namespace

@@ -140,7 +140,7 @@ QRectF SvgRectRuns::standIn(QVector<QRectF> rects) {
     return stand;
 }
 
-bool SvgRectRuns::expand(QByteArray& svg) const {
+bool SvgRectRuns::expand(const QByteArray& svg, std::string& out) const {
     struct Place {
         qsizetype lineStart, lineEnd;
         QByteArray prefix, suffix;
@@ -171,7 +171,7 @@ bool SvgRectRuns::expand(QByteArray& svg) const {
         rectangles += runs_[k].size();
     }
     if (places.size() != runs_.size()) return false;
-    std::string out;
+    out.clear();
     out.reserve(std::size_t(svg.size()) + rectangles * 64);
     qsizetype copied = 0;
     for (std::size_t k = 0; k < places.size(); ++k) {
@@ -198,7 +198,6 @@ bool SvgRectRuns::expand(QByteArray& svg) const {
         copied = place.lineEnd;
     }
     out.append(svg.constData() + copied, std::size_t(svg.size() - copied));
-    svg = QByteArray(out.data(), qsizetype(out.size()));
     return true;
 }
 

@@ -116,16 +116,17 @@ TEST_F(SvgRectRunsTest, FigureWithBarsIsTheGeneratorsOwnToTheByte) {
     both.bar(Matrix{{15, 25}}, Matrix{{3, 4}}, 'c');
 
     SvgRectRuns runs;
-    QByteArray fast = generated(f, &runs);
+    const QByteArray drawn = generated(f, &runs);
     EXPECT_FALSE(runs.empty());
-    ASSERT_TRUE(runs.expand(fast));
+    std::string fast;
+    ASSERT_TRUE(runs.expand(drawn, fast));
     const QByteArray plain = generated(f, nullptr);
-    EXPECT_EQ(fast.size(), plain.size());
-    EXPECT_TRUE(fast == plain);
+    EXPECT_EQ(fast.size(), std::size_t(plain.size()));
+    EXPECT_TRUE(fast == plain.toStdString());
 }
 
-// A stand-in the generator did not write as expected leaves the file alone: the caller then
-// draws the figure again without stand-ins.
+// A stand-in the generator did not write as expected is refused: the caller then draws the
+// figure again without stand-ins.
 TEST_F(SvgRectRunsTest, MissingOrRepeatedStandInsLeaveTheFileUnchanged) {
     Figure& f = figure();
     subplot(1, 2, 1).bar(Matrix{{1, 2, 3}}, Matrix{{2, 5, 3}}, 'r');
@@ -149,9 +150,8 @@ TEST_F(SvgRectRunsTest, MissingOrRepeatedStandInsLeaveTheFileUnchanged) {
     swapped.replace("x=\"-900000\"", "x=\"-900002\"");
     swapped.replace("x=\"-900001\"", "x=\"-900000\"");
     swapped.replace("x=\"-900002\"", "x=\"-900001\"");
-    for (QByteArray* svg : {&missing, &repeated, &swapped}) {
-        const QByteArray before = *svg;
-        EXPECT_FALSE(runs.expand(*svg));
-        EXPECT_TRUE(*svg == before);
-    }
+    std::string out;
+    EXPECT_TRUE(runs.expand(drawn, out));
+    for (const QByteArray* svg : {&missing, &repeated, &swapped})
+        EXPECT_FALSE(runs.expand(*svg, out));
 }

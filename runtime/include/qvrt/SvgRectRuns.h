@@ -21,9 +21,10 @@ public:
     // non-negative size, which the generator may write otherwise than as given).
     QRectF standIn(QVector<QRectF> rects);
     bool empty() const { return runs_.empty(); }
-    // Writes each run in place of its stand-in's line. False, svg unchanged, when a stand-in
-    // is not there once in the form expected: then the figure is drawn again the usual way.
-    bool expand(QByteArray& svg) const;
+    // svg with each run written in place of its stand-in's line, into out. False when a
+    // stand-in is not there once in the form expected: then the figure is drawn again the
+    // usual way.
+    bool expand(const QByteArray& svg, std::string& out) const;
     // The text a QTextStream with its default settings writes for value.
     static void appendNumber(std::string& out, double value);
 
