@@ -4,15 +4,15 @@
 #include "numtext/DecimalScanner.h"
 
 #include <charconv>
-#include <cstring>
 #include <cmath>
-#include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <future>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
 
@@ -96,10 +96,10 @@ bool NumberStream::refill() {
         const std::uintmax_t there = base_ + filled_;
         const std::size_t room = static_cast<std::size_t>(
             std::min<std::uintmax_t>(buffer_.size() - filled_, there < end_ ? end_ - there : 0));
-        const std::size_t got = room == 0 ? 0 : std::fread(buffer_.data() + filled_, 1, room, file_);
+        const std::size_t got =
+            room == 0 ? 0 : std::fread(buffer_.data() + filled_, 1, room, file_);
         if (got == 0) {
-            if (std::ferror(file_))
-                throw ExchangeFileError("Cannot read " + Quoted(path_) + ".");
+            if (std::ferror(file_)) throw ExchangeFileError("Cannot read " + Quoted(path_) + ".");
             atEnd_ = true;
             limit_ = filled_;
             return true;
@@ -204,28 +204,44 @@ template <typename Scan>
                             scan.tokenText() + "' is not a number (" + where + ").");
 }
 
-// The first white space at or after offset, or 0 when there is none.
-std::uintmax_t WhiteSpaceFrom(const std::filesystem::path& path, std::uintmax_t offset) {
+// The first white space at or after each of offsets (ascending), or the file's size where
+// there is none.
+std::vector<std::uintmax_t> WhiteSpacesFrom(const std::filesystem::path& path,
+                                            const std::vector<std::uintmax_t>& offsets,
+                                            std::uintmax_t size) {
+    std::vector<std::uintmax_t> found;
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.string().c_str(), "rb"),
                                                          &std::fclose);
-    if (!file || std::fseek(file.get(), long(offset), SEEK_SET) != 0) return 0;
-    char block[1 << 16];
-    for (std::size_t got; (got = std::fread(block, 1, sizeof block, file.get())) > 0;
-         offset += got)
-        for (std::size_t i = 0; i < got; ++i)
-            if (IsSpace(block[i])) return offset + i;
-    return 0;
+    for (std::uintmax_t offset : offsets) {
+        if (!found.empty()) offset = std::max(offset, found.back());
+        std::uintmax_t at = size;
+        if (file && offset < size && std::fseek(file.get(), long(offset), SEEK_SET) == 0) {
+            char block[512];
+            for (std::size_t got;
+                 at == size && (got = std::fread(block, 1, sizeof block, file.get())) > 0;
+                 offset += got)
+                for (std::size_t i = 0; i < got; ++i)
+                    if (IsSpace(block[i])) {
+                        at = offset + i;
+                        break;
+                    }
+        }
+        found.push_back(at);
+    }
+    return found;
 }
 
-// The numbers of a file from a white space on, up to its end or to the first text, each with
-// where it ends (counted from the white space), in twelve bytes.
-class ReadAhead {
+// The numbers of one stretch of a file, which starts at a white space, up to its end or to the
+// first text, each with where it ends (counted from the stretch's start), in twelve bytes: in
+// its share of a block taken for all stretches, and past that share in memory of its own.
+class Stretch {
 public:
+    std::uintmax_t from = 0, to = 0;
     bool endsAtText = false;
 
-    bool reserve(std::size_t entries) {
-        block_ = LargeBlock::take(entries * kEntry);
-        return bool(block_);
+    void place(char* share, std::size_t entries) {
+        share_ = share;
+        room_ = entries;
     }
     std::size_t size() const { return count_; }
     double value(std::size_t k) const {
@@ -238,53 +254,49 @@ public:
         std::memcpy(&e, at(k) + sizeof(double), sizeof e);
         return e;
     }
-    bool append(double value, std::uint32_t end) {
-        if ((count_ + 1) * kEntry > block_.size()) {
-            LargeBlock larger = LargeBlock::take(std::max<std::size_t>(block_.size() * 2, kEntry));
-            if (!larger) return false;
-            if (count_ > 0) std::memcpy(larger.data(), block_.data(), count_ * kEntry);
-            block_ = std::move(larger);
+    void append(double value, std::uint32_t end) {
+        char* p;
+        if (count_ < room_) {
+            p = share_ + count_ * kEntry;
+        } else {
+            spill_.resize(spill_.size() + kEntry);
+            p = spill_.data() + spill_.size() - kEntry;
         }
-        char* p = static_cast<char*>(block_.data()) + count_ * kEntry;
         std::memcpy(p, &value, sizeof value);
         std::memcpy(p + sizeof value, &end, sizeof end);
         ++count_;
-        return true;
     }
-    // The memory goes back for the figures' pictures.
-    void release() {
-        block_.release();
-        count_ = 0;
+    void read(const std::filesystem::path& path) {
+        NumberStream scan(path, from, to, 1);
+        double value = 0.0;
+        for (NumberStream::Token token; (token = scan.read(value)) != NumberStream::Token::End;) {
+            if (token == NumberStream::Token::Text) {
+                endsAtText = true;
+                return;
+            }
+            append(value, static_cast<std::uint32_t>(scan.offset() - from));
+        }
     }
+
+    static constexpr std::size_t kEntry = sizeof(double) + sizeof(std::uint32_t);
 
 private:
-    static constexpr std::size_t kEntry = sizeof(double) + sizeof(std::uint32_t);
-    const char* at(std::size_t k) const { return static_cast<const char*>(block_.data()) + k * kEntry; }
+    const char* at(std::size_t k) const {
+        return k < room_ ? share_ + k * kEntry : spill_.data() + (k - room_) * kEntry;
+    }
 
-    LargeBlock block_;
+    char* share_ = nullptr;
+    std::size_t room_ = 0;
     std::size_t count_ = 0;
+    std::vector<char> spill_;
 };
 
-// Fills ahead, whose first block the caller has taken.
-void ReadAheadFrom(const std::filesystem::path& path, std::uintmax_t from,
-                   const std::atomic<bool>& abandoned, ReadAhead& ahead) {
-    NumberStream scan(path, from, std::numeric_limits<std::uintmax_t>::max(), 1);
-    double value = 0.0;
-    for (NumberStream::Token token; (token = scan.read(value)) != NumberStream::Token::End;) {
-        if (token == NumberStream::Token::Text) {
-            ahead.endsAtText = true;
-            break;
-        }
-        if (!ahead.append(value, static_cast<std::uint32_t>(scan.offset() - from)))
-            throw std::bad_alloc();
-        if ((ahead.size() & 0xFFFF) == 0 && abandoned.load(std::memory_order_relaxed)) break;
-    }
-}
-
-// The numbers of a spike file in order, exactly as one NumberStream from its start gives them:
-// the first half from a stream of its own, the second as the read-ahead found it. Where the
-// text of a token or its line is wanted past the split (an error to report), the file is
-// scanned again from the split to the current number, and that stream takes over.
+// The numbers of a spike file in order, exactly as one NumberStream from its start gives them.
+// The file is split in stretches at white space: this thread reads the first part of the file
+// itself, a second thread converts the stretches after it from the front, and this thread,
+// done with its part, takes stretches from the back until the two meet. Where the text of a
+// token or its line is wanted past the first part (an error to report), the file is scanned
+// again from there to the current number, and that stream takes over.
 class SpikeNumbers {
 public:
     // A spike file of a full recording is tens of megabytes of text, and converting it was
@@ -292,23 +304,47 @@ public:
     SpikeNumbers(const std::filesystem::path& path, std::uintmax_t readAheadFrom) : path_(path) {
         std::error_code ec;
         size_ = std::filesystem::file_size(path, ec);
-        // The ends of the read-ahead's numbers are kept in 32 bits. This thread also puts
-        // every number into its unit and takes the memory for them: it converts the first
-        // three eighths, which came out the quickest on the full data set.
-        if (!ec && size_ >= readAheadFrom && size_ < (std::uintmax_t(1) << 32))
-            split_ = WhiteSpaceFrom(path, size_ / 8 * 3);
-        // Some twenty characters a number in the files the workbench writes.
-        if (split_ > 0 && !ahead_.reserve(static_cast<std::size_t>((size_ - split_) / 16)))
-            split_ = 0;
-        head_.emplace(path, 0, split_ > 0 ? split_ : std::numeric_limits<std::uintmax_t>::max(),
-                      1);
-        if (split_ > 0) {
-            pending_ = std::async(std::launch::async, ReadAheadFrom, path_, split_,
-                                  std::cref(abandoned_), std::ref(ahead_));
+        // The ends of the numbers read ahead are kept in 32 bits. This thread also puts every
+        // number into its unit and takes the memory for them, so its own part is the smaller.
+        if (!ec && size_ >= readAheadFrom && size_ < (std::uintmax_t(1) << 32)) {
+            const std::uintmax_t stretch = std::max<std::uintmax_t>(readAheadFrom / 16, 64);
+            std::vector<std::uintmax_t> starts;
+            for (std::uintmax_t at = size_ / 8 * 3; at < size_; at += stretch)
+                starts.push_back(at);
+            const std::vector<std::uintmax_t> found = WhiteSpacesFrom(path, starts, size_);
+            for (std::size_t k = 0; k < found.size(); ++k)
+                if (found[k] < size_ && (stretches_.empty() || found[k] > stretches_.back().from)) {
+                    if (!stretches_.empty()) stretches_.back().to = found[k];
+                    stretches_.emplace_back();
+                    stretches_.back().from = found[k];
+                }
+            if (!stretches_.empty()) stretches_.back().to = size_;
         }
+        // Some twenty characters a number in the files the workbench writes; a stretch with
+        // more spills into memory of its own.
+        if (!stretches_.empty()) {
+            split_ = stretches_.front().from;
+            block_ = LargeBlock::take((size_ - split_) / 16 * Stretch::kEntry);
+            char* share = static_cast<char*>(block_.data());
+            for (Stretch& s : stretches_) {
+                const std::size_t entries = block_ ? std::size_t((s.to - s.from) / 16) : 0;
+                s.place(share, entries);
+                if (share) share += entries * Stretch::kEntry;
+            }
+            back_ = stretches_.size();
+        }
+        head_.emplace(path, 0, split_ > 0 ? split_ : std::numeric_limits<std::uintmax_t>::max(), 1);
+        if (split_ > 0)
+            pending_ = std::async(std::launch::async, [this] {
+                for (std::size_t k; (k = takeFront()) < stretches_.size();)
+                    stretches_[k].read(path_);
+            });
     }
     ~SpikeNumbers() {
-        abandoned_ = true;
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            front_ = back_; // nothing more is taken
+        }
         if (pending_.valid()) pending_.wait();
     }
     SpikeNumbers(const SpikeNumbers&) = delete;
@@ -321,11 +357,8 @@ public:
             takeAhead();
         }
         if (state_ == State::Ahead) {
-            if (next_ < ahead_.size()) {
-                value = ahead_.value(next_++);
-                return NumberStream::Token::Number;
-            }
-            if (!ahead_.endsAtText) {
+            if (nextNumber(value)) return NumberStream::Token::Number;
+            if (!atText()) {
                 atEnd_ = true;
                 return NumberStream::Token::End;
             }
@@ -340,7 +373,8 @@ public:
             takeAhead();
         }
         if (state_ == State::Ahead) {
-            if (next_ == ahead_.size() && !ahead_.endsAtText) {
+            settle();
+            if (stretch_ == stretches_.size()) {
                 atEnd_ = true;
                 return false;
             }
@@ -354,19 +388,50 @@ public:
         if (state_ == State::Head) return head_->numbersLeft();
         if (state_ == State::Tail) return tail_->numbersLeft();
         if (atEnd_) return 0;
-        const std::uintmax_t here = next_ == 0 ? split_ : split_ + ahead_.end(next_ - 1);
+        const std::uintmax_t here = here_;
         return here >= size_ ? 0 : static_cast<std::size_t>((size_ - here + 1) / 2);
     }
 
 private:
     enum class State { Head, Ahead, Tail };
 
+    std::size_t takeFront() {
+        std::lock_guard<std::mutex> guard(lock_);
+        return front_ < back_ ? front_++ : stretches_.size();
+    }
+    std::size_t takeBack() {
+        std::lock_guard<std::mutex> guard(lock_);
+        return front_ < back_ ? --back_ : stretches_.size();
+    }
     void takeAhead() {
         lineAtSplit_ = head_->line();
         head_.reset();
+        for (std::size_t k; (k = takeBack()) < stretches_.size();)
+            stretches_[k].read(path_);
         pending_.get();
+        here_ = split_;
         state_ = State::Ahead;
     }
+    // Moves past used-up stretches, but not past one that ends at text.
+    void settle() {
+        while (stretch_ < stretches_.size() && inStretch_ == stretches_[stretch_].size() &&
+               !stretches_[stretch_].endsAtText) {
+            ++stretch_;
+            inStretch_ = 0;
+        }
+    }
+    bool nextNumber(double& value) {
+        settle();
+        if (stretch_ == stretches_.size()) return false;
+        const Stretch& s = stretches_[stretch_];
+        if (inStretch_ == s.size()) return false; // it ends at text
+        value = s.value(inStretch_);
+        here_ = s.from + s.end(inStretch_);
+        ++inStretch_;
+        ++next_;
+        return true;
+    }
+    bool atText() const { return stretch_ < stretches_.size(); }
     void scanAgain() {
         tail_.emplace(path_, split_, std::numeric_limits<std::uintmax_t>::max(), lineAtSplit_);
         double value = 0.0;
@@ -384,10 +449,14 @@ private:
     std::uintmax_t size_ = 0;
     std::uintmax_t split_ = 0; // 0: one stream reads the whole file
     std::optional<NumberStream> head_, tail_;
-    std::atomic<bool> abandoned_{false};
-    ReadAhead ahead_; // filled by the read-ahead until pending_ is ready
+    LargeBlock block_;
+    std::vector<Stretch> stretches_;
+    std::mutex lock_;
+    std::size_t front_ = 0, back_ = 0; // stretches [front_, back_) are not yet taken
     std::future<void> pending_;
-    std::size_t next_ = 0;
+    std::size_t stretch_ = 0, inStretch_ = 0; // the next number read ahead
+    std::size_t next_ = 0;                    // numbers taken from the stretches so far
+    std::uintmax_t here_ = 0;                 // where the last of them ends
     bool atEnd_ = false;
     std::int64_t lineAtSplit_ = 1;
     State state_ = State::Head;
@@ -419,9 +488,8 @@ std::vector<SpikeTrain> ReadSpikesTvn(const std::filesystem::path& path,
     for (std::size_t i = 1; i <= count; ++i) {
         const std::string unit = "unit " + std::to_string(i);
         SpikeTrain train;
-        train.code =
-            static_cast<double>(CheckedWhole(path, one("the code of " + unit), 1, 1e9,
-                                             "the code of " + unit));
+        train.code = static_cast<double>(
+            CheckedWhole(path, one("the code of " + unit), 1, 1e9, "the code of " + unit));
         const std::size_t n =
             CheckedWhole(path, one("the spike count of " + unit), 0,
                          static_cast<double>(scan.numbersLeft()), "the spike count of " + unit);
@@ -446,8 +514,8 @@ std::vector<SpikeTrain> ReadSpikesTvn(const std::filesystem::path& path,
     }
     // Units the count does not declare would otherwise be left out without a word.
     if (scan.skipToToken())
-        throw ExchangeFileError(Quoted(path) + ", line " + std::to_string(scan.line()) +
-                                ": '" + scan.tokenText() + "' follows the last of the " +
+        throw ExchangeFileError(Quoted(path) + ", line " + std::to_string(scan.line()) + ": '" +
+                                scan.tokenText() + "' follows the last of the " +
                                 std::to_string(count) + " units the file declares.");
     return units;
 }
