@@ -1,5 +1,6 @@
 #include "qvrt/FigureExport.h"
 
+#include "exchange/AtomicFileWriter.h"
 #include "exchange/LargeBlock.h"
 #include "qvrt/Application.h"
 #include "qvrt/FigureLayout.h"
@@ -14,7 +15,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QSvgGenerator>
 
 #include <algorithm>
@@ -37,10 +37,6 @@ namespace qvrt {
 
 namespace {
 
-QString fileName(const std::filesystem::path& file) {
-    return QString::fromStdString(file.string());
-}
-
 [[noreturn]] void cannotSave(const Figure& figure, const std::filesystem::path& file,
                              const QString& reason) {
     std::string text = "Cannot save figure " + std::to_string(figure.number()) + " to \"" +
@@ -49,19 +45,36 @@ QString fileName(const std::filesystem::path& file) {
     throw RuntimeError(text + ".");
 }
 
-// A figure file is written beside its name and renamed over it only once every byte is on
-// disk: a full disk or a failed render leaves the previous file (or none), never a file cut
-// short that passes for a figure.
+// A figure file is written beside its name and renamed over it only once every byte is
+// written, as the result files are: a full disk or a failed render leaves the previous file
+// (or none), never a file cut short that passes for a figure. Qt's QSaveFile also waited for
+// each file to reach the disk; the twelve waits of a run's figures were up to a tenth of it.
+void saveBytes(const Figure& figure, const std::filesystem::path& file, const char* data,
+               std::size_t size) {
+    quorvex::AtomicFileWriter out(file.string());
+    out.write(std::string_view(data, size));
+    std::string error;
+    if (!out.finish(&error)) {
+        // "Cannot write <file>: <reason>": the file is named once, by cannotSave.
+        const std::size_t colon = error.rfind(": ");
+        cannotSave(figure, file,
+                   QString::fromStdString(colon == std::string::npos ? error
+                                                                     : error.substr(colon + 2)));
+    }
+}
+
+// The file made by write on a device in memory (kept by this thread from one file to the
+// next), then saved whole.
 template <typename Write> void saveWhole(const Figure& figure, const std::filesystem::path& file,
                                          Write write) {
-    QSaveFile out(fileName(file));
-    if (!out.open(QIODevice::WriteOnly)) cannotSave(figure, file, out.errorString());
-    if (!write(out)) {
-        const QString reason = out.error() != QFileDevice::NoError ? out.errorString() : QString();
-        out.cancelWriting();
-        cannotSave(figure, file, reason);
+    thread_local QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        if (!write(buffer)) cannotSave(figure, file, QString());
     }
-    if (!out.commit()) cannotSave(figure, file, out.errorString());
+    saveBytes(figure, file, bytes.constData(), std::size_t(bytes.size()));
+    if (bytes.capacity() > (qsizetype(16) << 20)) bytes = QByteArray();
 }
 
 } // namespace
@@ -122,7 +135,7 @@ void writePng(const Figure& figure, const FigureLayout& layout, const std::files
     // twice the pixels prints at the figure's own size, twice as sharp.
     const auto dotsPerMetre = std::uint32_t(std::lround(96.0 * scale / 0.0254));
     saveWhole(figure, file,
-              [&](QSaveFile& out) { return PngWriter::write(picture, dotsPerMetre, out); });
+              [&](QIODevice& out) { return PngWriter::write(picture, dotsPerMetre, out); });
 }
 
 // The generator's whole output, with the bars written in after it when runs is given.
@@ -171,10 +184,7 @@ void writeSvg(const Figure& figure, const FigureLayout& layout, const std::files
     } else if (!drawn) {
         cannotSave(figure, file, QStringLiteral("the SVG cannot be drawn"));
     }
-    saveWhole(figure, file, [&](QSaveFile& out) {
-        return out.write(bytes, qint64(size)) == qint64(size) &&
-               out.error() == QFileDevice::NoError;
-    });
+    saveBytes(figure, file, bytes, size);
     // A figure far larger than a page's is not kept for the next.
     constexpr qsizetype kKept = qsizetype(16) << 20;
     if (generated.capacity() > kKept) generated = QByteArray();
@@ -202,7 +212,7 @@ void FigureExport::saveSvg(const Figure& figure, const std::filesystem::path& fi
 
 void FigureExport::savePdf(const Figure& figure, const std::filesystem::path& file) {
     Application::ensure();
-    saveWhole(figure, file, [&](QSaveFile& out) {
+    saveWhole(figure, file, [&](QIODevice& out) {
         QPdfWriter pdf(&out);
         pdf.setResolution(96);
         // One page the size of the figure at 96 dpi, without margins.
@@ -215,7 +225,7 @@ void FigureExport::savePdf(const Figure& figure, const std::filesystem::path& fi
         if (!painter.begin(&pdf)) return false;
         FigureRenderer::paint(figure, painter, QRectF(0, 0, pdf.width(), pdf.height()),
                               {VectorDrawingLimit});
-        return painter.end() && out.error() == QFileDevice::NoError;
+        return painter.end();
     });
 }
 

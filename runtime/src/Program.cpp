@@ -8,6 +8,7 @@
 #include "qvrt/FigureExport.h"
 #include "qvrt/Graphics.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <exception>
 #include <iostream>
@@ -48,6 +49,12 @@ int finishWithCompletionMark(const std::filesystem::path& paramFile) {
 
 int runProgram(const char* name, int argc, char** argv, const std::function<void()>& routine) {
     keepFreedMemory();
+#if defined(SIGXFSZ)
+    // A file size limit reached while a file is written ends the program by default, in the
+    // middle of the write and leaving the partial file beside its name. Ignored, it is an
+    // error like a full disk: reported with the file's name, the partial file removed.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
     Application::setArguments(argc, argv);
     FigureDisplay::beginRun();
     try {
