@@ -1,6 +1,9 @@
 #include "qvrt/Application.h"
 
-#include <QApplication>
+#include "qvrt/FigureScreen.h"
+#include "qvrt/RuntimeError.h"
+
+#include <QGuiApplication>
 
 #include <cstdlib>
 
@@ -31,8 +34,17 @@ void Application::setArguments(int argc, char** argv) {
 void Application::ensure() {
     if (QCoreApplication::instance()) return;
     chooseOffscreenWhenHeadless();
-    // Lives until the process ends: figure windows may be open until then.
-    new QApplication(storedArgc, storedArgv);
+    // Lives until the process ends: figure windows may be open until then. A headless run
+    // draws only pictures and files, for which Qt's GUI module is enough; windows need the
+    // application with widgets, from the windows' module.
+    if (headless()) {
+        new QGuiApplication(storedArgc, storedArgv);
+        return;
+    }
+    std::string error;
+    const FigureWindowsModule* module = figureWindowsModule(&error);
+    if (!module) throw RuntimeError(error);
+    module->makeApplication(storedArgc, storedArgv);
 }
 
 bool Application::headless() {

@@ -2,13 +2,9 @@
 
 #include "qvrt/Application.h"
 #include "qvrt/FigureExport.h"
-#include "qvrt/FigureWindow.h"
+#include "qvrt/FigureScreen.h"
 #include "qvrt/Graphics.h"
-
-#include <QApplication>
-#include <QEventLoop>
-#include <QKeyEvent>
-#include <QTimer>
+#include "qvrt/RuntimeError.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -53,79 +49,25 @@ FigureDisplay& FigureDisplay::shared() {
     return *display;
 }
 
-void FigureDisplay::forget(int figureNumber) {
-    windows_.erase(figureNumber);
-    Graphics::shared().close(figureNumber);
+FigureScreen& FigureDisplay::screen() {
+    if (!screen_) {
+        std::string error;
+        const FigureWindowsModule* module = figureWindowsModule(&error);
+        if (!module) throw RuntimeError(error);
+        screen_.reset(module->makeScreen());
+    }
+    return *screen_;
 }
 
 void FigureDisplay::showFigures() {
     Application::ensure();
-    Graphics& root = Graphics::shared();
-    // Windows whose figure has gone (closed by the routine) go too.
-    for (auto it = windows_.begin(); it != windows_.end();) {
-        if (!it->second || !root.find(it->first)) {
-            if (it->second) it->second->deleteLater();
-            it = windows_.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    for (const auto& figure : root.figures()) {
-        auto& window = windows_[figure->number()];
-        if (!window) {
-            window = new FigureWindow(figure->number());
-            connect(window, &FigureWindow::closed, this, &FigureDisplay::forget);
-            window->show();
-        }
-        window->refresh();
-    }
+    screen().showFigures();
 }
 
 bool FigureDisplay::pause() {
     if (Application::headless() || !Graphics::shared().hasFigures()) return true;
-    showFigures();
-    QEventLoop loop;
-    bool keyPressed = false;
-    const int waits = ++run.waits;
-    if (const int closeAt = CloseAtWait(); closeAt > 0 && waits <= closeAt) {
-        // What a user does, for runs no one sits at: a key press at every wait before the
-        // chosen one, then the windows' Close. The same events reach the same windows, so
-        // each wait ends the way it ends for the user.
-        const bool close = waits == closeAt;
-        QTimer::singleShot(0, &loop, [this, close] {
-            std::vector<QPointer<FigureWindow>> open;
-            for (const auto& [number, window] : windows_)
-                if (window) open.push_back(window);
-            if (open.empty()) return;
-            if (!close) {
-                QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier,
-                                QStringLiteral(" "));
-                QCoreApplication::sendEvent(open.front()->centralWidget(), &press);
-                return;
-            }
-            for (const QPointer<FigureWindow>& window : open)
-                if (window) window->close();
-        });
-    }
-    for (const auto& [number, window] : windows_) {
-        if (!window) continue;
-        window->setWaiting(true);
-        connect(window, &FigureWindow::keyPressed, &loop, [&] {
-            keyPressed = true;
-            loop.quit();
-        });
-        // Closing the last window would otherwise leave the pause waiting for nothing.
-        // forget() has already dropped the closed window when this runs.
-        connect(window, &FigureWindow::closed, &loop, [&] {
-            for (const auto& [other, open] : windows_)
-                if (open) return;
-            loop.quit();
-        });
-    }
-    loop.exec();
-    for (const auto& [number, window] : windows_)
-        if (window) window->setWaiting(false);
-    return keyPressed;
+    Application::ensure();
+    return screen().pause(++run.waits, CloseAtWait());
 }
 
 void FigureDisplay::saveHeadless() {
@@ -140,9 +82,8 @@ int FigureDisplay::finish() {
         saveHeadless();
         return 0;
     }
-    showFigures();
-    QApplication::setQuitOnLastWindowClosed(true);
-    return QApplication::exec();
+    Application::ensure();
+    return screen().runUntilClosed();
 }
 
 bool waitForKey() {

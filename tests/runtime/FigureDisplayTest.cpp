@@ -1,13 +1,13 @@
 #include "QtSupport.h"
 
 #include "qvrt/FigureDisplay.h"
-#include "qvrt/FigureWindow.h"
 #include "qvrt/Graphics.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMainWindow>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -43,10 +43,13 @@ protected:
         Graphics::shared().closeAll();
     }
 
-    static std::vector<FigureWindow*> figureWindows() {
-        std::vector<FigureWindow*> out;
+    // The figure windows, which come from their module.
+    static std::vector<QMainWindow*> figureWindows() {
+        std::vector<QMainWindow*> out;
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* f = qobject_cast<FigureWindow*>(w); f && f->isVisible()) out.push_back(f);
+            if (auto* f = qobject_cast<QMainWindow*>(w);
+                f && f->inherits("qvrt::FigureWindow") && f->isVisible())
+                out.push_back(f);
         return out;
     }
 

@@ -1,17 +1,13 @@
 #pragma once
 
-#include <QObject>
-#include <QPointer>
+#include "qvrt/FigureScreen.h"
 
-#include <map>
+#include <memory>
 
 namespace qvrt {
 
-class FigureWindow;
-
 // Brings the figures of the shared root to the screen, or in headless mode to files.
-class FigureDisplay : public QObject {
-    Q_OBJECT
+class FigureDisplay {
 public:
     static FigureDisplay& shared();
 
@@ -37,9 +33,10 @@ public:
 
 private:
     FigureDisplay() = default;
-    void forget(int figureNumber);
+    // The windows, from their module, loaded on first use.
+    FigureScreen& screen();
 
-    std::map<int, QPointer<FigureWindow>> windows_;
+    std::unique_ptr<FigureScreen> screen_;
 };
 
 // Waits for a key press in a figure window (see FigureDisplay::pause). In headless mode it

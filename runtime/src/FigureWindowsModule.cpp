@@ -1,0 +1,54 @@
+#include "qvrt/FigureScreen.h"
+
+#include <QLibrary>
+#include <QString>
+
+#include <filesystem>
+#include <vector>
+
+namespace qvrt {
+
+namespace {
+
+std::vector<std::filesystem::path> candidates() {
+    std::vector<std::filesystem::path> paths;
+    const std::filesystem::path name = QUORVEX_FIGURE_WINDOWS_FILE;
+#if defined(__linux__)
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) paths.push_back(self.parent_path() / name);
+#endif
+    paths.push_back(QUORVEX_FIGURE_WINDOWS_BUILT);
+    paths.push_back(QUORVEX_FIGURE_WINDOWS_INSTALLED);
+    return paths;
+}
+
+} // namespace
+
+const FigureWindowsModule* figureWindowsModule(std::string* error) {
+    static const FigureWindowsModule* module = nullptr;
+    static std::string failure;
+    static bool tried = false;
+    if (!tried) {
+        tried = true;
+        failure = "The figure windows' module " + std::string(QUORVEX_FIGURE_WINDOWS_FILE) +
+                  " is not beside the program nor where it was built or installed";
+        for (const std::filesystem::path& path : candidates()) {
+            std::error_code ec;
+            if (!std::filesystem::exists(path, ec)) continue;
+            // The module stays loaded for the rest of the process: its windows may be open
+            // until the end.
+            auto* library = new QLibrary(QString::fromStdString(path.string()));
+            using Entry = const FigureWindowsModule* (*)();
+            const auto entry = reinterpret_cast<Entry>(library->resolve("quorvex_figure_windows"));
+            if (entry && (module = entry())) break;
+            failure = "The figure windows' module " + path.string() +
+                      " cannot be loaded: " + library->errorString().toStdString();
+            delete library;
+        }
+    }
+    if (!module && error) *error = failure + ".";
+    return module;
+}
+
+} // namespace qvrt
