@@ -33,18 +33,18 @@ const FigureWindowsModule* figureWindowsModule(std::string* error) {
         tried = true;
         failure = "The figure windows' module " + std::string(QUORVEX_FIGURE_WINDOWS_FILE) +
                   " is not beside the program nor where it was built or installed";
+        // The module stays loaded for the rest of the process (a QLibrary does not unload
+        // what it loaded when it goes): its windows may be open until the end.
+        static QLibrary library;
         for (const std::filesystem::path& path : candidates()) {
             std::error_code ec;
             if (!std::filesystem::exists(path, ec)) continue;
-            // The module stays loaded for the rest of the process: its windows may be open
-            // until the end.
-            auto* library = new QLibrary(QString::fromStdString(path.string()));
+            library.setFileName(QString::fromStdString(path.string()));
             using Entry = const FigureWindowsModule* (*)();
-            const auto entry = reinterpret_cast<Entry>(library->resolve("quorvex_figure_windows"));
+            const auto entry = reinterpret_cast<Entry>(library.resolve("quorvex_figure_windows"));
             if (entry && (module = entry())) break;
-            failure = "The figure windows' module " + path.string() +
-                      " cannot be loaded: " + library->errorString().toStdString();
-            delete library;
+            failure = "The figure windows' module " + path.string() + " cannot be loaded: " +
+                      library.errorString().toStdString();
         }
     }
     if (!module && error) *error = failure + ".";
