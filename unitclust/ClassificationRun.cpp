@@ -9,6 +9,7 @@
 #include "RunSeed.h"
 #include "UnitSelection.h"
 
+#include "exchange/AtomicFileWrite.h"
 #include "exchange/ExchangeDirectory.h"
 #include "exchange/ExchangeReaders.h"
 #include "exchange/ResultFiles.h"
@@ -123,10 +124,8 @@ std::vector<int> RuntimeRandperm(int n) {
 }
 
 // The result writers open and close their files themselves. The console still shows the id
-// the run-time gives the file, as a user comparing runs expects; taking it also truncates the
-// file, so an old result can never survive a failed write unnoticed.
-// The id the file is written under. It is opened to append, which leaves what it holds: the
-// new results replace it whole only once they are all on disk.
+// the run-time gives the file, as a user comparing runs expects. It is taken by opening the
+// file to append, which leaves what it holds: the new results replace it whole once written.
 void EchoResultFileId(const fs::path& path) {
     const int fid = qvrt::openFile(path, "a");
     Console::echo("fid", fid);
@@ -206,9 +205,11 @@ void WriteMatrix(MatrixText& matrix, const UnitCurves& curves) {
     Check(CheckResultMatrix(matrix.file.string(), curves.values, curves.r, curves.col, &error),
           error);
     std::string text;
+    // Room for the whole file ("%7.4f " a value), so that the second half goes on without a copy.
+    text.reserve(static_cast<std::size_t>(curves.r) * static_cast<std::size_t>(curves.col) * 8);
     AppendResultMatrixRows(text, curves.values, curves.r, curves.col, 0, matrix.split);
     text += matrix.tail.get();
-    Check(WriteResultMatrixText(matrix.file.string(), text, &error), error);
+    Check(WriteFileAtomically(matrix.file.string(), text, &error), error);
 }
 
 void WriteResults(const CurveAnalysis& analysis, const fs::path& dir, MatrixText& matrix,
@@ -316,8 +317,8 @@ void RunClassification(const CurveAnalysis& analysis, const MilestoneTimer& time
     timer.mark("kmeans");
 
     const bool multicolumn = s.multicolumnFlag != 0;
-    WriteResults(analysis, dir, matrix, curves, units.cel, multicolumn,
-                 static_cast<int>(s.clases), km.clusters);
+    WriteResults(analysis, dir, matrix, curves, units.cel, multicolumn, static_cast<int>(s.clases),
+                 km.clusters);
     timer.mark("result files");
 
     // The figures name the recording when the workbench or quorvex-batch says which it is.

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
+#include <future>
 #include <limits>
 #include <thread>
 
@@ -174,22 +174,10 @@ PsthMatrix BuildPsthMatrix(const std::vector<std::vector<double>>& units,
         return m;
     }
     const std::size_t half = units.size() / 2;
-    std::exception_ptr failure;
-    std::thread second([&] {
-        try {
-            fill(half, units.size());
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    });
-    try {
-        fill(0, half);
-    } catch (...) {
-        second.join();
-        throw;
-    }
-    second.join();
-    if (failure) std::rethrow_exception(failure);
+    // The future waits for the second half however the first ends.
+    std::future<void> second = std::async(std::launch::async, fill, half, units.size());
+    fill(0, half);
+    second.get();
     return m;
 }
 

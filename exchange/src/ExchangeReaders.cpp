@@ -13,7 +13,6 @@
 #include <limits>
 #include <memory>
 #include <mutex>
-#include <new>
 #include <optional>
 
 namespace quorvex {
@@ -387,9 +386,8 @@ public:
     std::size_t numbersLeft() const {
         if (state_ == State::Head) return head_->numbersLeft();
         if (state_ == State::Tail) return tail_->numbersLeft();
-        if (atEnd_) return 0;
-        const std::uintmax_t here = here_;
-        return here >= size_ ? 0 : static_cast<std::size_t>((size_ - here + 1) / 2);
+        if (atEnd_ || here_ >= size_) return 0;
+        return static_cast<std::size_t>((size_ - here_ + 1) / 2);
     }
 
 private:

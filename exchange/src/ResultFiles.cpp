@@ -278,10 +278,6 @@ void AppendResultMatrixRows(std::string& text, std::span<const double> values, i
     }
 }
 
-bool WriteResultMatrixText(const std::string& path, const std::string& text, std::string* error) {
-    return WriteWhole(path, text, error);
-}
-
 bool WriteResultMatrixFile(const std::string& path, std::span<const double> values, int rows,
                            int columns, std::string* error) {
     if (!CheckResultMatrix(path, values, rows, columns, error)) return false;

@@ -1,7 +1,6 @@
 #include "qvrt/Application.h"
 
 #include "qvrt/FigureScreen.h"
-#include "qvrt/RuntimeError.h"
 
 #include <QGuiApplication>
 
@@ -41,10 +40,7 @@ void Application::ensure() {
         new QGuiApplication(storedArgc, storedArgv);
         return;
     }
-    std::string error;
-    const FigureWindowsModule* module = figureWindowsModule(&error);
-    if (!module) throw RuntimeError(error);
-    module->makeApplication(storedArgc, storedArgv);
+    figureWindowsModule().makeApplication(storedArgc, storedArgv);
 }
 
 bool Application::headless() {

@@ -4,7 +4,6 @@
 #include "qvrt/FigureExport.h"
 #include "qvrt/FigureScreen.h"
 #include "qvrt/Graphics.h"
-#include "qvrt/RuntimeError.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -50,23 +49,17 @@ FigureDisplay& FigureDisplay::shared() {
 }
 
 FigureScreen& FigureDisplay::screen() {
-    if (!screen_) {
-        std::string error;
-        const FigureWindowsModule* module = figureWindowsModule(&error);
-        if (!module) throw RuntimeError(error);
-        screen_.reset(module->makeScreen());
-    }
+    Application::ensure();
+    if (!screen_) screen_.reset(figureWindowsModule().makeScreen());
     return *screen_;
 }
 
 void FigureDisplay::showFigures() {
-    Application::ensure();
     screen().showFigures();
 }
 
 bool FigureDisplay::pause() {
     if (Application::headless() || !Graphics::shared().hasFigures()) return true;
-    Application::ensure();
     return screen().pause(++run.waits, CloseAtWait());
 }
 
@@ -82,7 +75,6 @@ int FigureDisplay::finish() {
         saveHeadless();
         return 0;
     }
-    Application::ensure();
     return screen().runUntilClosed();
 }
 

@@ -1,6 +1,6 @@
 #include "qvrt/FigureExport.h"
 
-#include "exchange/AtomicFileWriter.h"
+#include "exchange/AtomicFileWrite.h"
 #include "exchange/LargeBlock.h"
 #include "qvrt/Application.h"
 #include "qvrt/FigureLayout.h"
@@ -25,9 +25,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
-#include <memory>
 #include <mutex>
-#include <new>
 #include <optional>
 #include <string>
 #include <thread>
@@ -51,22 +49,26 @@ namespace {
 // each file to reach the disk; the twelve waits of a run's figures were up to a tenth of it.
 void saveBytes(const Figure& figure, const std::filesystem::path& file, const char* data,
                std::size_t size) {
-    quorvex::AtomicFileWriter out(file.string());
-    out.write(std::string_view(data, size));
     std::string error;
-    if (!out.finish(&error)) {
+    if (!quorvex::WriteFileAtomically(file.string(), std::string_view(data, size), &error)) {
         // "Cannot write <file>: <reason>": the file is named once, by cannotSave.
         const std::size_t colon = error.rfind(": ");
-        cannotSave(figure, file,
-                   QString::fromStdString(colon == std::string::npos ? error
-                                                                     : error.substr(colon + 2)));
+        cannotSave(
+            figure, file,
+            QString::fromStdString(colon == std::string::npos ? error : error.substr(colon + 2)));
     }
 }
 
-// The file made by write on a device in memory (kept by this thread from one file to the
-// next), then saved whole.
-template <typename Write> void saveWhole(const Figure& figure, const std::filesystem::path& file,
-                                         Write write) {
+// A thread keeps the memory of a file it made in memory for its next one, but not that of a
+// figure far larger than a page's.
+template <typename Bytes> void keepIfSmall(Bytes& bytes) {
+    constexpr std::size_t kKept = std::size_t(16) << 20;
+    if (std::size_t(bytes.capacity()) > kKept) bytes = Bytes();
+}
+
+// The file made by write on a device in memory, then saved whole.
+template <typename Write>
+void saveWhole(const Figure& figure, const std::filesystem::path& file, Write write) {
     thread_local QByteArray bytes;
     {
         QBuffer buffer(&bytes);
@@ -74,7 +76,7 @@ template <typename Write> void saveWhole(const Figure& figure, const std::filesy
         if (!write(buffer)) cannotSave(figure, file, QString());
     }
     saveBytes(figure, file, bytes.constData(), std::size_t(bytes.size()));
-    if (bytes.capacity() > (qsizetype(16) << 20)) bytes = QByteArray();
+    keepIfSmall(bytes);
 }
 
 } // namespace
@@ -106,11 +108,6 @@ void paintPicture(const Figure& figure, const FigureLayout& layout, double scale
     FigureRenderer::paint(figure, layout, painter, {});
 }
 
-// A picture of the size asked for over memory this thread keeps for its PNGs. A new picture
-// of a page at twice its size is some 17 MB that the system clears before the painter touches
-// it, and on a virtual machine that clearing took a third of each PNG's time; pages and maps
-// of other sizes use the same memory. Cleared here as new memory would be, the picture comes
-// out the same to the bit.
 // A picture of the size asked for over a block of memory taken for it: of those a program has
 // given up (a recording's numbers read ahead, the picture of the figure before) where it keeps
 // them, cleared here as new memory would be, so the picture comes out the same to the bit.
@@ -125,10 +122,10 @@ void writePng(const Figure& figure, const FigureLayout& layout, const std::files
     const double scale = FigureExport::pngScale();
     const QSize size = pictureSize(figure, scale);
     const quorvex::LargeBlock block =
-        quorvex::LargeBlock::take(std::size_t(std::max(size.width(), 1)) *
-                                  std::size_t(std::max(size.height(), 1)) * 4);
-    if (size.isEmpty() || !block)
-        cannotSave(figure, file, QStringLiteral("the image cannot be made"));
+        size.isEmpty()
+            ? quorvex::LargeBlock()
+            : quorvex::LargeBlock::take(std::size_t(size.width()) * std::size_t(size.height()) * 4);
+    if (!block) cannotSave(figure, file, QStringLiteral("the image cannot be made"));
     QImage picture = pictureOver(block, size);
     paintPicture(figure, layout, scale, picture);
     // The figure's size at 96 dpi, whatever its pixel count: placed in a document, a PNG at
@@ -160,35 +157,24 @@ void writeSvg(const Figure& figure, const FigureLayout& layout, const std::files
     // keeps from one figure to the next.
     thread_local QByteArray generated;
     thread_local std::string expanded;
-    QBuffer buffer(&generated);
-    buffer.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    const auto render = [&](SvgRectRuns* runs) {
+        QBuffer buffer(&generated);
+        buffer.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        if (!renderSvg(figure, layout, buffer, runs))
+            cannotSave(figure, file, QStringLiteral("the SVG cannot be drawn"));
+    };
     SvgRectRuns runs;
-    const bool drawn = renderSvg(figure, layout, buffer, &runs);
-    buffer.close();
-    const char* bytes = generated.constData();
-    std::size_t size = std::size_t(generated.size());
-    if (drawn && !runs.empty()) {
-        if (runs.expand(generated, expanded)) {
-            bytes = expanded.data();
-            size = expanded.size();
-        } else {
-            // Should the generator ever write a stand-in otherwise than expected, the figure
-            // is drawn again without them rather than written wrong.
-            buffer.open(QIODevice::WriteOnly | QIODevice::Truncate);
-            const bool redrawn = renderSvg(figure, layout, buffer, nullptr);
-            buffer.close();
-            if (!redrawn) cannotSave(figure, file, QStringLiteral("the SVG cannot be drawn"));
-            bytes = generated.constData();
-            size = std::size_t(generated.size());
-        }
-    } else if (!drawn) {
-        cannotSave(figure, file, QStringLiteral("the SVG cannot be drawn"));
+    render(&runs);
+    if (!runs.empty() && runs.expand(generated, expanded)) {
+        saveBytes(figure, file, expanded.data(), expanded.size());
+    } else {
+        // Should the generator ever write a stand-in otherwise than expected, the figure is
+        // drawn again without them rather than written wrong.
+        if (!runs.empty()) render(nullptr);
+        saveBytes(figure, file, generated.constData(), std::size_t(generated.size()));
     }
-    saveBytes(figure, file, bytes, size);
-    // A figure far larger than a page's is not kept for the next.
-    constexpr qsizetype kKept = qsizetype(16) << 20;
-    if (generated.capacity() > kKept) generated = QByteArray();
-    if (expanded.capacity() > std::size_t(kKept)) expanded = std::string();
+    keepIfSmall(generated);
+    keepIfSmall(expanded);
 }
 
 } // namespace
@@ -216,9 +202,9 @@ void FigureExport::savePdf(const Figure& figure, const std::filesystem::path& fi
         QPdfWriter pdf(&out);
         pdf.setResolution(96);
         // One page the size of the figure at 96 dpi, without margins.
-        pdf.setPageSize(QPageSize(QSizeF(figure.width() * 72.0 / 96.0,
-                                         figure.height() * 72.0 / 96.0),
-                                  QPageSize::Point, QString(), QPageSize::ExactMatch));
+        pdf.setPageSize(
+            QPageSize(QSizeF(figure.width() * 72.0 / 96.0, figure.height() * 72.0 / 96.0),
+                      QPageSize::Point, QString(), QPageSize::ExactMatch));
         pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
         pdf.setTitle(QStringLiteral("Figure %1").arg(figure.number()));
         QPainter painter;

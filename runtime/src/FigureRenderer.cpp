@@ -492,10 +492,9 @@ void paintBars(const DrawingRecord& record, const double* xs, const double* heig
     }
     // Bars come in order of x as a rule; any others are brought into it, then each column
     // spans all of its bars.
-    if (!std::is_sorted(columns.begin(), columns.end(),
-                        [](const Column& a, const Column& b) { return a.column < b.column; })) {
-        std::stable_sort(columns.begin(), columns.end(),
-                         [](const Column& a, const Column& b) { return a.column < b.column; });
+    const auto leftOf = [](const Column& a, const Column& b) { return a.column < b.column; };
+    if (!std::is_sorted(columns.begin(), columns.end(), leftOf)) {
+        std::stable_sort(columns.begin(), columns.end(), leftOf);
         std::size_t kept = 0;
         for (std::size_t k = 0; k < columns.size(); ++k) {
             if (kept > 0 && columns[kept - 1].column == columns[k].column) {
@@ -512,13 +511,12 @@ void paintBars(const DrawingRecord& record, const double* xs, const double* heig
                            std::max(c.bottom - c.top, 0.0)));
     canvas.compositeLayer();
     QPainter& painter = canvas.painter;
+    const QColor colour = toQColor(record.colour);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(toQColor(record.colour));
+    painter.setBrush(colour);
     painter.setRenderHint(QPainter::Antialiasing, false);
-    if (canvas.layer || painter.paintEngine()->type() == QPaintEngine::Raster) {
-        wide = fillBarsDirectly(painter, canvas.clip, std::move(wide), toQColor(record.colour));
-        if (wide.isEmpty()) return;
-    }
+    wide = fillBarsDirectly(painter, canvas.clip, std::move(wide), colour);
+    if (wide.isEmpty()) return;
     if (canvas.svgRects) {
         const QRectF standIn = canvas.svgRects->standIn(wide);
         if (!standIn.isEmpty()) {

@@ -1,9 +1,12 @@
 #include "qvrt/FigureScreen.h"
 
+#include "qvrt/RuntimeError.h"
+
 #include <QLibrary>
 #include <QString>
 
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace qvrt {
@@ -25,7 +28,7 @@ std::vector<std::filesystem::path> candidates() {
 
 } // namespace
 
-const FigureWindowsModule* figureWindowsModule(std::string* error) {
+const FigureWindowsModule& figureWindowsModule() {
     static const FigureWindowsModule* module = nullptr;
     static std::string failure;
     static bool tried = false;
@@ -43,12 +46,12 @@ const FigureWindowsModule* figureWindowsModule(std::string* error) {
             using Entry = const FigureWindowsModule* (*)();
             const auto entry = reinterpret_cast<Entry>(library.resolve("quorvex_figure_windows"));
             if (entry && (module = entry())) break;
-            failure = "The figure windows' module " + path.string() + " cannot be loaded: " +
-                      library.errorString().toStdString();
+            failure = "The figure windows' module " + path.string() +
+                      " cannot be loaded: " + library.errorString().toStdString();
         }
     }
-    if (!module && error) *error = failure + ".";
-    return module;
+    if (!module) throw RuntimeError(failure + ".");
+    return *module;
 }
 
 } // namespace qvrt

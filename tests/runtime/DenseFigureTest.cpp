@@ -26,14 +26,8 @@ using quorvex::testing::ScratchDirectory;
 
 namespace {
 
-class DenseFigureTest : public ::testing::Test {
+class DenseFigureTest : public FigureFixture {
 protected:
-    void SetUp() override {
-        ensureQtApplication();
-        Graphics::shared().closeAll();
-    }
-    void TearDown() override { Graphics::shared().closeAll(); }
-
     // The figure painted shape by shape with QPainter's own path rasteriser: recorded on a
     // picture (a vector device, so no shortcut is taken) and replayed onto an image.
     static QImage pathPainted(const Figure& f) {

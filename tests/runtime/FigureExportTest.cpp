@@ -23,14 +23,8 @@ using quorvex::testing::ScratchDirectory;
 
 namespace {
 
-class FigureExportTest : public ::testing::Test {
+class FigureExportTest : public FigureFixture {
 protected:
-    void SetUp() override {
-        ensureQtApplication();
-        Graphics::shared().closeAll();
-    }
-    void TearDown() override { Graphics::shared().closeAll(); }
-
     // Device position of a data point of axes that use the whole figure's default box.
     static QPoint pixelOf(const Figure& f, const Axes& axes, double x, double y) {
         const AxesPosition p = axes.position();

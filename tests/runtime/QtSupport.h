@@ -1,6 +1,9 @@
 #pragma once
 
 #include "qvrt/Application.h"
+#include "qvrt/Graphics.h"
+
+#include <gtest/gtest.h>
 
 #include <QColor>
 #include <QImage>
@@ -12,6 +15,17 @@ inline void ensureQtApplication() {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     qvrt::Application::ensure();
 }
+
+// A test of figures on the shared root: the application there, no figure left from another
+// test before or after.
+class FigureFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ensureQtApplication();
+        qvrt::Graphics::shared().closeAll();
+    }
+    void TearDown() override { qvrt::Graphics::shared().closeAll(); }
+};
 
 inline int countPixels(const QImage& image, QColor colour, int tolerance = 10) {
     int count = 0;

@@ -54,14 +54,7 @@ QByteArray generated(const Figure& figure, SvgRectRuns* runs) {
     return bytes;
 }
 
-class SvgRectRunsTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ensureQtApplication();
-        Graphics::shared().closeAll();
-    }
-    void TearDown() override { Graphics::shared().closeAll(); }
-};
+using SvgRectRunsTest = FigureFixture;
 
 } // namespace
 

@@ -63,8 +63,9 @@ struct SpikeTrain {
 // to say. Text where a number belongs, and anything after the units the file declares, are
 // errors naming the line and the text.
 //
-// A file of readAheadFrom bytes or more has its second half converted on a second thread
-// while the first is read; what comes back, and every error, is the same either way.
+// A file of readAheadFrom bytes or more has its later part converted in stretches on a
+// second thread while the first part is read; what comes back, and every error, is the same
+// either way.
 inline constexpr std::uintmax_t kSpikesReadAheadFrom = std::uintmax_t(8) << 20;
 std::vector<SpikeTrain> ReadSpikesTvn(const std::filesystem::path& path,
                                       std::uintmax_t readAheadFrom = kSpikesReadAheadFrom);

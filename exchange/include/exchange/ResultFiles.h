@@ -34,13 +34,12 @@ struct ResultFileError {
 bool WriteResultMatrixFile(const std::string& path, std::span<const double> values, int rows,
                            int columns, std::string* error);
 // The same in steps, so that the text can be made on several threads: whether the matrix can
-// be written (else false with *error set), the text of rows [firstRow, endRow) appended to
-// text, then the whole text written as the file.
+// be written (else false with *error set), and the text of rows [firstRow, endRow) appended to
+// text; the whole text is then written as the file (WriteFileAtomically).
 bool CheckResultMatrix(const std::string& path, std::span<const double> values, int rows,
                        int columns, std::string* error);
 void AppendResultMatrixRows(std::string& text, std::span<const double> values, int rows,
                             int columns, int firstRow, int endRow);
-bool WriteResultMatrixText(const std::string& path, const std::string& text, std::string* error);
 
 // "%d %d\n" with rows + 1 and the number of codes, then one code per line. The extra row
 // makes room for the all-zero row that the reader takes after the matrix file's final line end.

@@ -33,7 +33,7 @@ public:
 
 private:
     FigureDisplay() = default;
-    // The windows, from their module, loaded on first use.
+    // The windows, from their module, loaded on first use (with the application).
     FigureScreen& screen();
 
     std::unique_ptr<FigureScreen> screen_;

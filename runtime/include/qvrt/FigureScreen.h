@@ -1,7 +1,5 @@
 #pragma once
 
-#include <string>
-
 class QCoreApplication;
 
 namespace qvrt {
@@ -31,8 +29,8 @@ struct FigureWindowsModule {
 };
 
 // The module, loaded on the first call: beside the program, else where the build or the
-// installation put it. Null, with the reason in *error, when it cannot be loaded.
-const FigureWindowsModule* figureWindowsModule(std::string* error);
+// installation put it. RuntimeError, naming it and the reason, when it cannot be loaded.
+const FigureWindowsModule& figureWindowsModule();
 
 } // namespace qvrt
 
