@@ -109,12 +109,13 @@ void codeLengths(const std::uint32_t* counts, int n, int limit, std::uint8_t* le
         depth.assign(nodes.size(), 0);
         for (std::size_t k = nodes.size() - 1; k-- > 0;)
             depth[k] = depth[std::size_t(nodes[k].parent)] + 1;
+        const auto depthOf = [&](int s) { return depth[std::size_t(leafNode[std::size_t(s)])]; };
         int deepest = 0;
         for (int s = 0; s < n; ++s)
-            if (weight[s]) deepest = std::max(deepest, depth[std::size_t(leafNode[std::size_t(s)])]);
+            if (weight[s]) deepest = std::max(deepest, depthOf(s));
         if (deepest <= limit) {
             for (int s = 0; s < n; ++s)
-                if (weight[s]) lengths[s] = std::uint8_t(depth[std::size_t(leafNode[std::size_t(s)])]);
+                if (weight[s]) lengths[s] = std::uint8_t(depthOf(s));
             return;
         }
         for (auto& w : weight)
@@ -455,7 +456,8 @@ bool PngWriter::write(const QImage& image, std::uint32_t dotsPerMetre, QIODevice
     std::string header;
     appendBigEndian(header, std::uint32_t(width));
     appendBigEndian(header, std::uint32_t(height));
-    header.append("\x08\x02\x00\x00\x00", 5); // 8 bits, RGB, deflate, adaptive filters, no interlace
+    // 8 bits, RGB, deflate, adaptive filters, no interlace.
+    header.append("\x08\x02\x00\x00\x00", 5);
     if (!writeChunk(out, "IHDR", header.data(), header.size())) return false;
     std::string physical;
     appendBigEndian(physical, dotsPerMetre);

@@ -128,6 +128,27 @@ TEST_F(ExchangeSetupTest, MissingOrEmptyDirectoryGetsProgramsHelpAndSamples) {
     }
 }
 
+// The copies of an installation's programs show their figures through the windows' module
+// beside them, so it is copied with them; the log line stays the programs' count.
+TEST_F(ExchangeSetupTest, AnInstallationsFigureWindowsModuleGoesBesideThePrograms) {
+    const QString bin = installTree(ProgramNames());
+    const QString module = scratch_.filePath("usr") + "/" QUORVEX_INSTALL_PROGRAMS_DIR "/" +
+                           QUORVEX_FIGURE_WINDOWS_FILE;
+    WriteFile(module, "the module");
+    const ExchangeSetupOutcome outcome = SetUpExchangeDirectory(FindExchangeSources(bin));
+    EXPECT_FALSE(outcome.failed) << outcome.logLines.join('\n').toStdString();
+    EXPECT_EQ(ReadFile(exchange_ + "/" + QUORVEX_FIGURE_WINDOWS_FILE), "the module");
+    ASSERT_FALSE(outcome.logLines.isEmpty());
+    EXPECT_TRUE(outcome.logLines[0].contains("10 analysis programs"))
+        << outcome.logLines[0].toStdString();
+
+    // Without one (a build tree's programs find theirs where it was built), nothing is missed.
+    QFile::remove(module);
+    useExchange(scratch_.filePath("second"));
+    EXPECT_FALSE(SetUpExchangeDirectory(FindExchangeSources(bin)).failed);
+    EXPECT_FALSE(QFileInfo::exists(exchange_ + "/" + QUORVEX_FIGURE_WINDOWS_FILE));
+}
+
 // The user's directory, with anything in it, is never written to: not a file replaced, not
 // one added, even where the setup would have put one of its own.
 TEST_F(ExchangeSetupTest, DirectoryHoldingAnythingIsLeftAsItIs) {

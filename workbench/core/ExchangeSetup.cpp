@@ -89,6 +89,10 @@ ExchangeSources FindExchangeSources(const QString& executableDirectory) {
                              .arg(DisplayPath(QDir::cleanPath(executableDirectory + "/..")));
         sources.helpDirectory = ExistingDirectory(data + QStringLiteral("/help"));
         sources.samplesDirectory = ExistingDirectory(data + QStringLiteral("/samples"));
+        const QString module =
+            FromPath(ProgramLocator::InstalledProgramsDirectory(executableDir) /
+                     QUORVEX_FIGURE_WINDOWS_FILE);
+        if (QFileInfo(module).isFile()) sources.figureWindows = module;
     }
     return sources;
 }
@@ -130,6 +134,10 @@ ExchangeSetupOutcome SetUpExchangeDirectory(const ExchangeSources& sources) {
                                                QFileDevice::ExeOther))
             return fail(QStringLiteral("cannot make %1 executable").arg(DisplayPath(target)));
     }
+    if (!sources.figureWindows.isEmpty() &&
+        !CopyFile(sources.figureWindows,
+                  dir + QLatin1Char('/') + QFileInfo(sources.figureWindows).fileName(), &error))
+        return fail(error);
     outcome.logLines << QStringLiteral("First start: set up the exchange directory %1 from %2: "
                                        "%3 analysis programs, %4 help texts, %5 sample files")
                             .arg(DisplayPath(dir), sources.origin)

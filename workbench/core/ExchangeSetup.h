@@ -18,6 +18,9 @@ struct ExchangeSources {
     QStringList missingPrograms;                      // names of those not found
     QString helpDirectory;                            // empty when none was found
     QString samplesDirectory;                         // empty when none was found
+    // The figure windows' module of an installation, copied beside the programs so that the
+    // copies find it there (a build tree's programs find it where it was built).
+    QString figureWindows;                            // empty when none was found
 };
 
 // The sources for an executable in executableDirectory.
