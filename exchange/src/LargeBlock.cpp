@@ -38,19 +38,27 @@ std::vector<Kept>& pool() {
     return kept;
 }
 
+// A block from the heap has no mapping size of its own.
 void unmap(void* mapping, std::size_t mappingSize) {
 #if defined(__linux__)
-    munmap(mapping, mappingSize);
+    if (mappingSize != 0) {
+        munmap(mapping, mappingSize);
+        return;
+    }
 #else
     (void)mappingSize;
-    std::free(mapping);
 #endif
+    std::free(mapping);
 }
 
 } // namespace
 
 void LargeBlock::keepReleased() {
     keeping = true;
+}
+
+bool LargeBlock::keepsReleased() {
+    return keeping;
 }
 
 LargeBlock LargeBlock::take(std::size_t bytes) {
@@ -70,6 +78,14 @@ LargeBlock LargeBlock::take(std::size_t bytes) {
     }
     const std::size_t size = (bytes + kLargePage - 1) / kLargePage * kLargePage;
 #if defined(__linux__)
+    // A program that keeps its memory takes its blocks from the heap, where what it has freed
+    // (a recording's times, once its curves are made) is taken up again rather than fresh
+    // pages; the heap's own large pages are the program's to set (glibc.malloc.hugetlb).
+    if (keeping) {
+        void* heap = std::malloc(size);
+        if (!heap) return {};
+        return LargeBlock(heap, 0, heap, size);
+    }
     // One large page more, so that the block can start on a large page's boundary.
     const std::size_t mappingSize = size + kLargePage;
     void* mapping =
@@ -80,9 +96,9 @@ LargeBlock LargeBlock::take(std::size_t bytes) {
     madvise(data, size, MADV_HUGEPAGE);
     return LargeBlock(mapping, mappingSize, data, size);
 #else
-    void* mapping = std::malloc(size);
-    if (!mapping) return {};
-    return LargeBlock(mapping, size, mapping, size);
+    void* heap = std::malloc(size);
+    if (!heap) return {};
+    return LargeBlock(heap, 0, heap, size);
 #endif
 }
 

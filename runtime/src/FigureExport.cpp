@@ -271,6 +271,21 @@ void FigureExport::saveAll(const std::filesystem::path& dir) {
     };
     const std::size_t threads =
         std::min<std::size_t>(jobs.size(), std::max(1u, std::thread::hardware_concurrency()));
+    if (quorvex::LargeBlock::keepsReleased()) {
+        // Each thread's pictures are taken here, on the program's own thread, and kept for
+        // the threads: a thread of its own would take fresh pages from the system, which
+        // clears each one first, where the program has memory it is done with in its heap.
+        const double scale = pngScale();
+        std::size_t largest = 0;
+        for (const auto& figure : figures) {
+            const QSize size = pictureSize(*figure, scale);
+            largest = std::max(largest, std::size_t(size.width()) * std::size_t(size.height()) * 4);
+        }
+        std::vector<quorvex::LargeBlock> pictures;
+        if (largest > 0)
+            for (std::size_t t = 0; t < threads; ++t)
+                pictures.push_back(quorvex::LargeBlock::take(largest));
+    }
     std::vector<std::thread> workers;
     for (std::size_t t = 1; t < threads; ++t)
         workers.emplace_back(work);

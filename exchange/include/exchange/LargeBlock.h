@@ -9,7 +9,9 @@ namespace quorvex {
 // first time it clears, and on a virtual machine that cost as much per megabyte as painting
 // a figure into it: so a program that reads a recording and then paints its figures can keep
 // the blocks it is done with (keepReleased) and take them up again, already cleared and
-// mapped. Otherwise a block goes back to the system when its owner is done with it.
+// mapped; its blocks then come from the heap, where what it has freed is taken up too.
+// Otherwise a block is mapped for itself and goes back to the system when its owner is done
+// with it.
 class LargeBlock {
 public:
     LargeBlock() = default;
@@ -17,6 +19,7 @@ public:
     static LargeBlock take(std::size_t bytes);
     // From now on blocks given up are kept for the next take, for the rest of the process.
     static void keepReleased();
+    static bool keepsReleased();
 
     LargeBlock(LargeBlock&& other) noexcept;
     LargeBlock& operator=(LargeBlock&& other) noexcept;
