@@ -18,25 +18,48 @@ constexpr double kStandInY = -987654.0;
 constexpr double kFirstStandInX = -900000.0;
 constexpr std::size_t kMostRuns = 99999;
 
-std::string numberText(double value) {
-    std::string text;
-    SvgRectRuns::appendNumber(text, value);
-    return text;
-}
-
-// What follows every stand-in's x, and what precedes it.
-const QByteArray& standInTail() {
-    static const QByteArray tail = QByteArray::fromStdString("\" y=\"" + numberText(kStandInY) +
-                                                             "\" width=\"1\" height=\"1\"");
+// What follows every stand-in's x, and what precedes it: x="-900000" for the first.
+std::string_view standInTail() {
+    static const std::string tail = [] {
+        std::string t = "\" y=\"";
+        SvgRectRuns::appendNumber(t, kStandInY);
+        return t + "\" width=\"1\" height=\"1\"";
+    }();
     return tail;
 }
-QByteArray standInHead(std::size_t run) {
-    return QByteArray::fromStdString("x=\"" + numberText(kFirstStandInX - double(run)));
+void standInHead(std::size_t run, std::string& head) {
+    head = "x=\"";
+    SvgRectRuns::appendNumber(head, kFirstStandInX - double(run));
 }
 
 bool ordinary(const QRectF& r) {
     return std::isfinite(r.x()) && std::isfinite(r.y()) && std::isfinite(r.width()) &&
            std::isfinite(r.height()) && r.width() >= 0 && r.height() >= 0;
+}
+
+// Whether value is exactly the seven digits d0.d1...d5 5 times ten to exponent, as a place on
+// a binary grid often is (12.03125): then it lies on the tie between two sixes of digits.
+// Told in whole numbers where they stay within 128 bits; otherwise not known (false).
+bool onTie(double value, const char* six, int exponent) {
+#if defined(__SIZEOF_INT128__)
+    int binary = 0;
+    const double fraction = std::frexp(value, &binary);
+    const auto mantissa = static_cast<unsigned __int128>(std::ldexp(fraction, 53));
+    binary -= 53; // value = mantissa * 2^binary
+    const int decimal = exponent - 6; // the seventh digit's power of ten
+    if (decimal > 0 || decimal < -20 || binary > 0 || binary < -80) return false;
+    unsigned __int128 digits = 0;
+    for (int k = 0; k < 6; ++k)
+        digits = digits * 10 + unsigned(six[k] - '0');
+    digits = digits * 10 + 5;
+    unsigned __int128 scaled = mantissa;
+    for (int k = 0; k < -decimal; ++k)
+        scaled *= 10;
+    return scaled == digits << -binary;
+#else
+    (void)value, (void)six, (void)exponent;
+    return false;
+#endif
 }
 
 } // namespace
@@ -45,9 +68,9 @@ void SvgRectRuns::appendNumber(std::string& out, double value) {
     // QTextStream: six significant digits, in the form "%g" picks, trailing zeros dropped, no
     // sign on a zero. The shortest digits that read back as value, cut to six, round as the
     // value itself does, save where they end in a lone 5 after the sixth: the value may then
-    // lie on the tie, which QTextStream rounds away from zero, or just short of it. That case,
-    // one value in millions, the infinities, and subnormals, whose shortest digits may be
-    // fewer than six true ones, are left to QTextStream itself.
+    // lie on the tie, which QTextStream rounds away from zero, or just short of it. Where it
+    // is not known to be on it, and the infinities and subnormals, whose shortest digits may
+    // be fewer than six true ones, are left to QTextStream itself.
     if (value == 0) {
         out += '0';
         return;
@@ -80,7 +103,7 @@ void SvgRectRuns::appendNumber(std::string& out, double value) {
         }
         std::from_chars(p + 1 + (p[1] == '+'), end, exponent);
         if (all > 6) {
-            if (seventh == '5' && lone && all == 7) {
+            if (seventh == '5' && lone && all == 7 && !onTie(std::fabs(value), digits, exponent)) {
                 exact = false;
             } else if (seventh >= '5') {
                 int k = count - 1;
@@ -140,50 +163,52 @@ QRectF SvgRectRuns::standIn(QVector<QRectF> rects) {
     return stand;
 }
 
-bool SvgRectRuns::expand(const QByteArray& svg, std::string& out) const {
+bool SvgRectRuns::expand(const QByteArray& generated, std::string& out) const {
+    const std::string_view svg(generated.constData(), std::size_t(generated.size()));
     struct Place {
-        qsizetype lineStart, lineEnd;
-        QByteArray prefix, suffix;
+        std::size_t lineStart, lineEnd;
+        std::string_view prefix, suffix;
     };
     std::vector<Place> places;
     places.reserve(runs_.size());
     std::size_t rectangles = 0;
     // One pass over the file: the k-th stand-in found must be run k's, and there must be
     // as many as there are runs.
-    const QByteArray& tail = standInTail();
-    qsizetype from = 0;
-    for (qsizetype at; (at = svg.indexOf(tail, from)) >= 0; from = at + tail.size()) {
+    const std::string_view tail = standInTail();
+    std::string head;
+    std::size_t from = 0;
+    for (std::size_t at; (at = svg.find(tail, from)) != std::string_view::npos;
+         from = at + tail.size()) {
         const std::size_t k = places.size();
         if (k == runs_.size()) return false;
-        const QByteArray head = standInHead(k);
-        const qsizetype start = at - head.size();
-        if (start < from || svg.mid(start, head.size()) != head) return false;
-        const qsizetype lineStart = svg.lastIndexOf('\n', start) + 1;
-        const qsizetype lineEnd = svg.indexOf('\n', at);
-        if (lineEnd < 0 || lineStart < from) return false;
-        Place place{lineStart, lineEnd, svg.mid(lineStart, start - lineStart),
-                    svg.mid(at + tail.size(), lineEnd - at - tail.size())};
-        // One empty element per rectangle, as the generator writes each of a run's.
-        if (!place.prefix.startsWith("<rect ") || place.prefix.contains('>') ||
-            place.suffix != "/>")
+        standInHead(k, head);
+        if (at < from + head.size() || svg.substr(at - head.size(), head.size()) != head)
             return false;
-        places.push_back(std::move(place));
-        rectangles += runs_[k].size();
+        const std::size_t start = at - head.size();
+        const std::size_t lineStart = start == 0 ? 0 : svg.rfind('\n', start - 1) + 1;
+        const std::size_t lineEnd = svg.find('\n', at);
+        if (lineEnd == std::string_view::npos || lineStart < from) return false;
+        const Place place{lineStart, lineEnd, svg.substr(lineStart, start - lineStart),
+                          svg.substr(at + tail.size(), lineEnd - at - tail.size())};
+        // One empty element per rectangle, as the generator writes each of a run's.
+        if (!place.prefix.starts_with("<rect ") ||
+            place.prefix.find('>') != std::string_view::npos || place.suffix != "/>")
+            return false;
+        places.push_back(place);
+        rectangles += std::size_t(runs_[k].size());
     }
     if (places.size() != runs_.size()) return false;
     out.clear();
-    out.reserve(std::size_t(svg.size()) + rectangles * 64);
-    qsizetype copied = 0;
+    out.reserve(svg.size() + rectangles * 64);
+    std::size_t copied = 0;
     for (std::size_t k = 0; k < places.size(); ++k) {
         const Place& place = places[k];
-        out.append(svg.constData() + copied, std::size_t(place.lineStart - copied));
-        const std::string prefix = place.prefix.toStdString();
-        const std::string suffix = place.suffix.toStdString();
+        out.append(svg.substr(copied, place.lineStart - copied));
         bool first = true;
         for (const QRectF& r : runs_[k]) {
             if (!first) out += '\n';
             first = false;
-            out += prefix;
+            out += place.prefix;
             out += "x=\"";
             appendNumber(out, r.x());
             out += "\" y=\"";
@@ -193,11 +218,11 @@ bool SvgRectRuns::expand(const QByteArray& svg, std::string& out) const {
             out += "\" height=\"";
             appendNumber(out, r.height());
             out += '"';
-            out += suffix;
+            out += place.suffix;
         }
         copied = place.lineEnd;
     }
-    out.append(svg.constData() + copied, std::size_t(svg.size() - copied));
+    out.append(svg.substr(copied));
     return true;
 }
 

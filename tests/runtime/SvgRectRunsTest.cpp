@@ -65,6 +65,10 @@ TEST(SvgRectRunsNumbers, AreWrittenAsQTextStreamWritesThem) {
                             1e5,     1e6,       999999.5,   123456.5,   1234565,  0.0001,
                             1e-5,    2.5e-7,    0.1,        0.3,        9.999995, 99.99995,
                             1.0000005, 82.2136, 40.65234375, 1e21,     5e-324,   1e300,
+                            // exactly on a tie after six digits, as places on a 1/64 grid are
+                            12.03125, 133.0625, 5.015625,
+                            // just above and just below such a tie
+                            0.0001234565, 1234.565, 1.234565, 0.1234565,
                             std::numeric_limits<double>::infinity(),
                             std::numeric_limits<double>::quiet_NaN()};
     for (const double v : cases) {
