@@ -690,8 +690,11 @@ void paintDrawings(const Axes& axes, const Mapping& map, QPainter& painter, cons
 
 void paintText(QPainter& painter, const PlacedText& text) {
     if (text.text.isEmpty()) return;
-    painter.setFont(text.font);
-    painter.setPen(toQColor(text.colour));
+    // A painter marks its font changed on every setFont, and an SVG generator then opens a
+    // group of its own for each text.
+    if (painter.font() != text.font) painter.setFont(text.font);
+    const QColor colour = toQColor(text.colour);
+    if (painter.pen() != QPen(colour)) painter.setPen(colour);
     const int flags = Qt::AlignCenter | Qt::TextDontClip;
     if (!text.rotated) {
         painter.drawText(text.box, flags, text.text);

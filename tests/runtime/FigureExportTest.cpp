@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QHash>
 #include <QImage>
 #include <QXmlStreamReader>
 
@@ -134,6 +135,7 @@ TEST_F(FigureExportTest, VectorFilesKeepTextsAsTextAndShapesAsShapes) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     QXmlStreamReader xml(&file);
     QStringList texts;
+    QHash<QString, QString> styles; // each text's own fill and font size
     int shapes = 0, images = 0;
     QString size;
     while (!xml.atEnd()) {
@@ -143,8 +145,12 @@ TEST_F(FigureExportTest, VectorFilesKeepTextsAsTextAndShapesAsShapes) {
             size = xml.attributes().value("width").toString() + " x " +
                    xml.attributes().value("height").toString() + ", " +
                    xml.attributes().value("viewBox").toString();
-        else if (name == QLatin1String("text"))
+        else if (name == QLatin1String("text")) {
+            const QString style = xml.attributes().value("fill").toString() + " " +
+                                  xml.attributes().value("font-size").toString();
             texts << xml.readElementText(QXmlStreamReader::IncludeChildElements).trimmed();
+            styles[texts.back()] = style;
+        }
         else if (name == QLatin1String("image"))
             ++images;
         else if (name == QLatin1String("path") || name == QLatin1String("polyline") ||
@@ -172,6 +178,18 @@ TEST_F(FigureExportTest, VectorFilesKeepTextsAsTextAndShapesAsShapes) {
             << text.toStdString() << " not among " << texts.join(" | ").toStdString();
     EXPECT_EQ(images, 0);
     EXPECT_GT(shapes, 10);
+    // Texts of one font and colour drawn one after another share a group of the file, and
+    // each still says its own: the blue titles among black tick labels of another size.
+    const AxesLayout& panel = FigureLayout::of(f).axes.front();
+    ASSERT_NE(panel.title.font.pixelSize(), panel.tickFont.pixelSize());
+    const auto style = [](const char* fill, const QFont& font) {
+        return QString("%1 %2").arg(fill).arg(font.pixelSize());
+    };
+    EXPECT_EQ(styles.value("unit 1").toStdString(), style("#0000ff", panel.title.font).toStdString());
+    EXPECT_EQ(styles.value("unit 2").toStdString(), style("#0000ff", panel.title.font).toStdString());
+    for (const TickLabel& l : panel.xTickLabels)
+        EXPECT_EQ(styles.value(l.label.text).toStdString(),
+                  style("#000000", panel.tickFont).toStdString());
 
     if (!quorvex::testing::PdfToolsPresent()) GTEST_SKIP() << "poppler's pdftotext is missing";
     const auto pdf =
