@@ -304,6 +304,8 @@ void RunClassification(const CurveAnalysis& analysis, const MilestoneTimer& time
     timer.mark("read");
 
     const UnitCurves curves = analysis.curves({s, units.spikes, st1, recordingEnd});
+    // The spike times are not needed again; their memory serves the figures.
+    units.spikes = {};
     MatrixText matrix;
     StartMatrixText(matrix, dir / RoutineAt(analysis.routine).matrixFile, curves);
     Console::echo("r", curves.r);
@@ -328,9 +330,6 @@ void RunClassification(const CurveAnalysis& analysis, const MilestoneTimer& time
     DrawClassMapOf(analysis, km.clusters, units.cel, s, recording);
     timer.mark("figures");
 
-    // The spike times are not needed again. Let go of only now, they are one stretch of the
-    // heap that the figures' pictures are taken from whole.
-    units.spikes = {};
 
     Console::echo("fid", qvrt::finishWithCompletionMark(paramFile));
     timer.mark("end");
