@@ -330,7 +330,6 @@ void RunClassification(const CurveAnalysis& analysis, const MilestoneTimer& time
     DrawClassMapOf(analysis, km.clusters, units.cel, s, recording);
     timer.mark("figures");
 
-
     Console::echo("fid", qvrt::finishWithCompletionMark(paramFile));
     timer.mark("end");
 }
