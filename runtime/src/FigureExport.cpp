@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -108,25 +109,26 @@ void paintPicture(const Figure& figure, const FigureLayout& layout, double scale
     FigureRenderer::paint(figure, layout, painter, {});
 }
 
-// A picture of the size asked for over a block of memory taken for it: of those a program has
-// given up (a recording's numbers read ahead, the picture of the figure before) where it keeps
-// them, cleared here as new memory would be, so the picture comes out the same to the bit.
-QImage pictureOver(const quorvex::LargeBlock& block, QSize size) {
+// A picture of the size asked for over block, taken or grown for it: memory a program may
+// have used before (a recording's numbers, the figure before), cleared here as new memory
+// would be, so the picture comes out the same to the bit.
+QImage pictureOver(quorvex::LargeBlock& block, QSize size) {
+    const std::size_t bytes = std::size_t(size.width()) * std::size_t(size.height()) * 4;
+    if (block.size() < bytes) block = quorvex::LargeBlock::take(bytes);
+    if (!block) return {};
     QImage picture(static_cast<uchar*>(block.data()), size.width(), size.height(),
                    qsizetype(size.width()) * 4, QImage::Format_RGB32);
     picture.fill(0);
     return picture;
 }
 
-void writePng(const Figure& figure, const FigureLayout& layout, const std::filesystem::path& file) {
+// block: the memory of this thread's pictures.
+void writePng(const Figure& figure, const FigureLayout& layout, const std::filesystem::path& file,
+              quorvex::LargeBlock& block) {
     const double scale = FigureExport::pngScale();
     const QSize size = pictureSize(figure, scale);
-    const quorvex::LargeBlock block =
-        size.isEmpty()
-            ? quorvex::LargeBlock()
-            : quorvex::LargeBlock::take(std::size_t(size.width()) * std::size_t(size.height()) * 4);
-    if (!block) cannotSave(figure, file, QStringLiteral("the image cannot be made"));
-    QImage picture = pictureOver(block, size);
+    QImage picture = size.isEmpty() ? QImage() : pictureOver(block, size);
+    if (picture.isNull()) cannotSave(figure, file, QStringLiteral("the image cannot be made"));
     paintPicture(figure, layout, scale, picture);
     // The figure's size at 96 dpi, whatever its pixel count: placed in a document, a PNG at
     // twice the pixels prints at the figure's own size, twice as sharp.
@@ -188,7 +190,8 @@ QImage FigureExport::image(const Figure& figure, double scale) {
 
 void FigureExport::savePng(const Figure& figure, const std::filesystem::path& file) {
     Application::ensure();
-    writePng(figure, FigureLayout::of(figure), file);
+    quorvex::LargeBlock picture;
+    writePng(figure, FigureLayout::of(figure), file, picture);
 }
 
 void FigureExport::saveSvg(const Figure& figure, const std::filesystem::path& file) {
@@ -255,13 +258,13 @@ void FigureExport::saveAll(const std::filesystem::path& dir) {
     std::vector<std::optional<FigureLayout>> layouts(figures.size());
     std::vector<std::exception_ptr> failures(jobs.size());
     std::atomic<std::size_t> next{0};
-    const auto work = [&] {
+    const auto work = [&](quorvex::LargeBlock& picture) {
         for (std::size_t k; (k = next.fetch_add(1)) < jobs.size();) {
             try {
                 const std::size_t f = jobs[k].figure;
                 std::call_once(laidOut[f], [&] { layouts[f] = FigureLayout::of(*figures[f]); });
                 if (jobs[k].png)
-                    writePng(*figures[f], *layouts[f], jobs[k].file);
+                    writePng(*figures[f], *layouts[f], jobs[k].file, picture);
                 else
                     writeSvg(*figures[f], *layouts[f], jobs[k].file);
             } catch (...) {
@@ -271,25 +274,25 @@ void FigureExport::saveAll(const std::filesystem::path& dir) {
     };
     const std::size_t threads =
         std::min<std::size_t>(jobs.size(), std::max(1u, std::thread::hardware_concurrency()));
-    if (quorvex::LargeBlock::keepsReleased()) {
-        // Each thread's pictures are taken here, on the program's own thread, and kept for
-        // the threads: a thread of its own would take fresh pages from the system, which
-        // clears each one first, where the program has memory it is done with in its heap.
+    // Each thread's picture memory is taken here, once, for the largest of the pictures. On
+    // the heap that is the memory the program is done with (its recording's numbers); a
+    // thread's own allocations would come from fresh pages, which the system clears first.
+    std::vector<quorvex::LargeBlock> pictures(threads);
+    if (quorvex::LargeBlock::fromHeapNow()) {
         const double scale = pngScale();
         std::size_t largest = 0;
         for (const auto& figure : figures) {
             const QSize size = pictureSize(*figure, scale);
             largest = std::max(largest, std::size_t(size.width()) * std::size_t(size.height()) * 4);
         }
-        std::vector<quorvex::LargeBlock> pictures;
         if (largest > 0)
-            for (std::size_t t = 0; t < threads; ++t)
-                pictures.push_back(quorvex::LargeBlock::take(largest));
+            for (quorvex::LargeBlock& picture : pictures)
+                picture = quorvex::LargeBlock::take(largest);
     }
     std::vector<std::thread> workers;
     for (std::size_t t = 1; t < threads; ++t)
-        workers.emplace_back(work);
-    work();
+        workers.emplace_back(work, std::ref(pictures[t]));
+    work(pictures[0]);
     for (std::thread& w : workers)
         w.join();
     for (const std::exception_ptr& failure : failures)

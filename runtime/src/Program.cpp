@@ -25,10 +25,10 @@ namespace {
 // handed back to the system and asked for again comes back as fresh pages that the system
 // clears first, and on a virtual machine that clearing cost more than the painting. The
 // programs live for seconds, so they keep what they free for their own next use: the heap is
-// not trimmed, the large blocks of the numbers read ahead and of the pictures are kept, and
-// large allocations come from the heap.
+// not trimmed, and large allocations, the blocks of the numbers read ahead and of the pictures
+// among them, come from the heap.
 void keepFreedMemory() {
-    quorvex::LargeBlock::keepReleased();
+    quorvex::LargeBlock::fromHeap();
 #if defined(__GLIBC__)
     mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
     mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);

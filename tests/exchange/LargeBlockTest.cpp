@@ -3,38 +3,36 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 
 using quorvex::LargeBlock;
 
-// Blocks given up are taken up again when they are large enough, the smallest first, with
-// what was written in them still there (they are never cleared twice); a block too small for
-// a request is passed over, and one taken is no longer there for the next request.
-TEST(LargeBlock, KeptBlocksAreTakenUpAgainWhenLargeEnough) {
-    LargeBlock::keepReleased();
-    LargeBlock small = LargeBlock::take(3u << 20);
-    LargeBlock big = LargeBlock::take(9u << 20);
-    ASSERT_TRUE(small && big);
-    EXPECT_GE(small.size(), 3u << 20);
-    EXPECT_GE(big.size(), 9u << 20);
-    std::memset(small.data(), 7, small.size());
-    std::memset(big.data(), 9, big.size());
-    void* const smallData = small.data();
-    void* const bigData = big.data();
-    small.release();
-    big.release();
-    EXPECT_FALSE(small);
+// A block holds what is written in it to its last byte, whether mapped for itself or taken
+// from the heap, and moving it hands over the memory without a copy; a block given up leaves
+// an empty one.
+TEST(LargeBlock, HoldsItsBytesMappedOrFromTheHeap) {
+    for (const bool heap : {false, true}) {
+        if (heap) LargeBlock::fromHeap();
+        EXPECT_EQ(LargeBlock::fromHeapNow(), heap);
+        LargeBlock small = LargeBlock::take(3u << 20);
+        LargeBlock big = LargeBlock::take((9u << 20) + 1);
+        ASSERT_TRUE(small && big);
+        EXPECT_GE(small.size(), 3u << 20);
+        EXPECT_GE(big.size(), (9u << 20) + 1);
+        std::memset(small.data(), 7, small.size());
+        std::memset(big.data(), 9, big.size());
+        EXPECT_EQ(static_cast<unsigned char*>(small.data())[small.size() - 1], 7);
+        EXPECT_EQ(static_cast<unsigned char*>(big.data())[0], 9);
 
-    LargeBlock first = LargeBlock::take(1u << 20);
-    EXPECT_EQ(first.data(), smallData);
-    EXPECT_EQ(static_cast<unsigned char*>(first.data())[first.size() - 1], 7);
-    LargeBlock second = LargeBlock::take(1u << 20);
-    EXPECT_EQ(second.data(), bigData);
-    LargeBlock third = LargeBlock::take(1u << 20);
-    EXPECT_TRUE(third);
-    EXPECT_NE(third.data(), smallData);
-    EXPECT_NE(third.data(), bigData);
-
-    LargeBlock moved = std::move(second);
-    EXPECT_EQ(moved.data(), bigData);
-    EXPECT_FALSE(second);
+        void* const bigData = big.data();
+        LargeBlock moved = std::move(big);
+        EXPECT_EQ(moved.data(), bigData);
+        EXPECT_FALSE(big);
+        small = std::move(moved);
+        EXPECT_EQ(small.data(), bigData);
+        EXPECT_EQ(static_cast<unsigned char*>(small.data())[small.size() - 1], 9);
+        small.release();
+        EXPECT_FALSE(small);
+        EXPECT_EQ(small.size(), 0u);
+    }
 }

@@ -5,21 +5,20 @@
 namespace quorvex {
 
 // A block of memory of some megabytes: a recording's numbers read ahead, a figure's picture.
-// Taken in large pages where the system has them. Each page the system hands out for the
-// first time it clears, and on a virtual machine that cost as much per megabyte as painting
-// a figure into it: so a program that reads a recording and then paints its figures can keep
-// the blocks it is done with (keepReleased) and take them up again, already cleared and
-// mapped; its blocks then come from the heap, where what it has freed is taken up too.
-// Otherwise a block is mapped for itself and goes back to the system when its owner is done
-// with it.
+// Each page the system hands out for the first time it clears, and on a virtual machine that
+// cost as much per megabyte as painting a figure into it. A program that reads a recording
+// and then paints its figures lives for seconds and has memory it is done with by then: there
+// blocks come from the heap (fromHeap) and go back to it, where the program's next
+// allocations take them up again, already cleared. Otherwise a block is mapped for itself, in
+// large pages where the system has them, and goes back to the system when its owner is done.
 class LargeBlock {
 public:
     LargeBlock() = default;
     // At least bytes; empty (data() null) when the memory cannot be had.
     static LargeBlock take(std::size_t bytes);
-    // From now on blocks given up are kept for the next take, for the rest of the process.
-    static void keepReleased();
-    static bool keepsReleased();
+    // From now on blocks come from the heap, for the rest of the process.
+    static void fromHeap();
+    static bool fromHeapNow();
 
     LargeBlock(LargeBlock&& other) noexcept;
     LargeBlock& operator=(LargeBlock&& other) noexcept;
@@ -33,6 +32,7 @@ public:
     void release();
 
 private:
+    // A block from the heap has no mapping size.
     LargeBlock(void* mapping, std::size_t mappingSize, void* data, std::size_t size)
         : mapping_(mapping), mappingSize_(mappingSize), data_(data), size_(size) {}
 
