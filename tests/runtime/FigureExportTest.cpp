@@ -180,7 +180,8 @@ TEST_F(FigureExportTest, VectorFilesKeepTextsAsTextAndShapesAsShapes) {
     EXPECT_GT(shapes, 10);
     // Texts of one font and colour drawn one after another share a group of the file, and
     // each still says its own: the blue titles among black tick labels of another size.
-    const AxesLayout& panel = FigureLayout::of(f).axes.front();
+    const FigureLayout layout = FigureLayout::of(f);
+    const AxesLayout& panel = layout.axes.front();
     ASSERT_NE(panel.title.font.pixelSize(), panel.tickFont.pixelSize());
     const auto style = [](const char* fill, const QFont& font) {
         return QString("%1 %2").arg(fill).arg(font.pixelSize());
