@@ -29,7 +29,8 @@ bool LargeBlock::fromHeapNow() {
 }
 
 LargeBlock LargeBlock::take(std::size_t bytes) {
-    const std::size_t size = (std::max<std::size_t>(bytes, 1) + kLargePage - 1) / kLargePage * kLargePage;
+    bytes = std::max<std::size_t>(bytes, 1);
+    const std::size_t size = (bytes + kLargePage - 1) / kLargePage * kLargePage;
 #if defined(__linux__)
     if (!heap) {
         // One large page more, so that the block can start on a large page's boundary.

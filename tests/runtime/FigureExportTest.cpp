@@ -184,13 +184,12 @@ TEST_F(FigureExportTest, VectorFilesKeepTextsAsTextAndShapesAsShapes) {
     const AxesLayout& panel = layout.axes.front();
     ASSERT_NE(panel.title.font.pixelSize(), panel.tickFont.pixelSize());
     const auto style = [](const char* fill, const QFont& font) {
-        return QString("%1 %2").arg(fill).arg(font.pixelSize());
+        return QString("%1 %2").arg(fill).arg(font.pixelSize()).toStdString();
     };
-    EXPECT_EQ(styles.value("unit 1").toStdString(), style("#0000ff", panel.title.font).toStdString());
-    EXPECT_EQ(styles.value("unit 2").toStdString(), style("#0000ff", panel.title.font).toStdString());
+    EXPECT_EQ(styles.value("unit 1").toStdString(), style("#0000ff", panel.title.font));
+    EXPECT_EQ(styles.value("unit 2").toStdString(), style("#0000ff", panel.title.font));
     for (const TickLabel& l : panel.xTickLabels)
-        EXPECT_EQ(styles.value(l.label.text).toStdString(),
-                  style("#000000", panel.tickFont).toStdString());
+        EXPECT_EQ(styles.value(l.label.text).toStdString(), style("#000000", panel.tickFont));
 
     if (!quorvex::testing::PdfToolsPresent()) GTEST_SKIP() << "poppler's pdftotext is missing";
     const auto pdf =
