@@ -53,10 +53,10 @@ void saveBytes(const Figure& figure, const std::filesystem::path& file, const ch
     std::string error;
     if (!quorvex::WriteFileAtomically(file.string(), std::string_view(data, size), &error)) {
         // "Cannot write <file>: <reason>": the file is named once, by cannotSave.
-        const std::size_t colon = error.rfind(": ");
-        cannotSave(
-            figure, file,
-            QString::fromStdString(colon == std::string::npos ? error : error.substr(colon + 2)));
+        const std::string named = file.string() + ": ";
+        if (const std::size_t at = error.find(named); at != std::string::npos)
+            error.erase(0, at + named.size());
+        cannotSave(figure, file, QString::fromStdString(error));
     }
 }
 
@@ -102,6 +102,11 @@ QSize pictureSize(const Figure& figure, double scale) {
     return {int(std::lround(figure.width() * scale)), int(std::lround(figure.height() * scale))};
 }
 
+// The memory of a picture of size, four bytes a pixel.
+std::size_t pictureBytes(QSize size) {
+    return std::size_t(size.width()) * std::size_t(size.height()) * 4;
+}
+
 // Paints the figure over the whole of image, which is of pictureSize(figure, scale).
 void paintPicture(const Figure& figure, const FigureLayout& layout, double scale, QImage& image) {
     image.setDevicePixelRatio(scale);
@@ -113,8 +118,7 @@ void paintPicture(const Figure& figure, const FigureLayout& layout, double scale
 // have used before (a recording's numbers, the figure before), cleared here as new memory
 // would be, so the picture comes out the same to the bit.
 QImage pictureOver(quorvex::LargeBlock& block, QSize size) {
-    const std::size_t bytes = std::size_t(size.width()) * std::size_t(size.height()) * 4;
-    if (block.size() < bytes) block = quorvex::LargeBlock::take(bytes);
+    if (block.size() < pictureBytes(size)) block = quorvex::LargeBlock::take(pictureBytes(size));
     if (!block) return {};
     QImage picture(static_cast<uchar*>(block.data()), size.width(), size.height(),
                    qsizetype(size.width()) * 4, QImage::Format_RGB32);
@@ -281,10 +285,8 @@ void FigureExport::saveAll(const std::filesystem::path& dir) {
     if (quorvex::LargeBlock::fromHeapNow()) {
         const double scale = pngScale();
         std::size_t largest = 0;
-        for (const auto& figure : figures) {
-            const QSize size = pictureSize(*figure, scale);
-            largest = std::max(largest, std::size_t(size.width()) * std::size_t(size.height()) * 4);
-        }
+        for (const auto& figure : figures)
+            largest = std::max(largest, pictureBytes(pictureSize(*figure, scale)));
         if (largest > 0)
             for (quorvex::LargeBlock& picture : pictures)
                 picture = quorvex::LargeBlock::take(largest);

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qvrt {
@@ -29,29 +30,28 @@ std::vector<std::filesystem::path> candidates() {
 } // namespace
 
 const FigureWindowsModule& figureWindowsModule() {
-    static const FigureWindowsModule* module = nullptr;
-    static std::string failure;
-    static bool tried = false;
-    if (!tried) {
-        tried = true;
-        failure = "The figure windows' module " + std::string(QUORVEX_FIGURE_WINDOWS_FILE) +
-                  " is not beside the program nor where it was built or installed";
-        // The module stays loaded for the rest of the process (a QLibrary does not unload
-        // what it loaded when it goes): its windows may be open until the end.
+    // Looked for once; the module stays loaded for the rest of the process (a QLibrary does
+    // not unload what it loaded when it goes): its windows may be open until the end.
+    static const auto found = [] {
         static QLibrary library;
+        std::string failure = "The figure windows' module " +
+                              std::string(QUORVEX_FIGURE_WINDOWS_FILE) +
+                              " is not beside the program nor where it was built or installed";
         for (const std::filesystem::path& path : candidates()) {
             std::error_code ec;
             if (!std::filesystem::exists(path, ec)) continue;
             library.setFileName(QString::fromStdString(path.string()));
             using Entry = const FigureWindowsModule* (*)();
             const auto entry = reinterpret_cast<Entry>(library.resolve("quorvex_figure_windows"));
-            if (entry && (module = entry())) break;
+            if (const FigureWindowsModule* module = entry ? entry() : nullptr)
+                return std::pair<const FigureWindowsModule*, std::string>(module, {});
             failure = "The figure windows' module " + path.string() +
                       " cannot be loaded: " + library.errorString().toStdString();
         }
-    }
-    if (!module) throw RuntimeError(failure + ".");
-    return *module;
+        return std::pair<const FigureWindowsModule*, std::string>(nullptr, failure);
+    }();
+    if (!found.first) throw RuntimeError(found.second + ".");
+    return *found.first;
 }
 
 } // namespace qvrt
