@@ -75,6 +75,12 @@ class LauncherTest : public quorvex::testing::WorkbenchFixture {
         qputenv("QUORVEX_FAKE_BEHAVIOUR", behaviour);
     }
 
+    // A program whose wait was given up runs on and marks param.tvn when it ends; it is
+    // waited for, or its mark would land in the param.tvn of a later test's run.
+    void waitForTheAbandonedProgram() {
+        QTRY_VERIFY_WITH_TIMEOUT(readFile(exchangeFile("param.tvn")).endsWith("3.000000"), 15000);
+    }
+
 private slots:
     void initTestCase() {
         useWorkbenchEnvironment();
@@ -478,6 +484,7 @@ private slots:
         QVERIFY(clock.elapsed() < 4000);
         QCOMPARE(dialogs_->messages.size(), 1);
         QVERIFY(dialogs_->messages[0].startsWith(kUnfinishedStart));
+        waitForTheAbandonedProgram();
     }
 
     // A hung program is ended from the console: the launcher answers with its warning, the
@@ -530,7 +537,7 @@ private slots:
         QVERIFY(dialogs_->messages[0].startsWith(kUnfinishedStart)); // not finished yet
         delete form_;
         form_ = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT(readFile(exchangeFile("param.tvn")).endsWith("3.000000"), 10000);
+        waitForTheAbandonedProgram();
         form_ = new MainWindow(dialogs_); // for cleanup()
     }
 
@@ -548,11 +555,16 @@ private slots:
         form->show();
         QTimer::singleShot(0, form, [form] { form->action("rowsAction")->trigger(); });
         QTimer::singleShot(400, form, [form] { form->close(); });
+        // A timer of this test's own, so that it dies with the test and never ends the wait
+        // of a later one.
         bool watchdogFired = false;
-        QTimer::singleShot(8000, qApp, [&] {
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        connect(&watchdog, &QTimer::timeout, [&] {
             watchdogFired = true;
             QApplication::exit(2);
         });
+        watchdog.start(8000);
         const bool quitOnClose = QApplication::quitOnLastWindowClosed();
         QApplication::setQuitOnLastWindowClosed(true);
         const int code = QApplication::exec();
@@ -561,6 +573,7 @@ private slots:
         QCOMPARE(code, 0);
         QCOMPARE(modal.shown.size(), 1);
         QVERIFY(modal.shown[0].startsWith(kUnfinishedStart));
+        waitForTheAbandonedProgram();
         form_ = new MainWindow(dialogs_); // for cleanup()
     }
 
