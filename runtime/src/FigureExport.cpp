@@ -118,7 +118,10 @@ void paintPicture(const Figure& figure, const FigureLayout& layout, double scale
 // have used before (a recording's numbers, the figure before), cleared here as new memory
 // would be, so the picture comes out the same to the bit.
 QImage pictureOver(quorvex::LargeBlock& block, QSize size) {
-    if (block.size() < pictureBytes(size)) block = quorvex::LargeBlock::take(pictureBytes(size));
+    if (block.size() < pictureBytes(size)) {
+        block.release(); // first, so that the heap can take it up for the larger one
+        block = quorvex::LargeBlock::take(pictureBytes(size));
+    }
     if (!block) return {};
     QImage picture(static_cast<uchar*>(block.data()), size.width(), size.height(),
                    qsizetype(size.width()) * 4, QImage::Format_RGB32);
@@ -127,9 +130,8 @@ QImage pictureOver(quorvex::LargeBlock& block, QSize size) {
 }
 
 // block: the memory of this thread's pictures.
-void writePng(const Figure& figure, const FigureLayout& layout, const std::filesystem::path& file,
-              quorvex::LargeBlock& block) {
-    const double scale = FigureExport::pngScale();
+void writePng(const Figure& figure, const FigureLayout& layout, double scale,
+              const std::filesystem::path& file, quorvex::LargeBlock& block) {
     const QSize size = pictureSize(figure, scale);
     QImage picture = size.isEmpty() ? QImage() : pictureOver(block, size);
     if (picture.isNull()) cannotSave(figure, file, QStringLiteral("the image cannot be made"));
@@ -195,7 +197,7 @@ QImage FigureExport::image(const Figure& figure, double scale) {
 void FigureExport::savePng(const Figure& figure, const std::filesystem::path& file) {
     Application::ensure();
     quorvex::LargeBlock picture;
-    writePng(figure, FigureLayout::of(figure), file, picture);
+    writePng(figure, FigureLayout::of(figure), pngScale(), file, picture);
 }
 
 void FigureExport::saveSvg(const Figure& figure, const std::filesystem::path& file) {
@@ -257,6 +259,15 @@ void FigureExport::saveAll(const std::filesystem::path& dir) {
         jobs.push_back({k, dir / (stem + ".png"), true});
         jobs.push_back({k, dir / (stem + ".svg"), false});
     }
+    // The scale is read once. A bad one fails each PNG as its own save would, and the SVGs
+    // are still written.
+    std::optional<double> scale;
+    std::exception_ptr badScale;
+    try {
+        scale = pngScale();
+    } catch (...) {
+        badScale = std::current_exception();
+    }
     // A figure's two files share one layout, made by whichever comes first.
     std::vector<std::once_flag> laidOut(figures.size());
     std::vector<std::optional<FigureLayout>> layouts(figures.size());
@@ -267,8 +278,10 @@ void FigureExport::saveAll(const std::filesystem::path& dir) {
             try {
                 const std::size_t f = jobs[k].figure;
                 std::call_once(laidOut[f], [&] { layouts[f] = FigureLayout::of(*figures[f]); });
-                if (jobs[k].png)
-                    writePng(*figures[f], *layouts[f], jobs[k].file, picture);
+                if (jobs[k].png && !scale)
+                    std::rethrow_exception(badScale);
+                else if (jobs[k].png)
+                    writePng(*figures[f], *layouts[f], *scale, jobs[k].file, picture);
                 else
                     writeSvg(*figures[f], *layouts[f], jobs[k].file);
             } catch (...) {
@@ -282,11 +295,10 @@ void FigureExport::saveAll(const std::filesystem::path& dir) {
     // the heap that is the memory the program is done with (its recording's numbers); a
     // thread's own allocations would come from fresh pages, which the system clears first.
     std::vector<quorvex::LargeBlock> pictures(threads);
-    if (quorvex::LargeBlock::fromHeapNow()) {
-        const double scale = pngScale();
+    if (quorvex::LargeBlock::fromHeapNow() && scale) {
         std::size_t largest = 0;
         for (const auto& figure : figures)
-            largest = std::max(largest, pictureBytes(pictureSize(*figure, scale)));
+            largest = std::max(largest, pictureBytes(pictureSize(*figure, *scale)));
         if (largest > 0)
             for (quorvex::LargeBlock& picture : pictures)
                 picture = quorvex::LargeBlock::take(largest);

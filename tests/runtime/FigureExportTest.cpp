@@ -2,6 +2,7 @@
 #include "QtSupport.h"
 #include "ScratchDirectory.h"
 
+#include "exchange/LargeBlock.h"
 #include "qvrt/FigureExport.h"
 #include "qvrt/FigureLayout.h"
 #include "qvrt/Graphics.h"
@@ -109,6 +110,29 @@ TEST_F(FigureExportTest, ThePngScaleComesFromTheEnvironment) {
             EXPECT_NE(std::string(e.what()).find("QUORVEX_FIGURE_SCALE"), std::string::npos);
         }
         EXPECT_FALSE(std::filesystem::exists(dir.path() / "bad.png")) << bad;
+    }
+    unsetenv("QUORVEX_FIGURE_SCALE");
+}
+
+// Saving every figure with a bad scale fails each PNG by the scale's name and still writes
+// every SVG whole, with the pictures' memory mapped or, as in the programs, from the heap.
+TEST_F(FigureExportTest, ABadScaleFailsOnlyThePngsOfSaveAll) {
+    figure().gca().plot(Matrix{{0, 1}}, Matrix{{0, 1}}, 'k');
+    figure().gca().bar(Matrix{{1, 2}}, Matrix{{3, 4}}, 'r');
+    setenv("QUORVEX_FIGURE_SCALE", "two", 1);
+    for (const bool heap : {false, true}) {
+        if (heap) quorvex::LargeBlock::fromHeap();
+        const std::filesystem::path out = dir.path() / (heap ? "heap" : "mapped");
+        try {
+            FigureExport::saveAll(out);
+            ADD_FAILURE() << "the bad scale was taken";
+        } catch (const RuntimeError& e) {
+            EXPECT_NE(std::string(e.what()).find("QUORVEX_FIGURE_SCALE"), std::string::npos);
+        }
+        for (const char* name : {"figure-1.svg", "figure-2.svg"})
+            EXPECT_TRUE(std::filesystem::exists(out / name)) << name;
+        for (const char* name : {"figure-1.png", "figure-2.png"})
+            EXPECT_FALSE(std::filesystem::exists(out / name)) << name;
     }
     unsetenv("QUORVEX_FIGURE_SCALE");
 }
